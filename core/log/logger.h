@@ -18,6 +18,9 @@ struct LogRecord {
     QDateTime time; // local time
     std::optional<QString> error;
     std::optional<QString> stackTrace;
+    // The microseconds beyond time's milliseconds (0 to 999): QDateTime stops at
+    // milliseconds, and the console line shows these digits when they are not zero.
+    int microsecond = 0;
 };
 
 // A named logger. Cheap to copy; every component keeps one with its own name
@@ -53,8 +56,15 @@ private:
 // of their own when present. No trailing newline.
 QString formatLogRecord(const LogRecord &record);
 
+// The console listener: writes formatLogRecord and a newline to standard output.
+void printLogRecord(const LogRecord &record);
+
 // Peer-supplied text (aliases, file names, messages) made safe for one log line:
 // control characters become visible escapes, so no peer can forge or split a line.
 QString escapeForLog(const QString &text);
+
+// Like escapeForLog, but leaves backslashes alone: for a whole line whose peer parts were
+// already escaped, so that it passes unchanged while a stray control character cannot.
+QString escapeControlsForLog(const QString &text);
 
 } // namespace parcelo
