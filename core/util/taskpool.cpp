@@ -1,0 +1,18 @@
+#include "core/util/taskpool.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace parcelo::detail {
+
+void postToEventLoop(std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace parcelo::detail
