@@ -74,6 +74,9 @@ QString textOfMap(const M &map)
 // thumbnail or a file would flood a log line.
 QString byteLengthText(const std::optional<QByteArray> &bytes);
 
+// Shown in text forms in place of a secret (password hash, private key, upload token).
+inline constexpr const char *kHiddenSecretText = "<hidden>";
+
 // Builds "Name(a: 1, b: 2)".
 class RecordText
 {
