@@ -1,0 +1,290 @@
+#include "core/persistence/persistenceservice.h"
+
+#include "core/log/logger.h"
+#include "core/persistence/atomicfile.h"
+#include "core/persistence/persistenceerror.h"
+#include "core/persistence/preferencekeys.h"
+#include "core/security/filesecretstore.h"
+#include "core/security/identity.h"
+#include "core/settings/languageswitcher.h"
+#include "core/settings/localetags.h"
+
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <chrono>
+
+namespace parcelo {
+
+namespace {
+
+using namespace prefkeys;
+using namespace std::chrono_literals;
+
+constexpr char kPreferencesFileName[] = "preferences.json";
+constexpr char kPrivateKeyFileName[] = "private-key";
+constexpr char kOpenLockFileName[] = "preferences.lock";
+constexpr char kAppFolderName[] = "Parcelo";
+// How long an open waits for another process that is opening the same store (which may
+// be generating a key pair) before start-up gives up.
+constexpr auto kOpenLockTimeout = 30s;
+
+const Logger &initLog()
+{
+    static const Logger logger(QStringLiteral("Init"));
+    return logger;
+}
+
+QString key(const char *name)
+{
+    return QLatin1String(name);
+}
+
+QString standardFolder(QStandardPaths::StandardLocation location)
+{
+    const QString base = QStandardPaths::writableLocation(location);
+    return base.isEmpty() ? QString() : base + u'/' + QLatin1String(kAppFolderName);
+}
+
+} // namespace
+
+QString defaultDeviceAlias(const QString &computerName)
+{
+    return computerName.trimmed().isEmpty() ? QString::fromLatin1(kFallbackDeviceAlias)
+                                            : computerName;
+}
+
+PersistenceService::PersistenceService(std::unique_ptr<PreferencesStore> prefs,
+                                       std::shared_ptr<SecretStore> secretStore)
+    : m_prefs(std::move(prefs)), m_secretStore(std::move(secretStore))
+{
+}
+
+QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(PersistenceOptions options)
+{
+    QString configDir = options.configDir;
+    if (configDir.isEmpty())
+        configDir = standardFolder(QStandardPaths::GenericConfigLocation);
+    if (configDir.isEmpty())
+        throw PersistenceError("The preferences store could not be initialised: no configuration folder");
+    ensurePrivateFolder(configDir);
+
+    // Held for the whole open: a second process that starts at the same moment waits,
+    // then reads what the first one stored (its identity included) instead of making its own.
+    QLockFile lock(configDir + u'/' + QLatin1String(kOpenLockFileName));
+    if (!lock.tryLock(kOpenLockTimeout)) {
+        throw PersistenceError(QStringLiteral("The preferences store could not be initialised: "
+                                              "%1 stays locked by another process")
+                                   .arg(lock.fileName())
+                                   .toStdString());
+    }
+
+    auto prefs = std::make_unique<PreferencesStore>(configDir + u'/'
+                                                    + QLatin1String(kPreferencesFileName));
+    std::shared_ptr<SecretStore> secretStore = options.secretStore;
+    if (!secretStore) {
+        secretStore = std::make_shared<FileSecretStore>(configDir + u'/'
+                                                        + QLatin1String(kPrivateKeyFileName));
+    }
+    std::shared_ptr<PersistenceService> service(
+        new PersistenceService(std::move(prefs), std::move(secretStore)));
+
+    if (const auto &languages = options.languageSwitcher) {
+        if (const auto tag = service->m_prefs->getString(key(kLocale)))
+            co_await languages->useLanguageTag(*tag);
+        else
+            co_await languages->followDeviceLanguage();
+    }
+
+    service->migrate();
+
+    QString appSupportDir = options.appSupportDir;
+    if (appSupportDir.isEmpty())
+        appSupportDir = standardFolder(QStandardPaths::GenericDataLocation);
+    if (appSupportDir.isEmpty())
+        throw PersistenceError("The application support directory cannot be determined");
+    ensurePrivateFolder(appSupportDir);
+    service->m_appSupportDir = appSupportDir;
+
+    service->ensureIdentity(options.generateIdentity ? options.generateIdentity
+                                                     : &generateSecurityContext);
+
+    if (!service->m_prefs->getString(key(kAlias))) {
+        const QString computerName =
+            options.computerName ? options.computerName() : QSysInfo::machineHostName();
+        service->m_prefs->setString(key(kAlias), defaultDeviceAlias(computerName));
+    }
+    co_return service;
+}
+
+void PersistenceService::migrate()
+{
+    PreferencesStore &p = *m_prefs;
+    const auto version = p.getInt(key(kVersion));
+    if (!version) {
+        // First start: the port is left alone, so a missing one simply reads as the default.
+        p.setInt(key(kPrimaryColor), kDefaultPrimaryColor.argb);
+        p.setBool(key(kWelcomeCompleted), false);
+        p.setInt(key(kVersion), kSettingsSchemaVersion);
+        return;
+    }
+    if (*version >= 2) {
+        // These users already went through the welcome screen of their version.
+        if (!p.contains(key(kWelcomeCompleted)))
+            p.setBool(key(kWelcomeCompleted), true);
+    } else {
+        p.setInt(key(kPrimaryColor), kDefaultPrimaryColor.argb);
+        p.setBool(key(kWelcomeCompleted), false);
+        for (const char *legacy : {kWindowPosX, kWindowPosY, kWindowWidth, kWindowHeight})
+            p.remove(key(legacy));
+    }
+    if (*version >= kSettingsSchemaVersion)
+        return;
+    const auto port = p.getInt(key(kPort));
+    if (!port || *port == kFormerDefaultPort) {
+        p.setInt(key(kPort), kDefaultPort);
+        m_portMigrated = true;
+    }
+    p.setInt(key(kVersion), kSettingsSchemaVersion);
+}
+
+void PersistenceService::ensureIdentity(const std::function<StoredSecurityContext()> &generateIdentity)
+{
+    PreferencesStore &p = *m_prefs;
+    if (const auto legacyKey = p.getString(key(kLegacyKey))) {
+        try {
+            m_secretStore->write(*legacyKey);
+            p.remove(key(kLegacyKey));
+        } catch (const PersistenceError &error) {
+            // Kept where it is; the next start tries again.
+            initLog().warning(QStringLiteral("Moving the private key out of the preferences failed"),
+                              QString::fromUtf8(error.what()));
+        }
+    }
+
+    const auto certificate = p.getString(key(kCert));
+    const auto fingerprint = p.getString(key(kFingerprint));
+    const auto privateKey = m_secretStore->read();
+    if (!certificate && !fingerprint && !privateKey) {
+        initLog().info(QStringLiteral("Creating the device identity"));
+    } else if (!certificate || !fingerprint || !privateKey) {
+        initLog().warning(QStringLiteral("A part of the device identity is missing; a new identity "
+                                         "replaces it and the fingerprint changes"));
+    } else if (const auto problem = identityProblem({*privateKey, *certificate, *fingerprint})) {
+        initLog().warning(QStringLiteral("The stored device identity is inconsistent (%1); a new "
+                                         "identity replaces it and the fingerprint changes")
+                              .arg(*problem));
+    } else {
+        return;
+    }
+
+    // All three parts are replaced together: the key first, so that a crash in between
+    // leaves a key that does not match the stored certificate, which the next open repairs.
+    const StoredSecurityContext identity = generateIdentity();
+    m_secretStore->write(identity.privateKey);
+    p.setString(key(kCert), identity.certificate);
+    p.setString(key(kFingerprint), identity.certificateHash);
+}
+
+StoredSecurityContext PersistenceService::getSecurityContext() const
+{
+    const auto certificate = m_prefs->getString(key(kCert));
+    const auto fingerprint = m_prefs->getString(key(kFingerprint));
+    const auto privateKey = m_secretStore->read();
+    if (!certificate || !fingerprint || !privateKey)
+        throw PersistenceError("The device identity is incomplete");
+    return {*privateKey, *certificate, *fingerprint};
+}
+
+bool PersistenceService::boolOr(const char *name, bool fallback) const
+{
+    return m_prefs->getBool(key(name)).value_or(fallback);
+}
+
+QString PersistenceService::deviceName() const
+{
+    return m_prefs->getString(key(kAlias)).value_or(QString::fromLatin1(kFallbackDeviceAlias));
+}
+
+int PersistenceService::port() const
+{
+    const auto value = m_prefs->getInt(key(kPort));
+    return value && isValidPort(*value) ? int(*value) : kDefaultPort;
+}
+
+bool PersistenceService::multicastScan() const { return boolOr(kMulticastScan, true); }
+bool PersistenceService::mdnsScan() const { return boolOr(kMdnsScan, true); }
+
+QString PersistenceService::multicastGroup() const
+{
+    return m_prefs->getString(key(kMulticastGroup))
+        .value_or(QString::fromLatin1(kDefaultMulticastGroup));
+}
+
+std::optional<int> PersistenceService::multicastPort() const
+{
+    const auto value = m_prefs->getInt(key(kMulticastPort));
+    if (value && isValidPort(*value))
+        return int(*value);
+    return std::nullopt;
+}
+
+bool PersistenceService::fullNetScan() const { return boolOr(kFullNetScan, true); }
+
+std::optional<QString> PersistenceService::scanIpRange() const
+{
+    return m_prefs->getString(key(kScanIpRange));
+}
+
+ThemeMode PersistenceService::themeMode() const
+{
+    const auto name = m_prefs->getString(key(kThemeMode));
+    return name ? themeModeFromName(*name).value_or(ThemeMode::system) : ThemeMode::system;
+}
+
+std::optional<ArgbColor> PersistenceService::primaryColor() const
+{
+    const auto value = m_prefs->getInt(key(kPrimaryColor));
+    if (!value)
+        return std::nullopt;
+    return ArgbColor::fromStored(*value);
+}
+
+std::optional<QString> PersistenceService::locale() const
+{
+    const auto tag = m_prefs->getString(key(kLocale));
+    if (tag && isInterfaceLanguageTag(*tag))
+        return tag;
+    return std::nullopt;
+}
+
+bool PersistenceService::autostart() const { return boolOr(kAutostart, false); }
+bool PersistenceService::closeToTray() const { return boolOr(kCloseToTray, true); }
+
+std::optional<QString> PersistenceService::passwordHash() const
+{
+    return m_prefs->getString(key(kPasswordHash));
+}
+
+bool PersistenceService::passwordNum() const { return boolOr(kPasswordNum, false); }
+bool PersistenceService::filePreviews() const { return boolOr(kFilePreviews, true); }
+bool PersistenceService::gridView() const { return boolOr(kGridView, true); }
+bool PersistenceService::uploadGridView() const { return boolOr(kUploadGridView, gridView()); }
+bool PersistenceService::deleteSaved() const { return boolOr(kDeleteSaved, false); }
+bool PersistenceService::overwriteExisting() const { return boolOr(kOverwriteExisting, false); }
+bool PersistenceService::uploadInfo() const { return boolOr(kUploadInfo, true); }
+bool PersistenceService::blockUnpaired() const { return boolOr(kBlockUnpaired, false); }
+bool PersistenceService::hideUnpaired() const { return boolOr(kHideUnpaired, false); }
+
+qint64 PersistenceService::hideDeviceTypes() const
+{
+    return m_prefs->getInt(key(kHideDeviceTypes)).value_or(0);
+}
+
+double PersistenceService::splitSize() const
+{
+    return m_prefs->getDouble(key(kSplitSize)).value_or(kDefaultSplitSize);
+}
+
+} // namespace parcelo

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/persistence/preferencesstore.h"
+#include "core/records/storedsecuritycontext.h"
+#include "core/settings/argbcolor.h"
+#include "core/settings/thememode.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace parcelo {
+
+class LanguageSwitcher;
+class SecretStore;
+
+// Schema version of the stored settings that this build writes.
+inline constexpr qint64 kSettingsSchemaVersion = 3;
+inline constexpr int kDefaultPort = 41284;
+// The default port of earlier versions, moved to kDefaultPort by the migration.
+inline constexpr int kFormerDefaultPort = 49284;
+inline constexpr char kDefaultMulticastGroup[] = "224.0.0.192";
+inline constexpr double kDefaultSplitSize = 236.0;
+inline constexpr char kFallbackDeviceAlias[] = "My Device";
+
+// What open() needs from outside; every member has a working default.
+struct PersistenceOptions {
+    // Folder of preferences.json and of the private-key file. Empty: the user's
+    // configuration folder + "/Parcelo".
+    QString configDir;
+    // Application support folder (received files). Empty: the user's data folder +
+    // "/Parcelo". Created when missing.
+    QString appSupportDir;
+    // Where the private key lives. Empty: a 0600 file beside the preferences.
+    std::shared_ptr<SecretStore> secretStore;
+    // Applies the stored language at open. Empty: the language step is skipped (start-up
+    // wires the translations layer here).
+    std::shared_ptr<LanguageSwitcher> languageSwitcher;
+    // The computer's name for the default device name. Empty: QSysInfo::machineHostName.
+    std::function<QString()> computerName;
+    // Makes a new identity. Empty: generateSecurityContext.
+    std::function<StoredSecurityContext()> generateIdentity;
+};
+
+// The device name used when none is stored: the computer's name, or "My Device".
+QString defaultDeviceAlias(const QString &computerName);
+
+// The preferences store opened for the life of the process, with the application
+// support folder and the outcome of the start-up migration. Getters never fail: each
+// applies its key's default and range check.
+class PersistenceService
+{
+public:
+    // Opens the store and brings it up to date, in this order: the stored language is
+    // applied, the settings are migrated to kSettingsSchemaVersion, the application
+    // support folder is made, the device identity is created or repaired, the default
+    // device name is stored. Two processes opening at once are serialised by a lock file
+    // beside the store, so a first start never creates two identities.
+    // Throws PersistenceError (the message names the file) when the store cannot be read
+    // or written; a damaged store is never overwritten. Throws IdentityError when a
+    // needed identity cannot be generated.
+    static QCoro::Task<std::shared_ptr<PersistenceService>> open(PersistenceOptions options = {});
+
+    PreferencesStore &prefs() { return *m_prefs; }
+    const PreferencesStore &prefs() const { return *m_prefs; }
+    const QString &appSupportDir() const { return m_appSupportDir; }
+    // True when this start moved the stored port to kDefaultPort (or set a missing one).
+    bool portMigrated() const { return m_portMigrated; }
+
+    // The stored identity. Throws PersistenceError when a part is missing, which a
+    // successful open rules out.
+    StoredSecurityContext getSecurityContext() const;
+
+    // Settings getters: the stored value after its check, or the key's default.
+    QString deviceName() const;
+    int port() const;
+    bool multicastScan() const;
+    bool mdnsScan() const;
+    QString multicastGroup() const;
+    std::optional<int> multicastPort() const;
+    bool fullNetScan() const;
+    std::optional<QString> scanIpRange() const;
+    ThemeMode themeMode() const;
+    std::optional<ArgbColor> primaryColor() const;
+    std::optional<QString> locale() const; // a tag of an interface language
+    bool autostart() const;
+    bool closeToTray() const;
+    std::optional<QString> passwordHash() const;
+    bool passwordNum() const;
+    bool filePreviews() const;
+    bool gridView() const;
+    bool uploadGridView() const;
+    bool deleteSaved() const;
+    bool overwriteExisting() const;
+    bool uploadInfo() const;
+    bool blockUnpaired() const;
+    bool hideUnpaired() const;
+    qint64 hideDeviceTypes() const;
+    double splitSize() const;
+
+private:
+    PersistenceService(std::unique_ptr<PreferencesStore> prefs,
+                       std::shared_ptr<SecretStore> secretStore);
+
+    bool boolOr(const char *key, bool fallback) const;
+    void migrate();
+    void ensureIdentity(const std::function<StoredSecurityContext()> &generateIdentity);
+
+    std::unique_ptr<PreferencesStore> m_prefs;
+    std::shared_ptr<SecretStore> m_secretStore;
+    QString m_appSupportDir;
+    bool m_portMigrated = false;
+};
+
+// True when port lies in 1..65535.
+constexpr bool isValidPort(qint64 port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+} // namespace parcelo
