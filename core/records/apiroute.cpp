@@ -33,7 +33,8 @@ QUrl targetUrl(ApiRoute route, const Device &device, const std::optional<UrlQuer
             pairs << QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
                     + QString::fromLatin1(QUrl::toPercentEncoding(value));
         }
-        result.setQuery(pairs.join(u'&'), QUrl::StrictMode);
+        // A non-null empty text keeps the "?" of an empty query.
+        result.setQuery(pairs.isEmpty() ? QStringLiteral("") : pairs.join(u'&'), QUrl::StrictMode);
     }
     return result;
 }

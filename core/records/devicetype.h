@@ -2,6 +2,12 @@
 
 #include "core/records/enumnames.h"
 
+// Some tool chains (moc among them) predefine the old "linux" macro, which would
+// swallow the enumerator below.
+#ifdef linux
+#undef linux
+#endif
+
 namespace parcelo {
 
 // The kind of a device. The index order is fixed: bit i of the hidden-device-types mask

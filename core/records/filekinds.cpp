@@ -90,34 +90,34 @@ const QHash<QString, QString> &mimeTypesByExtension()
 
 } // namespace
 
-QString fileExtension(QStringView name)
+QString fileExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return {};
-    return name.mid(dot + 1).toString().toLower();
+    return name.mid(dot + 1).toLower();
 }
 
-FileType fileTypeFromName(QStringView name)
+FileType fileTypeFromName(const QString &name)
 {
     return typesByExtension().value(fileExtension(name), FileType::other);
 }
 
-QString baseName(QStringView path)
+QString baseName(const QString &path)
 {
     const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(slash + 1).toString();
+    return path.mid(slash + 1);
 }
 
-QString mimeTypeOfName(QStringView fileName)
+QString mimeTypeOfName(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QString ext = (dot >= 0 && dot + 1 < fileName.size()) ? fileName.mid(dot + 1).toString().toLower()
-                                                                 : fileName.toString();
+    const QString ext = (dot >= 0 && dot + 1 < fileName.size()) ? fileName.mid(dot + 1).toLower()
+                                                                 : fileName;
     return mimeTypesByExtension().value(ext, QStringLiteral("application/octet-stream"));
 }
 
-FileType fileTypeFromMime(QStringView mimeType)
+FileType fileTypeFromMime(const QString &mimeType)
 {
     if (!mimeType.contains(u'/'))
         return enumFromName<FileType>(mimeType).value_or(FileType::other);
