@@ -1,0 +1,28 @@
+#include "net/multicast/serialqueue.h"
+
+#include <QTimer>
+
+namespace parcelo {
+
+bool SerialQueue::LockAwaiter::await_ready() noexcept
+{
+    if (queue.m_busy)
+        return false;
+    queue.m_busy = true;
+    return true;
+}
+
+void SerialQueue::unlock()
+{
+    if (m_waiters.empty()) {
+        m_busy = false;
+        return;
+    }
+    // The queue stays busy: it passes straight to the next waiter. That waiter resumes
+    // from the event loop, so the finishing body unwinds first.
+    const std::coroutine_handle<> next = m_waiters.front();
+    m_waiters.pop_front();
+    QTimer::singleShot(0, this, [next] { next.resume(); });
+}
+
+} // namespace parcelo
