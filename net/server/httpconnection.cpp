@@ -1,0 +1,462 @@
+#include "net/server/httpconnection.h"
+
+#include "net/server/serverlimits.h"
+
+#include <QAbstractSocket>
+
+namespace parcelo {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// Drops consumed input bytes once they are the larger part of the buffer.
+constexpr qsizetype kCompactThreshold = 64 * 1024;
+
+QCoro::Task<> runRequest(QPointer<HttpConnection> connection, std::shared_ptr<const Router> router,
+                         HttpRequestPtr request,
+                         std::function<void(HttpConnection *, HttpRequestPtr, HttpResponse)> deliver)
+{
+    HttpResponse response = co_await router->dispatch(request);
+    if (connection)
+        deliver(connection.data(), request, std::move(response));
+}
+
+bool equalsIgnoringCase(const QByteArray &a, const char *b)
+{
+    return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QIODevice *io, std::shared_ptr<const Router> router, Peer peer,
+                               QObject *parent)
+    : QObject(parent), m_io(io), m_router(std::move(router)), m_peer(std::move(peer)),
+      m_lastActivity(std::chrono::steady_clock::now())
+{
+    m_io->setParent(this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
+}
+
+HttpConnection::~HttpConnection()
+{
+    // A handler still holding the request must not wait for bytes that will never come.
+    if (m_request)
+        m_request->body->fail(RequestBodyError::Kind::Aborted);
+}
+
+void HttpConnection::start()
+{
+    connect(m_io, &QIODevice::readyRead, this, &HttpConnection::pump);
+    connect(m_io, &QIODevice::readChannelFinished, this, &HttpConnection::onPeerFinished);
+    connect(m_io, &QIODevice::bytesWritten, this, [this] {
+        m_lastActivity = std::chrono::steady_clock::now();
+        if (m_phase == Phase::Closing && m_io->bytesToWrite() == 0 &&
+            !qobject_cast<QAbstractSocket *>(m_io))
+            finishClose();
+    });
+    if (auto *socket = qobject_cast<QAbstractSocket *>(m_io)) {
+        connect(socket, &QAbstractSocket::disconnected, this, [this] {
+            if (m_phase != Phase::Closed)
+                finishClose();
+        });
+    }
+    armTimer(kHeaderReadTimeout);
+    pump();
+}
+
+void HttpConnection::abort()
+{
+    if (m_phase == Phase::Closed)
+        return;
+    if (auto *socket = qobject_cast<QAbstractSocket *>(m_io))
+        socket->abort();
+    finishClose();
+}
+
+bool HttpConnection::isIdle() const
+{
+    return m_phase == Phase::Idle || m_phase == Phase::Lingering || m_phase == Phase::Closing ||
+           m_phase == Phase::Closed;
+}
+
+void HttpConnection::pump()
+{
+    if (m_pumping) {
+        m_pumpAgain = true;
+        return;
+    }
+    m_pumping = true;
+    QPointer<HttpConnection> self(this);
+    do {
+        m_pumpAgain = false;
+        while (self && pumpOnce()) {
+        }
+    } while (self && m_pumpAgain);
+    if (self)
+        m_pumping = false;
+}
+
+bool HttpConnection::pumpOnce()
+{
+    switch (m_phase) {
+    case Phase::Closed:
+    case Phase::Closing:
+        return false;
+    case Phase::Lingering: {
+        m_input.clear();
+        m_inputOffset = 0;
+        const QByteArray junk = m_io->read(kMaxBodyChunkBytes);
+        m_lingerBytes += junk.size();
+        if (m_lingerBytes > kMaxLingerBytes) {
+            abort();
+            return false;
+        }
+        if (junk.isEmpty() && m_peerFinished) {
+            closeGracefully();
+            return false;
+        }
+        return !junk.isEmpty();
+    }
+    case Phase::Idle:
+    case Phase::Header:
+        return parseHeader();
+    case Phase::Request:
+        if (m_response) {
+            writeResponse();
+            return true;
+        }
+        return feedBody();
+    }
+    return false;
+}
+
+bool HttpConnection::readInput(qint64 maxBytes)
+{
+    if (maxBytes <= 0)
+        return false;
+    const QByteArray more = m_io->read(maxBytes);
+    if (more.isEmpty())
+        return false;
+    if (m_inputOffset > kCompactThreshold && m_inputOffset * 2 > m_input.size()) {
+        m_input.remove(0, m_inputOffset);
+        m_inputOffset = 0;
+    }
+    m_input += more;
+    m_lastActivity = std::chrono::steady_clock::now();
+    return true;
+}
+
+void HttpConnection::consumeInput(qsizetype bytes)
+{
+    m_inputOffset += bytes;
+    if (m_inputOffset >= m_input.size()) {
+        m_input.clear();
+        m_inputOffset = 0;
+    }
+}
+
+bool HttpConnection::parseHeader()
+{
+    if (bufferedInputBytes() == 0 && !readInput(kMaxHeaderBytes)) {
+        if (m_peerFinished)
+            closeGracefully();
+        return false;
+    }
+    if (m_phase == Phase::Idle) {
+        m_phase = Phase::Header;
+        if (m_requestsServed > 0)
+            armTimer(kHeaderReadTimeout);
+    }
+    if (!m_parser) {
+        m_parser.emplace();
+        m_parser->header_limit(kMaxHeaderBytes);
+        m_parser->body_limit(boost::none); // each route sets its own
+        m_parser->eager(false);
+    }
+    boost::beast::error_code ec;
+    const std::size_t used = m_parser->put(
+        boost::asio::const_buffer(m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())), ec);
+    consumeInput(qsizetype(used));
+    if (ec == http::error::need_more) {
+        if (bufferedInputBytes() >= qsizetype(kMaxHeaderBytes)) {
+            answerProtocolError(431, QByteArrayLiteral("Request Header Fields Too Large"));
+            return true;
+        }
+        return readInput(kMaxHeaderBytes);
+    }
+    if (ec == http::error::header_limit) {
+        answerProtocolError(431, QByteArrayLiteral("Request Header Fields Too Large"));
+        return true;
+    }
+    if (ec) {
+        answerProtocolError(400, QByteArrayLiteral("Bad Request"));
+        return true;
+    }
+    if (m_parser->is_header_done()) {
+        startRequest();
+        return true;
+    }
+    return used > 0;
+}
+
+void HttpConnection::startRequest()
+{
+    const auto &message = m_parser->get();
+    if (message.version() != 11 && message.version() != 10) {
+        answerProtocolError(505, QByteArrayLiteral("HTTP Version Not Supported"));
+        return;
+    }
+    const auto target = message.target();
+    if (target.empty() || target.front() != '/') {
+        answerProtocolError(400, QByteArrayLiteral("Bad Request"));
+        return;
+    }
+    // A body length that only some parsers agree on is how requests get smuggled past
+    // proxies: a transfer coding other than a final "chunked" is refused (Content-Length
+    // together with Transfer-Encoding is refused by the parser itself).
+    if (message.find(http::field::transfer_encoding) != message.end() && !m_parser->chunked()) {
+        answerProtocolError(400, QByteArrayLiteral("Bad Request"));
+        return;
+    }
+
+    auto request = std::make_shared<HttpRequest>();
+    const auto method = message.method_string();
+    request->method = QByteArray(method.data(), qsizetype(method.size()));
+    request->setTarget(QByteArray(target.data(), qsizetype(target.size())));
+    for (const auto &field : message) {
+        const auto name = field.name_string();
+        const auto value = field.value();
+        request->headers.append({QByteArray(name.data(), qsizetype(name.size())).toLower(),
+                                 QByteArray(value.data(), qsizetype(value.size()))});
+    }
+    request->remoteAddress = m_peer.address;
+    request->remotePort = m_peer.port;
+    request->peerCertificateFingerprint = m_peer.certificateFingerprint;
+    std::optional<quint64> declared;
+    if (const auto length = m_parser->content_length())
+        declared = *length;
+    request->body = std::make_unique<RequestBody>(declared);
+
+    m_keepAlive = m_parser->keep_alive();
+    m_isHead = request->method == "HEAD";
+    m_expectContinue = message.version() == 11 &&
+                       equalsIgnoringCase(request->header("expect"), "100-continue");
+    m_continueSent = false;
+    m_bodyMalformed = false;
+    m_response.reset();
+    m_request = request;
+    m_phase = Phase::Request;
+
+    RequestBody *body = request->body.get();
+    connect(body, &RequestBody::consumed, this, &HttpConnection::pump);
+    connect(body, &RequestBody::readRequested, this, &HttpConnection::sendContinueIfExpected);
+    if (m_parser->is_done()) {
+        body->finish();
+        m_timer.stop();
+    } else {
+        armTimer(kBodyIdleTimeout);
+    }
+
+    runRequest(QPointer<HttpConnection>(this), m_router, request,
+               [](HttpConnection *connection, HttpRequestPtr answered, HttpResponse response) {
+                   if (connection->m_request == answered && !connection->m_response &&
+                       connection->m_phase == Phase::Request)
+                       connection->onResponseReady(std::move(response));
+               });
+}
+
+bool HttpConnection::feedBody()
+{
+    RequestBody *body = m_request->body.get();
+    if (m_parser->is_done() || !body->wantsMoreData())
+        return false;
+    const qint64 room = kMaxBufferedBodyBytes - body->bufferedBytes();
+    if (bufferedInputBytes() == 0 && !readInput(std::min(room, kMaxBodyChunkBytes))) {
+        if (m_peerFinished) {
+            body->fail(RequestBodyError::Kind::Aborted);
+            abort();
+        }
+        return false;
+    }
+    armTimer(kBodyIdleTimeout);
+
+    m_scratch.resize(std::min(room, kMaxBodyChunkBytes));
+    auto &bodyBuffer = m_parser->get().body();
+    bodyBuffer.data = m_scratch.data();
+    bodyBuffer.size = size_t(m_scratch.size());
+    bodyBuffer.more = true;
+    boost::beast::error_code ec;
+    const std::size_t used = m_parser->put(
+        boost::asio::const_buffer(m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())), ec);
+    consumeInput(qsizetype(used));
+    const qsizetype produced = m_scratch.size() - qsizetype(bodyBuffer.size);
+    bodyBuffer.data = nullptr;
+    bodyBuffer.size = 0;
+    if (produced > 0)
+        body->append(QByteArray(m_scratch.constData(), produced));
+    if (ec == http::error::need_buffer)
+        ec = {};
+    if (ec == http::error::need_more) {
+        // A chunk header is split across reads: wait for more bytes.
+        if (bufferedInputBytes() >= qsizetype(kMaxHeaderBytes)) {
+            m_bodyMalformed = true;
+            body->fail(RequestBodyError::Kind::Malformed);
+            return false;
+        }
+        return readInput(std::min(room, kMaxBodyChunkBytes)) || produced > 0;
+    }
+    if (ec) {
+        m_bodyMalformed = true;
+        body->fail(RequestBodyError::Kind::Malformed);
+        return false;
+    }
+    if (m_parser->is_done()) {
+        body->finish();
+        m_timer.stop();
+        return true;
+    }
+    return used > 0 || produced > 0;
+}
+
+void HttpConnection::sendContinueIfExpected()
+{
+    if (!m_expectContinue || m_continueSent || m_phase != Phase::Request || m_response)
+        return;
+    m_continueSent = true;
+    m_io->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+}
+
+void HttpConnection::onResponseReady(HttpResponse response)
+{
+    m_response = std::move(response);
+    pump();
+}
+
+void HttpConnection::writeResponse()
+{
+    HttpResponse response = std::move(*m_response);
+    m_response.reset();
+    RequestBody *body = m_request->body.get();
+    const bool bodyFinished = m_parser->is_done() && !m_bodyMalformed;
+    // The client waiting for 100 Continue has not sent its body: without it the next
+    // bytes on this connection are unknown, so it ends here too.
+    const bool close = !m_keepAlive || !bodyFinished || m_peerFinished ||
+                       (m_expectContinue && !m_continueSent);
+    QByteArray out = response.serializeHead(close);
+    if (!m_isHead)
+        out += response.body;
+    m_io->write(out);
+    ++m_requestsServed;
+    m_lastActivity = std::chrono::steady_clock::now();
+
+    disconnect(body, nullptr, this, nullptr);
+    if (!bodyFinished && !m_bodyMalformed)
+        body->cancel();
+    m_request.reset();
+    m_parser.reset();
+
+    if (!close) {
+        m_phase = Phase::Idle;
+        armTimer(kKeepAliveIdleTimeout);
+        return;
+    }
+    if (!bodyFinished && !m_bodyMalformed && !m_peerFinished)
+        beginLinger();
+    else
+        closeGracefully();
+}
+
+void HttpConnection::answerProtocolError(int status, const QByteArray &text)
+{
+    if (m_request) {
+        disconnect(m_request->body.get(), nullptr, this, nullptr);
+        m_request->body->fail(RequestBodyError::Kind::Malformed);
+        m_request.reset();
+    }
+    m_parser.reset();
+    m_io->write(HttpResponse::text(status, text).serializeHead(true) + text);
+    closeGracefully();
+}
+
+void HttpConnection::beginLinger()
+{
+    m_phase = Phase::Lingering;
+    m_lingerBytes = 0;
+    armTimer(kLingerTimeout);
+}
+
+void HttpConnection::closeGracefully()
+{
+    if (m_phase == Phase::Closed || m_phase == Phase::Closing)
+        return;
+    m_phase = Phase::Closing;
+    m_timer.stop();
+    m_input.clear();
+    m_inputOffset = 0;
+    if (auto *socket = qobject_cast<QAbstractSocket *>(m_io)) {
+        // Flushes what is written, then closes; "disconnected" finishes the close.
+        socket->disconnectFromHost();
+        return;
+    }
+    if (m_io->bytesToWrite() == 0)
+        finishClose();
+}
+
+void HttpConnection::finishClose()
+{
+    if (m_phase == Phase::Closed)
+        return;
+    m_phase = Phase::Closed;
+    m_timer.stop();
+    if (m_request) {
+        disconnect(m_request->body.get(), nullptr, this, nullptr);
+        m_request->body->fail(RequestBodyError::Kind::Aborted);
+        m_request.reset();
+    }
+    m_parser.reset();
+    if (!qobject_cast<QAbstractSocket *>(m_io))
+        m_io->close();
+    Q_EMIT closed();
+}
+
+void HttpConnection::armTimer(std::chrono::milliseconds timeout)
+{
+    m_timer.start(timeout);
+}
+
+void HttpConnection::onTimeout()
+{
+    switch (m_phase) {
+    case Phase::Request:
+        if (m_response || !m_request || m_request->body->isComplete())
+            return;
+        if (!m_request->body->wantsMoreData()) {
+            // The handler has not taken what arrived: the sender is not the one stalling.
+            armTimer(kBodyIdleTimeout);
+            return;
+        }
+        m_request->body->fail(RequestBodyError::Kind::TimedOut);
+        abort();
+        return;
+    case Phase::Lingering:
+        closeGracefully();
+        return;
+    case Phase::Closing:
+    case Phase::Closed:
+        return;
+    case Phase::Idle:
+    case Phase::Header:
+        abort();
+        return;
+    }
+}
+
+void HttpConnection::onPeerFinished()
+{
+    m_peerFinished = true;
+    pump();
+}
+
+} // namespace parcelo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace parcelo {
+
+// Limits and time-outs of the peer HTTPS server. Every value bounds what one peer can
+// make this device hold or wait for.
+
+// Request line plus header fields; peers send a handful of short headers.
+inline constexpr quint32 kMaxHeaderBytes = 16 * 1024;
+// Body bytes parsed ahead of the handler. Reading from the socket stops above this until
+// the handler consumes, so a large upload streams instead of piling up in memory.
+inline constexpr qint64 kMaxBufferedBodyBytes = 1024 * 1024;
+// Decrypted bytes the TLS socket may hold before it stops reading from the kernel.
+inline constexpr qint64 kSocketReadBufferBytes = 256 * 1024;
+// Largest slice handed to a body reader at once.
+inline constexpr qint64 kMaxBodyChunkBytes = 256 * 1024;
+
+// Bodies of the routes that carry a small JSON object (hello, pair, notify).
+inline constexpr qint64 kMaxSmallBody = 65536;
+// The pre-upload file list: far more than any real list of names, far less than memory.
+inline constexpr qint64 kMaxPreUploadBody = 16 * 1024 * 1024;
+
+// Open connections after the TLS handshake. At the cap the longest-idle connection makes
+// room for a new one, so idle sockets cannot lock peers out.
+inline constexpr int kMaxConnections = 128;
+// Connections still in their TLS handshake.
+inline constexpr int kMaxPendingHandshakes = 64;
+
+inline constexpr std::chrono::milliseconds kHandshakeTimeout{5000};
+// From the first byte a connection may send until its whole header has arrived.
+inline constexpr std::chrono::milliseconds kHeaderReadTimeout{10000};
+// A kept-alive connection waiting for its next request. Longer than the clients' own
+// idle time-outs (15 s and 30 s), so clients close first and never reuse a dead socket.
+inline constexpr std::chrono::milliseconds kKeepAliveIdleTimeout{45000};
+// A handler waits for body bytes that do not come (matches the upload client's receive
+// time-out on the other side).
+inline constexpr std::chrono::milliseconds kBodyIdleTimeout{120000};
+// After an answer that left a request body unread: bytes still arriving are discarded
+// for this long (or up to kMaxLingerBytes) before the socket closes, so the peer reads
+// the answer instead of a connection reset.
+inline constexpr std::chrono::milliseconds kLingerTimeout{1000};
+inline constexpr qint64 kMaxLingerBytes = 16 * 1024 * 1024;
+
+} // namespace parcelo
