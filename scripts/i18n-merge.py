@@ -4,7 +4,7 @@
 Usage: i18n-merge.py TAG [SHEET]
 
 The result holds the current asset's texts, then the texts of SHEET (lines
-"key.path<TAB>text", or "key.path#category<TAB>text" for one form of a counted key;
+"key.path<TAB>text", or "key.path#category<TAB>text" for one form of a counted key; "|" may stand for the tab;
 "\\n" in a text is a line break), then the fixed texts of tests/data/i18n/golden.json,
 which always win. Keys that none of them supplies stay out (the catalogue then shows the
 English text).
@@ -54,6 +54,8 @@ def main():
             if not line.strip() or line.startswith("//"):
                 continue
             key, _, text = line.partition("\t")
+            if not _:
+                key, _, text = line.partition("|")
             if not _:
                 raise SystemExit(f"{sys.argv[2]}:{n}: no tab")
             text = text.replace("\\n", "\n")
