@@ -3,6 +3,7 @@
 #include "core/persistence/preferencekeys.h"
 #include "core/security/filesecretstore.h"
 #include "core/security/identity.h"
+#include "core/security/securityservice.h"
 #include "core/settings/languageswitcher.h"
 
 #include "testutil.h"
@@ -134,6 +135,11 @@ TEST_F(PersistenceOpen, FirstStartWithAnEmptyStore)
     EXPECT_EQ(FileSecretStore(secretPath()).read(), identity(1).privateKey);
     for (const QString &path : {prefsPath(), secretPath()})
         EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << path.toStdString(); // no group/other bits
+
+    const SecurityService security(*service);
+    EXPECT_EQ(security.state(), identity(1));
+    EXPECT_FALSE(security.certificate().isNull());
+    EXPECT_FALSE(security.privateKey().isNull());
 
     EXPECT_TRUE(QFileInfo(service->appSupportDir()).isDir());
     EXPECT_EQ(languages->calls, QStringList{"follow device"});

@@ -127,6 +127,14 @@ TEST(Identity, PrivateKeyIsPkcs1AndMatchesTheCertificate)
     EXPECT_EQ(certificate.subjectInfo(QSslCertificate::CommonName), QStringList{"Parcelo"});
 }
 
+TEST(Identity, TextFormNeverShowsThePrivateKey)
+{
+    const QString text = toString(identityA());
+    EXPECT_TRUE(text.startsWith(u"StoredSecurityContext(privateKey: "));
+    EXPECT_FALSE(text.contains(identityA().privateKey));
+    EXPECT_TRUE(text.contains(identityA().certificateHash));
+}
+
 TEST(Identity, TwoInstallationsGetDifferentFingerprints)
 {
     EXPECT_NE(identityA().certificateHash, identityB().certificateHash);
