@@ -17,7 +17,7 @@ namespace {
 // catalogue then shows English), but everything they hold is checked like the rest.
 const QSet<AppLocale> kInProgress = {
     AppLocale::ar, AppLocale::cs, AppLocale::el, AppLocale::fi,
-    AppLocale::id, AppLocale::ja, AppLocale::ko, AppLocale::nl,
+    AppLocale::id, AppLocale::ja, AppLocale::ko,
     AppLocale::pl, AppLocale::ro, AppLocale::ru, AppLocale::sv, AppLocale::tr,
     AppLocale::uk, AppLocale::zhHans, AppLocale::zhHant,
 };
