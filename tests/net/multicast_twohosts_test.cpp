@@ -107,7 +107,7 @@ struct Peer
     MulticastService service;
 };
 
-TEST(MulticastTwoHostsTest, APeerHearsTheOthersAnnouncementAndExit)
+TEST(MulticastTwoHostsTest, ListenersHearOnlyTheirGroupOnASharedPort)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for network namespaces";
@@ -116,27 +116,49 @@ TEST(MulticastTwoHostsTest, APeerHearsTheOthersAnnouncementAndExit)
 
     const QString fingerprintA(40, u'a');
     const QString fingerprintB(40, u'b');
+    const QString fingerprintC(40, u'c');
+    const QString otherGroup = QStringLiteral("224.0.0.193");
 
+    // Three listeners on one port in host A: two on the default group, one on another.
     ASSERT_TRUE(hosts.enter(hosts.a));
     Peer listener(fingerprintA);
+    Peer sameGroup(fingerprintA);
+    Peer otherGroupListener(fingerprintA);
+    otherGroupListener.environment.settings.group = otherGroup;
     runTask(listener.service.startListener());
+    runTask(sameGroup.service.startListener());
+    runTask(otherGroupListener.service.startListener());
+
+    // Host B announces on the default group, leaves, then a second peer there
+    // announces on the other group.
     ASSERT_TRUE(hosts.enter(hosts.b));
     Peer announcer(fingerprintB);
     announcer.environment.serverPort = 41300;
     runTask(announcer.service.announce(false, true));
     runTask(announcer.service.announceExit());
+    Peer otherAnnouncer(fingerprintC);
+    otherAnnouncer.environment.settings.group = otherGroup;
+    otherAnnouncer.environment.serverPort = 41301;
+    runTask(otherAnnouncer.service.announce(false, true));
     ASSERT_TRUE(hosts.leave());
 
-    EXPECT_EQ(listener.lines(),
-              QStringList{"[UDP] Starting multicast listener on 53999 via " + hosts.linkA});
+    EXPECT_EQ(listener.lines(), QStringList{"[UDP] Starting multicast listener on 53999 via " + hosts.linkA});
     EXPECT_EQ(announcer.lines(),
               (QStringList{"[UDP] Announcement to 224.0.0.192:53999; TCP endpoint 41300 via " + hosts.linkB,
                            "[UDP] Exit announcement to 224.0.0.192:53999 via " + hosts.linkB}));
 
+    // One link, one sender: each socket receives in sending order, so once a listener
+    // has seen the last datagram meant for it, anything wrongly delivered would be there.
     const QStringList expected{"mark " + fingerprintB, "confirm 10.203.0.2:41300 " + fingerprintB,
                                "remove 10.203.0.2 " + fingerprintB};
-    EXPECT_TRUE(waitUntil([&] { return listener.sink.calls.size() >= 3; }));
+    const QStringList expectedOther{"mark " + fingerprintC, "confirm 10.203.0.2:41301 " + fingerprintC};
+    EXPECT_TRUE(waitUntil([&] {
+        return listener.sink.calls.size() >= 3 && sameGroup.sink.calls.size() >= 3
+            && otherGroupListener.sink.calls.size() >= 2;
+    }));
     EXPECT_EQ(listener.sink.calls, expected);
+    EXPECT_EQ(sameGroup.sink.calls, expected);
+    EXPECT_EQ(otherGroupListener.sink.calls, expectedOther);
     EXPECT_TRUE(runTask(listener.service.stopListener()));
 }
 
