@@ -18,7 +18,7 @@ namespace {
 const QSet<AppLocale> kInProgress = {
     AppLocale::ar, AppLocale::cs, AppLocale::el,
     AppLocale::id, AppLocale::ja, AppLocale::ko,
-    AppLocale::ro, AppLocale::ru, AppLocale::tr,
+    AppLocale::ro, AppLocale::tr,
     AppLocale::uk, AppLocale::zhHans, AppLocale::zhHant,
 };
 
