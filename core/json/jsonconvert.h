@@ -134,9 +134,12 @@ struct JsonCodec<OrderedMap<QString, V>> {
     }
     static Json encode(const OrderedMap<QString, V> &map)
     {
+        // Keys are already unique: append instead of the object's linear look-up per key.
         Json out = Json::object();
+        auto &entries = out.get_ref<Json::object_t &>();
+        entries.reserve(size_t(map.size()));
         for (const auto &[key, value] : map)
-            out[toUtf8String(key)] = JsonCodec<V>::encode(value);
+            entries.emplace_back(toUtf8String(key), JsonCodec<V>::encode(value));
         return out;
     }
 };

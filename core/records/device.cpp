@@ -4,6 +4,8 @@
 #include "core/records/registerdto.h"
 #include "core/records/textform.h"
 
+#include <QHashFunctions>
+
 namespace parcelo {
 namespace {
 constexpr int kMinPort = 1;
@@ -33,6 +35,12 @@ Device Device::fromFavorite(const FavoriteDevice &favorite, const QString &ip)
         .deviceModel = favorite.deviceModel,
         .deviceType = favorite.deviceType,
     };
+}
+
+size_t qHash(const Device &d, size_t seed)
+{
+    return qHashMulti(seed, d.ip, d.port, d.fingerprint, d.alias, d.deviceModel.value_or(QString()),
+                      d.deviceModel.has_value(), int(d.deviceType));
 }
 
 QString toString(const Device &d)

@@ -33,5 +33,6 @@ struct Device {
 };
 
 QString toString(const Device &device);
+size_t qHash(const Device &device, size_t seed = 0);
 
 } // namespace parcelo

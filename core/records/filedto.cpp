@@ -4,6 +4,8 @@
 #include "core/records/filekinds.h"
 #include "core/records/textform.h"
 
+#include <QHashFunctions>
+
 #include <limits>
 
 namespace parcelo {
@@ -98,6 +100,15 @@ FileDto FileDto::fromJson(const Json &json)
 Json FileDto::toJson() const
 {
     return encodeRecord(*this, kRecordName);
+}
+
+size_t qHash(const FileDto &file, size_t seed)
+{
+    const auto optionalHash = [](const std::optional<QString> &text) {
+        return text ? ::qHash(*text) : size_t(0x9e3779b9);
+    };
+    return qHashMulti(seed, file.id, file.fileName, file.size, int(file.fileType), optionalHash(file.hash),
+                      optionalHash(file.preview));
 }
 
 QString mimeTypeOf(const FileDto &file)

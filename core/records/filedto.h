@@ -36,6 +36,9 @@ struct FileDto {
     Json toJson() const;
 };
 
+// Over the six fields that equality compares.
+size_t qHash(const FileDto &file, size_t seed = 0);
+
 // The MIME type sent for the file: from its name, never from fileType.
 QString mimeTypeOf(const FileDto &file);
 

@@ -206,8 +206,10 @@ TEST_F(WireRecords, FileDtoEqualityIgnoresTravellingMetadata)
     b.fingerprint = QStringLiteral("x");
     b.alias = QStringLiteral("y");
     EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
     b.preview = QStringLiteral("p");
     EXPECT_NE(a, b);
+    EXPECT_NE(qHash(a), qHash(b));
 }
 
 TEST_F(WireRecords, DeviceBuilders)
