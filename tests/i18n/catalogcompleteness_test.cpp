@@ -19,7 +19,7 @@ const QSet<AppLocale> kInProgress = {
     AppLocale::ar, AppLocale::cs, AppLocale::el,
     AppLocale::id, AppLocale::ja, AppLocale::ko,
     AppLocale::ro, AppLocale::tr,
-    AppLocale::uk, AppLocale::zhHans, AppLocale::zhHant,
+    AppLocale::zhHans, AppLocale::zhHant,
 };
 
 const QString kProductName = QStringLiteral("Parcelo");
