@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/settingsstate.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,6 +16,11 @@ struct MulticastSettings
     int port = 0;                     // the TCP port setting
 
     int udpPort() const { return multicastPort.value_or(port); }
+
+    static MulticastSettings from(const SettingsState &settings)
+    {
+        return {settings.multicastGroup, settings.multicastPort, settings.port};
+    }
 };
 
 // What the multicast service reads from the rest of the application: settings,

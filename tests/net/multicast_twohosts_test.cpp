@@ -1,7 +1,7 @@
 // Two peers in two network namespaces of the test's own, joined by a veth pair: one
 // announces, the other's listener hears it. Nothing here touches the host's links.
 
-#include "tests/net/multicastfakes.h"
+#include "multicastfakes.h"
 
 #include "core/log/networklogservice.h"
 #include "net/multicast/multicastservice.h"
