@@ -16,7 +16,7 @@ namespace {
 // Languages whose translation is still being written: their assets may lack keys (the
 // catalogue then shows English), but everything they hold is checked like the rest.
 const QSet<AppLocale> kInProgress = {
-    AppLocale::ar, AppLocale::cs, AppLocale::el,
+    AppLocale::ar, AppLocale::el,
     AppLocale::id, AppLocale::ja, AppLocale::ko,
     AppLocale::ro, AppLocale::tr,
     AppLocale::zhHans, AppLocale::zhHant,
