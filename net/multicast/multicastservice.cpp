@@ -8,6 +8,7 @@
 #include "net/multicast/multicastsocket.h"
 #include "net/multicast/udpmulticastsocket.h"
 #include "net/network/networkinterfaceprovider.h"
+#include "net/network/networkstateservice.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -54,10 +55,7 @@ bool isLocalSource(const QHostAddress &address)
     const quint32 value = address.toIPv4Address(&ok);
     if (!ok)
         return false;
-    const quint32 b0 = value >> 24;
-    const quint32 b1 = (value >> 16) & 0xff;
-    const bool isPrivate = b0 == 10 || (b0 == 172 && b1 >= 16 && b1 <= 31) || (b0 == 192 && b1 == 168);
-    return isPrivate || isLinkLocalIpv4(value);
+    return NetworkStateService::isPrivateIpv4(value) || isLinkLocalIpv4(value);
 }
 
 QString senderText(const QHostAddress &sender)
