@@ -18,7 +18,7 @@ namespace {
 const QSet<AppLocale> kInProgress = {
     AppLocale::ar, AppLocale::el,
     AppLocale::id, AppLocale::ja, AppLocale::ko,
-    AppLocale::tr,
+   
     AppLocale::zhHans, AppLocale::zhHant,
 };
 
