@@ -32,14 +32,33 @@ std::shared_ptr<const CataloguePart> partOf(AppLocale locale)
     return CataloguePart::parse(*bytes);
 }
 
-QStringList parametersOf(const QString &text)
+// Parameter names in the order the text uses them.
+QStringList parameterOrder(const QString &text)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
     QStringList names;
     for (const auto &m : placeholder.globalMatch(text))
         names << m.captured(1);
+    return names;
+}
+
+QStringList parametersOf(const QString &text)
+{
+    QStringList names = parameterOrder(text);
     names.sort();
     return names;
+}
+
+// Every language keeps the English order of the parameters, except where its grammar
+// puts the total first.
+bool mayReorder(AppLocale locale, const QString &path)
+{
+    if (locale == AppLocale::ja)
+        return path == u"progress.receivingFiles" || path == u"progress.uploadingFiles";
+    if (locale == AppLocale::ko)
+        return path == u"progress.receivingFiles" || path == u"progress.uploadingFiles"
+               || path == u"progress.sizeOf";
+    return false;
 }
 
 // The plural categories each language's forms use.
@@ -97,6 +116,9 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
             EXPECT_FALSE(text->isEmpty()) << where;
             // Each parameter exactly once, and no other.
             EXPECT_EQ(parametersOf(*text), parametersOf(std::get<QString>(*en))) << where;
+            if (!mayReorder(locale, path)) {
+                EXPECT_EQ(parameterOrder(*text), parameterOrder(std::get<QString>(*en))) << where << ": order";
+            }
             if (std::get<QString>(*en).contains(kProductName)) {
                 EXPECT_TRUE(text->contains(kProductName)) << where << ": product name lost";
             }
@@ -112,6 +134,7 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
                     EXPECT_TRUE(enParams.contains(p)) << where << "#" << category.toStdString();
             }
             EXPECT_EQ(parametersOf(forms->other), enParams) << where << "#other";
+            EXPECT_EQ(parameterOrder(forms->other), parameterOrder(enForms.other)) << where << "#other order";
             EXPECT_EQ(categories, categoriesFor(locale)) << where;
         } else {
             const auto &items = std::get<QStringList>(*own);
