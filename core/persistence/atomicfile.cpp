@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <sys/stat.h>
 
 namespace parcelo {
@@ -31,7 +30,8 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
     if (file.write(data) != data.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw PersistenceError(QStringLiteral("Cannot write %1: %2").arg(path, reason).toStdString());
+        throw PersistenceError(
+            QStringLiteral("Cannot write %1: %2").arg(path, reason).toStdString());
     }
 }
 
@@ -40,7 +40,8 @@ void ensurePrivateFolder(const QString &path)
     if (QFileInfo(path).isDir())
         return;
     if (!QDir().mkpath(path)) {
-        throw PersistenceError(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
+        throw PersistenceError(
+            QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -12,7 +12,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-
 #include <chrono>
 
 namespace parcelo {
@@ -55,19 +54,22 @@ QString defaultDeviceAlias(const QString &computerName)
                                             : computerName;
 }
 
-PersistenceService::PersistenceService(std::unique_ptr<PreferencesStore> prefs,
-                                       std::shared_ptr<SecretStore> secretStore)
-    : m_prefs(std::move(prefs)), m_secretStore(std::move(secretStore))
+PersistenceService::PersistenceService(
+    std::unique_ptr<PreferencesStore> prefs, std::shared_ptr<SecretStore> secretStore)
+    : m_prefs(std::move(prefs))
+    , m_secretStore(std::move(secretStore))
 {
 }
 
-QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(PersistenceOptions options)
+QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(
+    PersistenceOptions options)
 {
     QString configDir = options.configDir;
     if (configDir.isEmpty())
         configDir = standardFolder(QStandardPaths::GenericConfigLocation);
     if (configDir.isEmpty())
-        throw PersistenceError("The preferences store could not be initialised: no configuration folder");
+        throw PersistenceError(
+            "The preferences store could not be initialised: no configuration folder");
     ensurePrivateFolder(configDir);
 
     // Held for the whole open: a second process that starts at the same moment waits,
@@ -80,12 +82,12 @@ QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(Persis
                                    .toStdString());
     }
 
-    auto prefs = std::make_unique<PreferencesStore>(configDir + u'/'
-                                                    + QLatin1String(kPreferencesFileName));
+    auto prefs = std::make_unique<PreferencesStore>(
+        configDir + u'/' + QLatin1String(kPreferencesFileName));
     std::shared_ptr<SecretStore> secretStore = options.secretStore;
     if (!secretStore) {
-        secretStore = std::make_shared<FileSecretStore>(configDir + u'/'
-                                                        + QLatin1String(kPrivateKeyFileName));
+        secretStore = std::make_shared<FileSecretStore>(
+            configDir + u'/' + QLatin1String(kPrivateKeyFileName));
     }
     std::shared_ptr<PersistenceService> service(
         new PersistenceService(std::move(prefs), std::move(secretStore)));
@@ -107,12 +109,12 @@ QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(Persis
     ensurePrivateFolder(appSupportDir);
     service->m_appSupportDir = appSupportDir;
 
-    service->ensureIdentity(options.generateIdentity ? options.generateIdentity
-                                                     : &generateSecurityContext);
+    service->ensureIdentity(
+        options.generateIdentity ? options.generateIdentity : &generateSecurityContext);
 
     if (!service->m_prefs->getString(key(kAlias))) {
-        const QString computerName =
-            options.computerName ? options.computerName() : QSysInfo::machineHostName();
+        const QString computerName
+            = options.computerName ? options.computerName() : QSysInfo::machineHostName();
         service->m_prefs->setString(key(kAlias), defaultDeviceAlias(computerName));
     }
     co_return service;
@@ -149,7 +151,8 @@ void PersistenceService::migrate()
     p.setInt(key(kVersion), kSettingsSchemaVersion);
 }
 
-void PersistenceService::ensureIdentity(const std::function<StoredSecurityContext()> &generateIdentity)
+void PersistenceService::ensureIdentity(
+    const std::function<StoredSecurityContext()> &generateIdentity)
 {
     PreferencesStore &p = *m_prefs;
     if (const auto legacyKey = p.getString(key(kLegacyKey))) {
@@ -158,8 +161,9 @@ void PersistenceService::ensureIdentity(const std::function<StoredSecurityContex
             p.remove(key(kLegacyKey));
         } catch (const PersistenceError &error) {
             // Kept where it is; the next start tries again.
-            initLog().warning(QStringLiteral("Moving the private key out of the preferences failed"),
-                              QString::fromUtf8(error.what()));
+            initLog().warning(
+                QStringLiteral("Moving the private key out of the preferences failed"),
+                QString::fromUtf8(error.what()));
         }
     }
 
@@ -213,8 +217,14 @@ int PersistenceService::port() const
     return value && isValidPort(*value) ? int(*value) : kDefaultPort;
 }
 
-bool PersistenceService::multicastScan() const { return boolOr(kMulticastScan, true); }
-bool PersistenceService::mdnsScan() const { return boolOr(kMdnsScan, true); }
+bool PersistenceService::multicastScan() const
+{
+    return boolOr(kMulticastScan, true);
+}
+bool PersistenceService::mdnsScan() const
+{
+    return boolOr(kMdnsScan, true);
+}
 
 QString PersistenceService::multicastGroup() const
 {
@@ -230,7 +240,10 @@ std::optional<int> PersistenceService::multicastPort() const
     return std::nullopt;
 }
 
-bool PersistenceService::fullNetScan() const { return boolOr(kFullNetScan, true); }
+bool PersistenceService::fullNetScan() const
+{
+    return boolOr(kFullNetScan, true);
+}
 
 std::optional<QString> PersistenceService::scanIpRange() const
 {
@@ -259,23 +272,56 @@ std::optional<QString> PersistenceService::locale() const
     return std::nullopt;
 }
 
-bool PersistenceService::autostart() const { return boolOr(kAutostart, false); }
-bool PersistenceService::closeToTray() const { return boolOr(kCloseToTray, true); }
+bool PersistenceService::autostart() const
+{
+    return boolOr(kAutostart, false);
+}
+bool PersistenceService::closeToTray() const
+{
+    return boolOr(kCloseToTray, true);
+}
 
 std::optional<QString> PersistenceService::passwordHash() const
 {
     return m_prefs->getString(key(kPasswordHash));
 }
 
-bool PersistenceService::passwordNum() const { return boolOr(kPasswordNum, false); }
-bool PersistenceService::filePreviews() const { return boolOr(kFilePreviews, true); }
-bool PersistenceService::gridView() const { return boolOr(kGridView, true); }
-bool PersistenceService::uploadGridView() const { return boolOr(kUploadGridView, gridView()); }
-bool PersistenceService::deleteSaved() const { return boolOr(kDeleteSaved, false); }
-bool PersistenceService::overwriteExisting() const { return boolOr(kOverwriteExisting, false); }
-bool PersistenceService::uploadInfo() const { return boolOr(kUploadInfo, true); }
-bool PersistenceService::blockUnpaired() const { return boolOr(kBlockUnpaired, false); }
-bool PersistenceService::hideUnpaired() const { return boolOr(kHideUnpaired, false); }
+bool PersistenceService::passwordNum() const
+{
+    return boolOr(kPasswordNum, false);
+}
+bool PersistenceService::filePreviews() const
+{
+    return boolOr(kFilePreviews, true);
+}
+bool PersistenceService::gridView() const
+{
+    return boolOr(kGridView, true);
+}
+bool PersistenceService::uploadGridView() const
+{
+    return boolOr(kUploadGridView, gridView());
+}
+bool PersistenceService::deleteSaved() const
+{
+    return boolOr(kDeleteSaved, false);
+}
+bool PersistenceService::overwriteExisting() const
+{
+    return boolOr(kOverwriteExisting, false);
+}
+bool PersistenceService::uploadInfo() const
+{
+    return boolOr(kUploadInfo, true);
+}
+bool PersistenceService::blockUnpaired() const
+{
+    return boolOr(kBlockUnpaired, false);
+}
+bool PersistenceService::hideUnpaired() const
+{
+    return boolOr(kHideUnpaired, false);
+}
 
 qint64 PersistenceService::hideDeviceTypes() const
 {

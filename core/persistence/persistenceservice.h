@@ -7,7 +7,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +26,8 @@ inline constexpr double kDefaultSplitSize = 236.0;
 inline constexpr char kFallbackDeviceAlias[] = "My Device";
 
 // What open() needs from outside; every member has a working default.
-struct PersistenceOptions {
+struct PersistenceOptions
+{
     // Folder of preferences.json and of the private-key file. Empty: the user's
     // configuration folder + "/Parcelo".
     QString configDir;
@@ -102,8 +102,8 @@ public:
     double splitSize() const;
 
 private:
-    PersistenceService(std::unique_ptr<PreferencesStore> prefs,
-                       std::shared_ptr<SecretStore> secretStore);
+    PersistenceService(
+        std::unique_ptr<PreferencesStore> prefs, std::shared_ptr<SecretStore> secretStore);
 
     bool boolOr(const char *key, bool fallback) const;
     void migrate();

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -41,7 +40,8 @@ QString textOf(const std::string &value)
 } // namespace
 
 PreferencesStore::PreferencesStore(QString filePath)
-    : m_path(std::move(filePath)), m_values(load())
+    : m_path(std::move(filePath))
+    , m_values(load())
 {
 }
 
@@ -171,8 +171,8 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString &key) c
 
 void PreferencesStore::store(Json next)
 {
-    const std::string text =
-        next.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) + '\n';
+    const std::string text
+        = next.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) + '\n';
     writeFileAtomically(m_path, QByteArray::fromStdString(text));
     m_values = std::move(next);
 }

@@ -3,9 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 namespace parcelo {
@@ -42,7 +40,8 @@ public:
     // memory is then left as it was, so memory and file never disagree.
     void setString(const QString &key, const QString &value);
     void setInt(const QString &key, qint64 value);
-    void setDouble(const QString &key, double value); // throws std::invalid_argument when not finite
+    void setDouble(
+        const QString &key, double value); // throws std::invalid_argument when not finite
     void setBool(const QString &key, bool value);
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);

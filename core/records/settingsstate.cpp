@@ -40,7 +40,7 @@ QString toString(const SettingsState &state)
         .field(u"autostart", state.autostart)
         .field(u"closeToTray", state.closeToTray)
         .raw(u"passwordHash",
-             state.passwordHash ? QString::fromUtf16(kHiddenHash) : QStringLiteral("null"))
+            state.passwordHash ? QString::fromUtf16(kHiddenHash) : QStringLiteral("null"))
         .field(u"passwordNum", state.passwordNum)
         .field(u"filePreviews", state.filePreviews)
         .field(u"gridView", state.gridView)

@@ -4,7 +4,6 @@
 #include "core/settings/thememode.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -13,22 +12,23 @@ namespace parcelo {
 // values of a store that holds none of the keys. Copy with changes: copy the record and
 // assign the fields to change (an optional field is cleared by assigning std::nullopt);
 // splitSize is carried but never changed.
-struct SettingsState {
+struct SettingsState
+{
     QString deviceName = QStringLiteral("My Device");
     int port = 41284;
     bool multicastScan = true;
     bool mdnsScan = true;
     QString multicastGroup = QStringLiteral("224.0.0.192");
-    std::optional<int> multicastPort;    // absent: the UDP port follows port
+    std::optional<int> multicastPort; // absent: the UDP port follows port
     bool fullNetScan = true;
     std::optional<QString> scanIpRange;
     ThemeMode themeMode = ThemeMode::system;
     std::optional<ArgbColor> primaryColor;
-    std::optional<QString> locale;       // tag of an interface language; absent: follow the device
+    std::optional<QString> locale; // tag of an interface language; absent: follow the device
     bool autostart = false;
     bool closeToTray = true;
     std::optional<QString> passwordHash; // lower-case hex SHA-1; never shown in the text form
-    bool passwordNum = false;            // the password is a PIN (ASCII digits only)
+    bool passwordNum = false; // the password is a PIN (ASCII digits only)
     bool filePreviews = true;
     bool gridView = true;
     bool uploadGridView = true;
@@ -37,7 +37,7 @@ struct SettingsState {
     bool uploadInfo = true;
     bool blockUnpaired = false;
     bool hideUnpaired = false;
-    qint64 hideDeviceTypes = 0;          // bit i hides the DeviceType of index i
+    qint64 hideDeviceTypes = 0; // bit i hides the DeviceType of index i
     double splitSize = 236.0;
 
     bool operator==(const SettingsState &) const = default;

@@ -7,7 +7,10 @@
 
 namespace parcelo {
 
-FileSecretStore::FileSecretStore(QString filePath) : m_path(std::move(filePath)) {}
+FileSecretStore::FileSecretStore(QString filePath)
+    : m_path(std::move(filePath))
+{
+}
 
 std::optional<QString> FileSecretStore::read() const
 {

@@ -3,15 +3,13 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QStringList>
-
+#include <memory>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
-
-#include <memory>
 
 namespace parcelo {
 
@@ -22,10 +20,9 @@ constexpr unsigned long kRsaPublicExponent = 65537;
 constexpr int kRsaPrimes = 2;
 constexpr long kCertificateSerial = 1;
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T *p) const { Free(p); }
+template <auto Free> struct Deleter
+{
+    template <typename T> void operator()(T *p) const { Free(p); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
@@ -68,18 +65,19 @@ PkeyPtr generateRsaKey()
 // refuse an empty country code.
 X509NamePtr identitySubject()
 {
-    struct Attribute {
+    struct Attribute
+    {
         const char *oid;
         int type;
         const char *value;
     };
     const Attribute attributes[] = {
         {"2.5.4.3", V_ASN1_UTF8STRING, kIdentityCommonName}, // CN
-        {"2.5.4.10", V_ASN1_UTF8STRING, ""},                 // O
-        {"2.5.4.11", V_ASN1_UTF8STRING, ""},                 // OU
-        {"2.5.4.7", V_ASN1_UTF8STRING, ""},                  // L
-        {"2.5.4.8", V_ASN1_UTF8STRING, ""},                  // ST
-        {"2.5.4.6", V_ASN1_PRINTABLESTRING, ""},             // C
+        {"2.5.4.10", V_ASN1_UTF8STRING, ""}, // O
+        {"2.5.4.11", V_ASN1_UTF8STRING, ""}, // OU
+        {"2.5.4.7", V_ASN1_UTF8STRING, ""}, // L
+        {"2.5.4.8", V_ASN1_UTF8STRING, ""}, // ST
+        {"2.5.4.6", V_ASN1_PRINTABLESTRING, ""}, // C
     };
     X509NamePtr name(X509_NAME_new());
     if (!name)
@@ -88,8 +86,8 @@ X509NamePtr identitySubject()
         ASN1_OBJECT *object = OBJ_txt2obj(attribute.oid, 1);
         const int added = object
             && X509_NAME_add_entry_by_OBJ(name.get(), object, attribute.type,
-                                          reinterpret_cast<const unsigned char *>(attribute.value),
-                                          int(qstrlen(attribute.value)), -1, 0);
+                reinterpret_cast<const unsigned char *>(attribute.value),
+                int(qstrlen(attribute.value)), -1, 0);
         ASN1_OBJECT_free(object);
         if (!added)
             fail("subject");
@@ -104,8 +102,8 @@ X509Ptr selfSignedCertificate(EVP_PKEY *key)
     if (!certificate || !X509_set_version(certificate.get(), X509_VERSION_3)
         || !ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), kCertificateSerial)
         || !X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0)
-        || !X509_time_adj_ex(X509_getm_notAfter(certificate.get()), kCertificateValidityDays, 0,
-                             nullptr)
+        || !X509_time_adj_ex(
+            X509_getm_notAfter(certificate.get()), kCertificateValidityDays, 0, nullptr)
         || !X509_set_subject_name(certificate.get(), subject.get())
         || !X509_set_issuer_name(certificate.get(), subject.get())
         || !X509_set_pubkey(certificate.get(), key)) {
@@ -116,8 +114,7 @@ X509Ptr selfSignedCertificate(EVP_PKEY *key)
     return certificate;
 }
 
-template <typename T, typename Encode>
-QByteArray derOf(T *object, Encode encode)
+template <typename T, typename Encode> QByteArray derOf(T *object, Encode encode)
 {
     const int length = encode(object, nullptr);
     if (length <= 0)
@@ -136,8 +133,8 @@ QString sha1Hex(const QByteArray &bytes)
 
 std::optional<QByteArray> strictBase64(const QString &text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return *decoded;
@@ -159,13 +156,11 @@ StoredSecurityContext generateSecurityContext()
     const PkeyPtr key = generateRsaKey();
     const X509Ptr certificate = selfSignedCertificate(key.get());
     // i2d_PrivateKey writes an RSA key in its type-specific form: PKCS#1 RSAPrivateKey.
-    const QByteArray keyDer = derOf(key.get(), [](EVP_PKEY *k, unsigned char **out) {
-        return i2d_PrivateKey(k, out);
-    });
-    const QByteArray certificateDer = derOf(certificate.get(), [](X509 *c, unsigned char **out) {
-        return i2d_X509(c, out);
-    });
-    return StoredSecurityContext{
+    const QByteArray keyDer
+        = derOf(key.get(), [](EVP_PKEY *k, unsigned char **out) { return i2d_PrivateKey(k, out); });
+    const QByteArray certificateDer
+        = derOf(certificate.get(), [](X509 *c, unsigned char **out) { return i2d_X509(c, out); });
+    return StoredSecurityContext {
         .privateKey = QString::fromLatin1(keyDer.toBase64()),
         .certificate = QString::fromLatin1(certificateDer.toBase64()),
         .certificateHash = sha1Hex(certificateDer),
@@ -210,7 +205,8 @@ std::optional<QString> identityProblem(const StoredSecurityContext &context)
     if (!keyDer)
         return QStringLiteral("the private key is not base64");
 
-    const auto *certificateIn = reinterpret_cast<const unsigned char *>(certificateDer->constData());
+    const auto *certificateIn
+        = reinterpret_cast<const unsigned char *>(certificateDer->constData());
     X509Ptr certificate(d2i_X509(nullptr, &certificateIn, certificateDer->size()));
     const auto *keyIn = reinterpret_cast<const unsigned char *>(keyDer->constData());
     PkeyPtr key(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &keyIn, keyDer->size()));

@@ -3,7 +3,6 @@
 #include "core/records/storedsecuritycontext.h"
 
 #include <QString>
-
 #include <optional>
 #include <stdexcept>
 

@@ -41,17 +41,17 @@ qint64 deviceTypeMask(const QList<DeviceType> &types)
 }
 
 SettingsService::SettingsService(std::shared_ptr<PersistenceService> persistence,
-                                 std::shared_ptr<LanguageSwitcher> languages, QObject *parent)
-    : QObject(parent),
-      StateNotifier<SettingsState>(readState(*persistence)),
-      m_persistence(std::move(persistence)),
-      m_languages(std::move(languages))
+    std::shared_ptr<LanguageSwitcher> languages, QObject *parent)
+    : QObject(parent)
+    , StateNotifier<SettingsState>(readState(*persistence))
+    , m_persistence(std::move(persistence))
+    , m_languages(std::move(languages))
 {
 }
 
 SettingsState SettingsService::readState(const PersistenceService &p)
 {
-    return SettingsState{
+    return SettingsState {
         .deviceName = p.deviceName(),
         .port = p.port(),
         .multicastScan = p.multicastScan(),

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-
 #include <memory>
 #include <optional>
 
@@ -28,18 +27,17 @@ class SettingsService : public QObject, public StateNotifier<SettingsState>
 public:
     // languages: switches the UI language on setLocale; may be empty (nothing to switch).
     explicit SettingsService(std::shared_ptr<PersistenceService> persistence,
-                             std::shared_ptr<LanguageSwitcher> languages = {},
-                             QObject *parent = nullptr);
+        std::shared_ptr<LanguageSwitcher> languages = {}, QObject *parent = nullptr);
 
     // The state the stored preferences give, field by field.
     static SettingsState readState(const PersistenceService &persistence);
 
     QCoro::Task<> setDeviceName(QString name);
-    QCoro::Task<> setPort(qint64 port);                                // outside 1..65535: 41284
+    QCoro::Task<> setPort(qint64 port); // outside 1..65535: 41284
     QCoro::Task<> setMulticastScan(bool enabled);
     QCoro::Task<> setMdnsScan(bool enabled);
     QCoro::Task<> setMulticastGroup(QString group);
-    QCoro::Task<> setMulticastPort(std::optional<qint64> port);        // outside 1..65535: absent
+    QCoro::Task<> setMulticastPort(std::optional<qint64> port); // outside 1..65535: absent
     QCoro::Task<> setFullNetScan(bool enabled);
     QCoro::Task<> setScanIpRange(std::optional<QString> range);
     QCoro::Task<> setThemeMode(ThemeMode mode);
@@ -63,8 +61,7 @@ public:
     QCoro::Task<> setHideDeviceTypes(QList<DeviceType> types);
 
 private:
-    template <typename Change>
-    void publish(Change change)
+    template <typename Change> void publish(Change change)
     {
         SettingsState next = state();
         change(next);

@@ -6,7 +6,7 @@
 namespace parcelo {
 
 namespace {
-constexpr std::array<std::pair<ThemeMode, const char *>, 3> kNames{{
+constexpr std::array<std::pair<ThemeMode, const char *>, 3> kNames {{
     {ThemeMode::system, "system"},
     {ThemeMode::light, "light"},
     {ThemeMode::dark, "dark"},

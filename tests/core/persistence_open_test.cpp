@@ -5,7 +5,6 @@
 #include "core/security/identity.h"
 #include "core/security/securityservice.h"
 #include "core/settings/languageswitcher.h"
-
 #include "testutil.h"
 
 #include <QDir>
@@ -13,11 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <cstdlib>
 
 using namespace parcelo;
 using Json = nlohmann::ordered_json;
@@ -64,7 +61,8 @@ public:
 
 // The blocking wait of the coroutine library never returns when the task throws, so the
 // error is carried out of the coroutine and thrown again here.
-QCoro::Task<std::pair<std::shared_ptr<PersistenceService>, std::exception_ptr>> openCatching(PersistenceOptions options)
+QCoro::Task<std::pair<std::shared_ptr<PersistenceService>, std::exception_ptr>> openCatching(
+    PersistenceOptions options)
 {
     try {
         co_return {co_await PersistenceService::open(std::move(options)), nullptr};
@@ -88,7 +86,10 @@ protected:
     QString prefsPath() const { return configDir() + "/preferences.json"; }
     QString secretPath() const { return configDir() + "/private-key"; }
 
-    void writePrefs(const Json &json) { writeFile(prefsPath(), QByteArray::fromStdString(json.dump())); }
+    void writePrefs(const Json &json)
+    {
+        writeFile(prefsPath(), QByteArray::fromStdString(json.dump()));
+    }
     Json storedPrefs() const { return Json::parse(readFile(prefsPath()).toStdString()); }
 
     PersistenceOptions options()
@@ -134,7 +135,8 @@ TEST_F(PersistenceOpen, FirstStartWithAnEmptyStore)
     EXPECT_FALSE(readFile(prefsPath()).contains(identity(1).privateKey.toLatin1()));
     EXPECT_EQ(FileSecretStore(secretPath()).read(), identity(1).privateKey);
     for (const QString &path : {prefsPath(), secretPath()})
-        EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << path.toStdString(); // no group/other bits
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0)
+            << path.toStdString(); // no group/other bits
 
     const SecurityService security(*service);
     EXPECT_EQ(security.state(), identity(1));
@@ -142,7 +144,7 @@ TEST_F(PersistenceOpen, FirstStartWithAnEmptyStore)
     EXPECT_FALSE(security.privateKey().isNull());
 
     EXPECT_TRUE(QFileInfo(service->appSupportDir()).isDir());
-    EXPECT_EQ(languages->calls, QStringList{"follow device"});
+    EXPECT_EQ(languages->calls, QStringList {"follow device"});
 }
 
 TEST_F(PersistenceOpen, SecondStartKeepsEverything)
@@ -158,33 +160,52 @@ TEST_F(PersistenceOpen, SecondStartKeepsEverything)
 
 TEST_F(PersistenceOpen, MigrationToVersionThree)
 {
-    const Json windowKeys = {{"window_pos_x", 1.0}, {"window_pos_y", 2.0}, {"window_width", 800.0}, {"window_height", 600.0}};
-    const char *windowKeyNames[] = {"window_pos_x", "window_pos_y", "window_width", "window_height"};
-    struct Case {
+    const Json windowKeys = {{"window_pos_x", 1.0}, {"window_pos_y", 2.0}, {"window_width", 800.0},
+        {"window_height", 600.0}};
+    const char *windowKeyNames[]
+        = {"window_pos_x", "window_pos_y", "window_width", "window_height"};
+    struct Case
+    {
         const char *name;
         Json stored;
-        Json expected;      // keys that must hold these values afterwards
+        Json expected; // keys that must hold these values afterwards
         Json expectedAbsent; // keys that must be gone
         bool windowKeysRemoved;
         bool portMigrated;
     };
     const Case cases[] = {
-        {"no version: colour and welcome set, port untouched", Json{{"port", 49284}},
-         {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3}, {"port", 49284}}, {}, false, false},
-        {"version 0 with the former default port", Json{{"version", 0}, {"port", 49284}, {"welcome_completed", true}, {"primary_color", 5}},
-         {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3}, {"port", 41284}}, {}, true, true},
-        {"negative version without a port", Json{{"version", -4}},
-         {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3}, {"port", 41284}}, {}, true, true},
-        {"version 1 with a chosen port", Json{{"version", 1}, {"port", 50000}},
-         {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3}, {"port", 50000}}, {}, true, false},
-        {"version 2 with the former default port", Json{{"version", 2}, {"port", 49284}, {"primary_color", 0xFF112233}},
-         {{"primary_color", 0xFF112233}, {"welcome_completed", true}, {"version", 3}, {"port", 41284}}, {}, false, true},
-        {"version 2 keeps a chosen port and a shown welcome", Json{{"version", 2}, {"port", 50000}, {"welcome_completed", false}},
-         {{"welcome_completed", false}, {"version", 3}, {"port", 50000}}, {"primary_color"}, false, false},
-        {"version 3 keeps the former default port", Json{{"version", 3}, {"port", 49284}},
-         {{"welcome_completed", true}, {"version", 3}, {"port", 49284}}, {"primary_color"}, false, false},
-        {"a later version is left as it is", Json{{"version", 7}},
-         {{"welcome_completed", true}, {"version", 7}}, {"port", "primary_color"}, false, false},
+        {"no version: colour and welcome set, port untouched", Json {{"port", 49284}},
+            {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3},
+                {"port", 49284}},
+            {}, false, false},
+        {"version 0 with the former default port",
+            Json {
+                {"version", 0}, {"port", 49284}, {"welcome_completed", true}, {"primary_color", 5}},
+            {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3},
+                {"port", 41284}},
+            {}, true, true},
+        {"negative version without a port", Json {{"version", -4}},
+            {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3},
+                {"port", 41284}},
+            {}, true, true},
+        {"version 1 with a chosen port", Json {{"version", 1}, {"port", 50000}},
+            {{"primary_color", 0xFF2E9AA5}, {"welcome_completed", false}, {"version", 3},
+                {"port", 50000}},
+            {}, true, false},
+        {"version 2 with the former default port",
+            Json {{"version", 2}, {"port", 49284}, {"primary_color", 0xFF112233}},
+            {{"primary_color", 0xFF112233}, {"welcome_completed", true}, {"version", 3},
+                {"port", 41284}},
+            {}, false, true},
+        {"version 2 keeps a chosen port and a shown welcome",
+            Json {{"version", 2}, {"port", 50000}, {"welcome_completed", false}},
+            {{"welcome_completed", false}, {"version", 3}, {"port", 50000}}, {"primary_color"},
+            false, false},
+        {"version 3 keeps the former default port", Json {{"version", 3}, {"port", 49284}},
+            {{"welcome_completed", true}, {"version", 3}, {"port", 49284}}, {"primary_color"},
+            false, false},
+        {"a later version is left as it is", Json {{"version", 7}},
+            {{"welcome_completed", true}, {"version", 7}}, {"port", "primary_color"}, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +230,8 @@ TEST_F(PersistenceOpen, MissingOrInconsistentIdentityIsReplacedWhole)
 {
     const StoredSecurityContext &a = identity(1);
     const StoredSecurityContext &b = identity(2);
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::optional<QString> key, cert, fingerprint;
     };
@@ -218,8 +240,10 @@ TEST_F(PersistenceOpen, MissingOrInconsistentIdentityIsReplacedWhole)
         {"only the certificate missing", a.privateKey, std::nullopt, a.certificateHash},
         {"only the private key missing", std::nullopt, a.certificate, a.certificateHash},
         {"key of another identity", b.privateKey, a.certificate, a.certificateHash},
-        {"fingerprint that is not the certificate's", a.privateKey, a.certificate, b.certificateHash},
-        {"certificate that does not decode", a.privateKey, QStringLiteral("bm90IGEgY2VydA=="), a.certificateHash},
+        {"fingerprint that is not the certificate's", a.privateKey, a.certificate,
+            b.certificateHash},
+        {"certificate that does not decode", a.privateKey, QStringLiteral("bm90IGEgY2VydA=="),
+            a.certificateHash},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,10 +271,8 @@ TEST_F(PersistenceOpen, MissingOrInconsistentIdentityIsReplacedWhole)
 TEST_F(PersistenceOpen, LegacyPrivateKeyMovesToTheSecretStore)
 {
     const StoredSecurityContext &a = identity(1);
-    writePrefs({{"version", 3},
-                {"key", a.privateKey.toStdString()},
-                {"cert", a.certificate.toStdString()},
-                {"fingerprint", a.certificateHash.toStdString()}});
+    writePrefs({{"version", 3}, {"key", a.privateKey.toStdString()},
+        {"cert", a.certificate.toStdString()}, {"fingerprint", a.certificateHash.toStdString()}});
 
     const auto service = open();
     EXPECT_EQ(generated, 0);
@@ -272,7 +294,8 @@ TEST_F(PersistenceOpen, StoredLanguageIsAppliedFirst)
 {
     // The stored text goes to the language service as it is, even one that names no
     // interface language; the settings getter reads only exact tags.
-    const struct {
+    const struct
+    {
         const char *stored;
         const char *call;
         std::optional<QString> locale;
@@ -287,14 +310,15 @@ TEST_F(PersistenceOpen, StoredLanguageIsAppliedFirst)
         writePrefs({{"version", 3}, {"locale", c.stored}});
         languages->calls.clear();
         const auto service = open();
-        EXPECT_EQ(languages->calls, QStringList{QString::fromLatin1(c.call)});
+        EXPECT_EQ(languages->calls, QStringList {QString::fromLatin1(c.call)});
         EXPECT_EQ(service->locale(), c.locale);
     }
 }
 
 TEST_F(PersistenceOpen, DamagedStoreStopsStartUpAndIsLeftAlone)
 {
-    const struct {
+    const struct
+    {
         const char *fixture; // under tests/data/prefs, or empty for a folder in the file's place
     } cases[] = {{"truncated.json"}, {"not-an-object.json"}, {"invalid-utf8.json"}, {""}};
     for (const auto &c : cases) {
@@ -303,7 +327,8 @@ TEST_F(PersistenceOpen, DamagedStoreStopsStartUpAndIsLeftAlone)
         QDir(prefsPath()).removeRecursively();
         QByteArray before;
         if (*c.fixture) {
-            before = readFile(QStringLiteral(PARCELO_TEST_DATA "/prefs/") + QLatin1String(c.fixture));
+            before
+                = readFile(QStringLiteral(PARCELO_TEST_DATA "/prefs/") + QLatin1String(c.fixture));
             ASSERT_FALSE(before.isEmpty());
             writeFile(prefsPath(), before);
         } else {
@@ -344,7 +369,8 @@ TEST_F(PersistenceOpen, WrongTypedValuesReadAsTheirDefaults)
 
 TEST_F(PersistenceOpen, GetterChecks)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Json stored;
         std::function<void(const PersistenceService &)> check;
@@ -352,18 +378,27 @@ TEST_F(PersistenceOpen, GetterChecks)
         {"port 0", {{"port", 0}}, [](auto &s) { EXPECT_EQ(s.port(), 41284); }},
         {"port 70000", {{"port", 70000}}, [](auto &s) { EXPECT_EQ(s.port(), 41284); }},
         {"port 65535", {{"port", 65535}}, [](auto &s) { EXPECT_EQ(s.port(), 65535); }},
-        {"multicast port 70000", {{"multicast_port", 70000}}, [](auto &s) { EXPECT_EQ(s.multicastPort(), std::nullopt); }},
-        {"multicast port 1", {{"multicast_port", 1}}, [](auto &s) { EXPECT_EQ(s.multicastPort(), 1); }},
-        {"theme mode of another case", {{"theme_mode", "Dark"}}, [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::system); }},
-        {"theme mode dark", {{"theme_mode", "dark"}}, [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::dark); }},
-        {"colour channels", {{"primary_color", 0x80112233}}, [](auto &s) {
-             const auto c = s.primaryColor();
-             ASSERT_TRUE(c);
-             EXPECT_EQ(std::tuple(c->alpha(), c->red(), c->green(), c->blue()), std::tuple(0x80, 0x11, 0x22, 0x33));
-         }},
-        {"upload grid view follows grid view", {{"grid_view", false}}, [](auto &s) { EXPECT_FALSE(s.uploadGridView()); }},
-        {"upload grid view of its own", {{"grid_view", false}, {"upload_grid_view", true}}, [](auto &s) { EXPECT_TRUE(s.uploadGridView()); }},
-        {"split size as an integer", {{"split_size", 300}}, [](auto &s) { EXPECT_EQ(s.splitSize(), 300.0); }},
+        {"multicast port 70000", {{"multicast_port", 70000}},
+            [](auto &s) { EXPECT_EQ(s.multicastPort(), std::nullopt); }},
+        {"multicast port 1", {{"multicast_port", 1}},
+            [](auto &s) { EXPECT_EQ(s.multicastPort(), 1); }},
+        {"theme mode of another case", {{"theme_mode", "Dark"}},
+            [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::system); }},
+        {"theme mode dark", {{"theme_mode", "dark"}},
+            [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::dark); }},
+        {"colour channels", {{"primary_color", 0x80112233}},
+            [](auto &s) {
+                const auto c = s.primaryColor();
+                ASSERT_TRUE(c);
+                EXPECT_EQ(std::tuple(c->alpha(), c->red(), c->green(), c->blue()),
+                    std::tuple(0x80, 0x11, 0x22, 0x33));
+            }},
+        {"upload grid view follows grid view", {{"grid_view", false}},
+            [](auto &s) { EXPECT_FALSE(s.uploadGridView()); }},
+        {"upload grid view of its own", {{"grid_view", false}, {"upload_grid_view", true}},
+            [](auto &s) { EXPECT_TRUE(s.uploadGridView()); }},
+        {"split size as an integer", {{"split_size", 300}},
+            [](auto &s) { EXPECT_EQ(s.splitSize(), 300.0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +419,8 @@ TEST(PersistenceOpenChild, OpenAndPrintFingerprint)
     options.configDir = QString::fromLocal8Bit(dir);
     options.appSupportDir = options.configDir + "/data";
     const auto service = openOrThrow(options);
-    const QByteArray line = "FINGERPRINT=" + service->getSecurityContext().certificateHash.toLatin1() + '\n';
+    const QByteArray line
+        = "FINGERPRINT=" + service->getSecurityContext().certificateHash.toLatin1() + '\n';
     fwrite(line.constData(), 1, size_t(line.size()), stdout);
     fflush(stdout);
 }
@@ -397,11 +433,14 @@ TEST_F(PersistenceOpen, ConcurrentFirstStartsShareOneIdentity)
     for (QProcess &child : children) {
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PersistenceOpenChild.*")});
+            {QStringLiteral("--gtest_filter=PersistenceOpenChild.*")});
     }
-    ASSERT_TRUE(test::waitUntil([&] {
-        return children[0].state() == QProcess::NotRunning && children[1].state() == QProcess::NotRunning;
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return children[0].state() == QProcess::NotRunning
+                && children[1].state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60)));
 
     QStringList fingerprints;
     for (QProcess &child : children) {
@@ -415,5 +454,7 @@ TEST_F(PersistenceOpen, ConcurrentFirstStartsShareOneIdentity)
     EXPECT_EQ(storedPrefs()["fingerprint"], fingerprints[0].toStdString());
     const auto key = FileSecretStore(secretPath()).read();
     ASSERT_TRUE(key);
-    EXPECT_EQ(identityProblem({*key, QString::fromStdString(storedPrefs()["cert"]), fingerprints[0]}), std::nullopt);
+    EXPECT_EQ(
+        identityProblem({*key, QString::fromStdString(storedPrefs()["cert"]), fingerprints[0]}),
+        std::nullopt);
 }

@@ -5,10 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace parcelo;
@@ -53,7 +51,8 @@ TEST(PreferencesStore, ValuesSurviveAReloadWithTheirTypes)
     EXPECT_EQ(store.getDouble(QStringLiteral("real")), 236.0);
     EXPECT_EQ(store.getInt(QStringLiteral("real")), std::nullopt); // a real is no integer
     EXPECT_EQ(store.getBool(QStringLiteral("bool")), false);
-    EXPECT_EQ(store.getStringList(QStringLiteral("list")), (QStringList{QStringLiteral("{\"a\":1}"), QString()}));
+    EXPECT_EQ(store.getStringList(QStringLiteral("list")),
+        (QStringList {QStringLiteral("{\"a\":1}"), QString()}));
     EXPECT_EQ(store.getStringList(QStringLiteral("empty")), QStringList());
     EXPECT_EQ(store.getString(QStringLiteral("missing")), std::nullopt);
 
@@ -67,7 +66,8 @@ TEST(PreferencesStore, ValuesOfAnotherTypeReadAsAbsent)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
-    writeFile(path, R"({"text": 1, "int": "1", "huge": 18446744073709551615, "bool": 1, "list": ["a", 1],
+    writeFile(
+        path, R"({"text": 1, "int": "1", "huge": 18446744073709551615, "bool": 1, "list": ["a", 1],
                         "real": "1.5", "null": null})");
     PreferencesStore store(path);
     EXPECT_EQ(store.getString(QStringLiteral("text")), std::nullopt);

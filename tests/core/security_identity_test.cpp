@@ -6,14 +6,12 @@
 #include <QDateTime>
 #include <QSslCertificate>
 #include <QSslKey>
-
 #include <gtest/gtest.h>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
-
-#include <memory>
 
 using namespace parcelo;
 
@@ -32,10 +30,12 @@ const StoredSecurityContext &identityB()
     return context;
 }
 
-struct X509Free {
+struct X509Free
+{
     void operator()(X509 *x) const { X509_free(x); }
 };
-struct PkeyFree {
+struct PkeyFree
+{
     void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
 };
 
@@ -48,8 +48,8 @@ std::unique_ptr<X509, X509Free> parseCertificate(const QByteArray &der)
 QString entryText(const X509_NAME_ENTRY *entry)
 {
     const ASN1_STRING *data = X509_NAME_ENTRY_get_data(entry);
-    return QString::fromUtf8(reinterpret_cast<const char *>(ASN1_STRING_get0_data(data)),
-                             ASN1_STRING_length(data));
+    return QString::fromUtf8(
+        reinterpret_cast<const char *>(ASN1_STRING_get0_data(data)), ASN1_STRING_length(data));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ TEST(Identity, GeneratedCertificateHasTheFixedShape)
     const X509_NAME *subject = X509_get_subject_name(certificate.get());
     EXPECT_EQ(X509_NAME_cmp(subject, X509_get_issuer_name(certificate.get())), 0);
     const int expectedNids[] = {NID_commonName, NID_organizationName, NID_organizationalUnitName,
-                                NID_localityName, NID_stateOrProvinceName, NID_countryName};
+        NID_localityName, NID_stateOrProvinceName, NID_countryName};
     ASSERT_EQ(X509_NAME_entry_count(subject), 6);
     for (int i = 0; i < 6; ++i) {
         const X509_NAME_ENTRY *entry = X509_NAME_get_entry(subject, i);
@@ -80,7 +80,7 @@ TEST(Identity, GeneratedCertificateHasTheFixedShape)
     // 15330 days of validity from now.
     int days = 0, seconds = 0;
     ASSERT_TRUE(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(certificate.get()),
-                               X509_get0_notAfter(certificate.get())));
+        X509_get0_notAfter(certificate.get())));
     EXPECT_EQ(days, kCertificateValidityDays);
     EXPECT_EQ(seconds, 0);
     EXPECT_LE(X509_cmp_current_time(X509_get0_notBefore(certificate.get())), 0);
@@ -99,7 +99,7 @@ TEST(Identity, GeneratedCertificateHasTheFixedShape)
 
     // Fingerprint: lower-case hex SHA-1 of the DER.
     EXPECT_EQ(id.certificateHash,
-              QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex()));
+        QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex()));
     EXPECT_EQ(id.certificateHash.size(), 40);
 }
 
@@ -124,7 +124,7 @@ TEST(Identity, PrivateKeyIsPkcs1AndMatchesTheCertificate)
     EXPECT_FALSE(certificate.isNull());
     EXPECT_FALSE(key.isNull());
     EXPECT_EQ(key.length(), 2048);
-    EXPECT_EQ(certificate.subjectInfo(QSslCertificate::CommonName), QStringList{"Parcelo"});
+    EXPECT_EQ(certificate.subjectInfo(QSslCertificate::CommonName), QStringList {"Parcelo"});
 }
 
 TEST(Identity, TextFormNeverShowsThePrivateKey)
@@ -145,7 +145,8 @@ TEST(Identity, InconsistentPartsAreDetected)
 {
     const StoredSecurityContext &a = identityA();
     const StoredSecurityContext &b = identityB();
-    struct Case {
+    struct Case
+    {
         const char *name;
         StoredSecurityContext context;
     } cases[] = {
@@ -154,8 +155,9 @@ TEST(Identity, InconsistentPartsAreDetected)
         {"fingerprint in upper case", {a.privateKey, a.certificate, a.certificateHash.toUpper()}},
         {"certificate not base64", {a.privateKey, QStringLiteral("%%%"), a.certificateHash}},
         {"certificate bytes that are no certificate",
-         {a.privateKey, QStringLiteral("AAAA"),
-          QString::fromLatin1(QCryptographicHash::hash(QByteArray(3, 0), QCryptographicHash::Sha1).toHex())}},
+            {a.privateKey, QStringLiteral("AAAA"),
+                QString::fromLatin1(
+                    QCryptographicHash::hash(QByteArray(3, 0), QCryptographicHash::Sha1).toHex())}},
         {"key bytes that are no key", {QStringLiteral("AAAA"), a.certificate, a.certificateHash}},
         {"empty key", {QString(), a.certificate, a.certificateHash}},
     };
@@ -165,14 +167,18 @@ TEST(Identity, InconsistentPartsAreDetected)
 
 TEST(Identity, PemBodyDropsArmourAndLineBreaks)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString pem;
         QString body;
     } cases[] = {
-        {"CRLF", QStringLiteral("-----BEGIN X-----\r\nQUJD\r\nREVG\r\n-----END X-----"), QStringLiteral("QUJDREVG")},
-        {"LF", QStringLiteral("-----BEGIN X-----\nQUJD\nREVG\n-----END X-----\n"), QStringLiteral("QUJDREVG")},
-        {"no armour, empty lines", QStringLiteral("QUJD\n\n\nREVG\r\n"), QStringLiteral("QUJDREVG")},
+        {"CRLF", QStringLiteral("-----BEGIN X-----\r\nQUJD\r\nREVG\r\n-----END X-----"),
+            QStringLiteral("QUJDREVG")},
+        {"LF", QStringLiteral("-----BEGIN X-----\nQUJD\nREVG\n-----END X-----\n"),
+            QStringLiteral("QUJDREVG")},
+        {"no armour, empty lines", QStringLiteral("QUJD\n\n\nREVG\r\n"),
+            QStringLiteral("QUJDREVG")},
         {"empty", QString(), QString()},
     };
     for (const auto &c : cases)
@@ -185,11 +191,11 @@ TEST(Identity, PemLayoutsForTheTlsStack)
     // Certificate: lines joined by CRLF, LF after the begin line and before the end
     // line, nothing after the end line.
     EXPECT_EQ(certificatePem(line64 + line64),
-              "-----BEGIN CERTIFICATE-----\n" + line64 + "\r\n" + line64 + "\n-----END CERTIFICATE-----");
+        "-----BEGIN CERTIFICATE-----\n" + line64 + "\r\n" + line64 + "\n-----END CERTIFICATE-----");
     EXPECT_EQ(certificatePem(line64 + u'B'),
-              "-----BEGIN CERTIFICATE-----\n" + line64 + "\r\nB\n-----END CERTIFICATE-----");
+        "-----BEGIN CERTIFICATE-----\n" + line64 + "\r\nB\n-----END CERTIFICATE-----");
     EXPECT_EQ(privateKeyPem(line64 + u'B'),
-              "-----BEGIN RSA PRIVATE KEY-----\n" + line64 + "\nB\n-----END RSA PRIVATE KEY-----");
+        "-----BEGIN RSA PRIVATE KEY-----\n" + line64 + "\nB\n-----END RSA PRIVATE KEY-----");
     EXPECT_EQ(pemBody(certificatePem(identityA().certificate)), identityA().certificate);
     EXPECT_EQ(pemBody(privateKeyPem(identityA().privateKey)), identityA().privateKey);
 }
@@ -200,21 +206,23 @@ TEST(Identity, FingerprintDoesNotDependOnThePemLayout)
     QStringList lines76;
     for (qsizetype at = 0; at < body.size(); at += 76)
         lines76 << body.mid(at, 76);
-    const QString pem76 = "-----BEGIN CERTIFICATE-----\n" + lines76.join(u'\n') + "\n-----END CERTIFICATE-----\n";
+    const QString pem76
+        = "-----BEGIN CERTIFICATE-----\n" + lines76.join(u'\n') + "\n-----END CERTIFICATE-----\n";
     EXPECT_EQ(certificateFingerprint(pem76), identityA().certificateHash);
     EXPECT_EQ(certificateFingerprint(certificatePem(body)), identityA().certificateHash);
 }
 
 TEST(PasswordHash, Sha1OfUtf8InLowerCaseHex)
 {
-    const struct {
+    const struct
+    {
         QString text;
         const char *hash;
     } cases[] = {
         // FIPS 180 test vectors.
         {QStringLiteral("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {QStringLiteral("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+            "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         // UTF-8, not Latin-1 or UTF-16.
         {QString::fromUtf8("é"), "bf15be717ac1b080b4f1c456692825891ff5073d"},
     };

@@ -5,13 +5,11 @@
 #include "core/security/passwordhash.h"
 #include "core/settings/languageswitcher.h"
 #include "core/settings/settingsservice.h"
-
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -36,7 +34,8 @@ QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> catching(QCoro::Tas
     }
 }
 
-struct Outcome {
+struct Outcome
+{
     std::exception_ptr error;
 };
 
@@ -45,9 +44,9 @@ QCoro::Task<Outcome> catchingVoid(QCoro::Task<> task)
     try {
         co_await std::move(task);
     } catch (...) {
-        co_return Outcome{std::current_exception()};
+        co_return Outcome {std::current_exception()};
     }
-    co_return Outcome{};
+    co_return Outcome {};
 }
 
 void run(QCoro::Task<> task)
@@ -92,7 +91,8 @@ protected:
         persistence = *opened;
         service = std::make_unique<SettingsService>(persistence, languages);
         notifications = 0;
-        service->addListener([this](const SettingsState &, const SettingsState &) { ++notifications; });
+        service->addListener(
+            [this](const SettingsState &, const SettingsState &) { ++notifications; });
     }
 
     QString configDir() const { return m_dir.path() + "/config"; }
@@ -120,7 +120,8 @@ TEST_F(Settings, FirstStartState)
 
 TEST_F(Settings, PortsOutsideTheRangeAreCorrected)
 {
-    const struct {
+    const struct
+    {
         qint64 port;
         int stored;
     } ports[] = {{0, 41284}, {-1, 41284}, {65536, 41284}, {70000, 41284}, {65535, 65535}, {1, 1}};
@@ -131,10 +132,12 @@ TEST_F(Settings, PortsOutsideTheRangeAreCorrected)
         EXPECT_EQ(state().port, c.stored);
     }
 
-    const struct {
+    const struct
+    {
         std::optional<qint64> port;
         std::optional<int> stored;
-    } multicastPorts[] = {{5000, 5000}, {70000, std::nullopt}, {0, std::nullopt}, {std::nullopt, std::nullopt}, {65535, 65535}};
+    } multicastPorts[] = {{5000, 5000}, {70000, std::nullopt}, {0, std::nullopt},
+        {std::nullopt, std::nullopt}, {65535, 65535}};
     for (const auto &c : multicastPorts) {
         SCOPED_TRACE(c.port.value_or(-1));
         run(service->setMulticastPort(c.port));
@@ -146,7 +149,8 @@ TEST_F(Settings, PortsOutsideTheRangeAreCorrected)
 
 TEST_F(Settings, PasswordIsStoredAsItsHashAndPinMeansAsciiDigitsOnly)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<QString> password;
         bool hashed;
@@ -165,8 +169,8 @@ TEST_F(Settings, PasswordIsStoredAsItsHashAndPinMeansAsciiDigitsOnly)
         SCOPED_TRACE(c.name);
         run(service->setPassword(QStringLiteral("previous")));
         run(service->setPassword(c.password));
-        const std::optional<QString> hash =
-            c.hashed ? std::optional(hashPassword(*c.password)) : std::nullopt;
+        const std::optional<QString> hash
+            = c.hashed ? std::optional(hashPassword(*c.password)) : std::nullopt;
         EXPECT_EQ(state().passwordHash, hash);
         EXPECT_EQ(state().passwordNum, c.pin);
         EXPECT_EQ(prefs().getString(QStringLiteral("password_hash")), hash);
@@ -184,7 +188,8 @@ TEST_F(Settings, PasswordIsStoredAsItsHashAndPinMeansAsciiDigitsOnly)
 
 TEST_F(Settings, HiddenDeviceTypesBecomeABitMask)
 {
-    const struct {
+    const struct
+    {
         QList<DeviceType> types;
         qint64 mask;
     } cases[] = {
@@ -225,7 +230,7 @@ TEST_F(Settings, EverySetterWritesItsKeyAndSurvivesARestart)
     run(service->setFullNetScan(false));
     run(service->setScanIpRange(QStringLiteral("10.0.0.1-10.0.0.20")));
     run(service->setThemeMode(ThemeMode::light));
-    run(service->setPrimaryColor(ArgbColor{0x80112233}));
+    run(service->setPrimaryColor(ArgbColor {0x80112233}));
     run(service->setLocale(QStringLiteral("zh-Hant")));
     run(service->setAutostart(true));
     run(service->setCloseToTray(false));
@@ -272,7 +277,7 @@ TEST_F(Settings, LocaleSwitchesTheLanguageThenStoresTheTag)
     // A tag of no interface language counts as absent.
     run(service->setLocale(QStringLiteral("xx")));
     EXPECT_FALSE(prefs().contains(QStringLiteral("locale")));
-    EXPECT_EQ(languages->calls, (QStringList{"use de", "follow device", "follow device"}));
+    EXPECT_EQ(languages->calls, (QStringList {"use de", "follow device", "follow device"}));
 }
 
 TEST_F(Settings, FailedWriteRaisesAndKeepsTheState)
@@ -295,12 +300,14 @@ TEST(SettingsStateText, HidesThePasswordHashAndNamesEnumerations)
     SettingsState state;
     state.primaryColor = kDefaultPrimaryColor;
     EXPECT_EQ(toString(state),
-              "SettingsState(deviceName: My Device, port: 41284, multicastScan: true, mdnsScan: true, "
-              "multicastGroup: 224.0.0.192, multicastPort: null, fullNetScan: true, scanIpRange: null, "
-              "themeMode: ThemeMode.system, primaryColor: Color(0xff2e9aa5), locale: null, autostart: false, "
-              "closeToTray: true, passwordHash: null, passwordNum: false, filePreviews: true, gridView: true, "
-              "uploadGridView: true, deleteSaved: false, overwriteExisting: false, uploadInfo: true, "
-              "blockUnpaired: false, hideUnpaired: false, hideDeviceTypes: 0, splitSize: 236.0)");
+        "SettingsState(deviceName: My Device, port: 41284, multicastScan: true, mdnsScan: true, "
+        "multicastGroup: 224.0.0.192, multicastPort: null, fullNetScan: true, scanIpRange: null, "
+        "themeMode: ThemeMode.system, primaryColor: Color(0xff2e9aa5), locale: null, autostart: "
+        "false, "
+        "closeToTray: true, passwordHash: null, passwordNum: false, filePreviews: true, gridView: "
+        "true, "
+        "uploadGridView: true, deleteSaved: false, overwriteExisting: false, uploadInfo: true, "
+        "blockUnpaired: false, hideUnpaired: false, hideDeviceTypes: 0, splitSize: 236.0)");
 
     state.passwordHash = hashPassword(QStringLiteral("secret"));
     state.locale = QStringLiteral("zh-Hans");
