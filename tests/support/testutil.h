@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <functional>
 
 namespace parcelo::test {
@@ -17,16 +19,39 @@ inline bool waitUntil(const std::function<bool()> &pred,
     return QTest::qWaitFor(pred, int(timeout.count()));
 }
 
-// Drives a coroutine to completion on the event loop and returns its result.
+// Drives a coroutine to completion on the event loop and returns its result. An
+// exception thrown by the task is rethrown here (QCoro::waitFor alone would never return).
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    std::optional<T> result;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper());
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
 
 inline void runTask(QCoro::Task<void> task)
 {
-    QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper());
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace parcelo::test
