@@ -50,6 +50,8 @@ bool AvahiConnection::ensureClient()
     AvahiClient *client = avahi_client_new(m_poll.poll(), AVAHI_CLIENT_NO_FAIL,
                                            &AvahiConnection::clientCallback, this, &error);
     if (!client) {
+        // avahi_client_new has freed the half-made client it may have shown the callback.
+        m_client = nullptr;
         m_lastError = QStringLiteral("cannot connect to the system bus: ") + avahiErrorText(error);
         setStatus(Status::Disconnected);
         return false;
