@@ -17,7 +17,7 @@ namespace {
 // catalogue then shows English), but everything they hold is checked like the rest.
 const QSet<AppLocale> kInProgress = {
     AppLocale::ar,
-    AppLocale::ko,
+   
    
     AppLocale::zhHans, AppLocale::zhHant,
 };
