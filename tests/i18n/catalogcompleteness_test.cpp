@@ -19,7 +19,7 @@ const QSet<AppLocale> kInProgress = {
    
    
    
-    AppLocale::zhHans, AppLocale::zhHant,
+    AppLocale::zhHant,
 };
 
 const QString kProductName = QStringLiteral("Parcelo");
