@@ -1,0 +1,73 @@
+#include "net/http/peerfingerprintcache.h"
+
+#include <QCryptographicHash>
+
+namespace parcelo {
+
+PeerFingerprintCache::PeerFingerprintCache(Clock clock)
+    : m_clock(std::move(clock))
+{
+}
+
+PeerFingerprintCache::TimePoint PeerFingerprintCache::now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+QString PeerFingerprintCache::keyFor(const QString &host, int port)
+{
+    return host.toLower() + u':' + QString::number(port);
+}
+
+QString PeerFingerprintCache::fingerprintOf(const QSslCertificate &certificate)
+{
+    if (certificate.isNull())
+        return {};
+    const QByteArray der = certificate.toDer();
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex());
+}
+
+void PeerFingerprintCache::expect(const QString &fingerprint, const QString &ip, int port)
+{
+    const TimePoint current = now();
+    for (auto it = m_expected.begin(); it != m_expected.end();) {
+        auto &pins = it.value();
+        pins.removeIf([current](const auto &pin) { return pin.value() < current; });
+        it = pins.isEmpty() ? m_expected.erase(it) : std::next(it);
+    }
+    m_expected[keyFor(ip, port)].insert(fingerprint.toLower(), current + kFingerprintPinLifetime);
+}
+
+bool PeerFingerprintCache::acceptCertificate(const QSslCertificate &certificate,
+                                             const QString &host, int port)
+{
+    const QString key = keyFor(host, port);
+    const QString fingerprint = fingerprintOf(certificate);
+    if (fingerprint.isEmpty())
+        return false;
+
+    if (m_observed.size() >= kMaxObservedFingerprints)
+        m_observed.clear();
+    m_observed.insert(key, fingerprint);
+
+    const auto it = m_expected.find(key);
+    if (it == m_expected.end())
+        return true;
+    const TimePoint current = now();
+    it.value().removeIf([current](const auto &pin) { return pin.value() < current; });
+    if (it.value().isEmpty()) {
+        m_expected.erase(it);
+        return true;
+    }
+    return it.value().contains(fingerprint);
+}
+
+std::optional<QString> PeerFingerprintCache::observedFor(const QString &ip, int port) const
+{
+    const auto it = m_observed.constFind(keyFor(ip, port));
+    if (it == m_observed.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+} // namespace parcelo

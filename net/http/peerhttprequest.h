@@ -1,0 +1,49 @@
+#pragma once
+
+#include "net/http/peercanceltoken.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace parcelo {
+
+enum class PeerHttpMethod { Get, Post };
+
+// One request to a peer: GET with query parameters, POST with no body, a JSON body or a
+// streamed body of known length.
+struct PeerHttpRequest {
+    PeerHttpMethod method = PeerHttpMethod::Get;
+    QUrl url;
+    // Appended to the URL's query in this order.
+    std::vector<std::pair<QString, QString>> query;
+
+    std::optional<nlohmann::ordered_json> jsonBody;
+
+    // A streamed body, read in chunks as the connection takes it, never whole. The device
+    // must stay open until the request ends; its length must be known.
+    QPointer<QIODevice> streamBody;
+    qint64 streamLength = 0;
+    QByteArray streamContentType = QByteArrayLiteral("application/octet-stream");
+
+    // The fingerprint this request's connection must present. Unlike a pin it does not
+    // expire, so a request that knows its peer is never served by another certificate.
+    std::optional<QString> expectedFingerprint;
+
+    // Bytes of the body written so far and the total, as the connection takes them.
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
+
+    std::shared_ptr<PeerCancelToken> cancelToken;
+};
+
+} // namespace parcelo
