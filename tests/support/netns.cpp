@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -143,6 +144,15 @@ void NetnsLab::removeStaleNamespaces()
         const pid_t owner = pid_t(match.captured(2).toLongLong());
         if (kill(owner, 0) == 0 || errno != ESRCH)
             continue; // its test is still running
+        // The daemons of a killed test outlive it inside its namespaces: end them first.
+        QProcess pids;
+        pids.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), match.captured(1)});
+        if (pids.waitForFinished(int(kToolTimeout.count()))) {
+            for (const QByteArray &pid : pids.readAllStandardOutput().split('\n')) {
+                if (const long long value = pid.trimmed().toLongLong(); value > 1)
+                    kill(pid_t(value), SIGKILL);
+            }
+        }
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"),
                                                  match.captured(1)});
     }
@@ -245,6 +255,9 @@ QProcess *NetnsLab::startDaemon(const QStringList &argv, const QString &logPath)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // Daemons die with the test even when it is killed before its tear-down runs; the
+    // setting survives the exec chain (ip netns exec, unshare, sh all exec in place).
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setStandardOutputFile(logPath, QIODevice::Append);
     process->start(argv.first(), argv.mid(1));
     if (!process->waitForStarted(int(kToolTimeout.count()))) {

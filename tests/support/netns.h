@@ -16,7 +16,8 @@ namespace parcelo::test {
 // bridge (in a hub namespace of its own) on 10.<a>.<b>.0/24. Each host can get a private
 // D-Bus system bus and an avahi-daemon bound to its veth only, so DNS-SD tests never see
 // the machine's real network or daemons. Everything made is removed in the destructor,
-// also after a failed start; namespaces left by a killed test run are removed by the next.
+// also after a failed start; the namespaces and daemons of a killed test run are removed
+// by the next lab.
 //
 // Needs root, iproute2 and, with avahi, dbus-daemon and avahi-daemon: use skipReason()
 // first and GTEST_SKIP when it answers something.
