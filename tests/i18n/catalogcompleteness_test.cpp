@@ -15,12 +15,7 @@ namespace {
 
 // Languages whose translation is still being written: their assets may lack keys (the
 // catalogue then shows English), but everything they hold is checked like the rest.
-const QSet<AppLocale> kInProgress = {
-   
-   
-   
-    AppLocale::zhHant,
-};
+const QSet<AppLocale> kInProgress = {};
 
 const QString kProductName = QStringLiteral("Parcelo");
 
