@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QStringView>
-
 #include <algorithm>
 
 namespace parcelo {
@@ -54,9 +53,9 @@ bool isIpv4Text(const QString &text)
 
 bool isPrivateIpv4(quint32 address)
 {
-    return inNetwork(address, 0x0A000000u, 0xFF000000u)     // 10.0.0.0/8
-        || inNetwork(address, 0xAC100000u, 0xFFF00000u)     // 172.16.0.0/12
-        || inNetwork(address, 0xC0A80000u, kMask16);        // 192.168.0.0/16
+    return inNetwork(address, 0x0A000000u, 0xFF000000u) // 10.0.0.0/8
+        || inNetwork(address, 0xAC100000u, 0xFFF00000u) // 172.16.0.0/12
+        || inNetwork(address, 0xC0A80000u, kMask16); // 192.168.0.0/16
 }
 
 bool isLinkLocalIpv4(quint32 address)
@@ -64,8 +63,8 @@ bool isLinkLocalIpv4(quint32 address)
     return inNetwork(address, 0xA9FE0000u, kMask16); // 169.254.0.0/16
 }
 
-int scoreAddress(const QString &address, const QStringList &localIps,
-                 const std::optional<QString> &knownIp)
+int scoreAddress(
+    const QString &address, const QStringList &localIps, const std::optional<QString> &knownIp)
 {
     if (knownIp && address == *knownIp)
         return kScoreKnown;
@@ -94,8 +93,8 @@ int scoreAddress(const QString &address, const QStringList &localIps,
 }
 
 QStringList rankAddresses(const std::optional<QString> &txtAddresses,
-                          const QStringList &hostAddresses, const QStringList &localIps,
-                          const std::optional<QString> &knownIp)
+    const QStringList &hostAddresses, const QStringList &localIps,
+    const std::optional<QString> &knownIp)
 {
     QStringList candidates;
     if (txtAddresses) {
@@ -123,7 +122,7 @@ QStringList rankAddresses(const std::optional<QString> &txtAddresses,
     for (const QString &candidate : candidates)
         scored.emplace_back(scoreAddress(candidate, localIps, knownIp), candidate);
     std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
+        [](const auto &a, const auto &b) { return a.first > b.first; });
 
     QStringList ranked;
     ranked.reserve(candidates.size());

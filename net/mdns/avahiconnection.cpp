@@ -2,10 +2,9 @@
 
 #include "net/mdns/dnssdtypes.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroSignal>
-
 #include <avahi-client/client.h>
 #include <avahi-common/error.h>
 
@@ -20,7 +19,10 @@ QString avahiErrorText(int error)
 
 } // namespace
 
-AvahiConnection::AvahiConnection(QObject *parent) : QObject(parent) {}
+AvahiConnection::AvahiConnection(QObject *parent)
+    : QObject(parent)
+{
+}
 
 AvahiConnection::~AvahiConnection()
 {
@@ -47,8 +49,8 @@ bool AvahiConnection::ensureClient()
     int error = 0;
     // NO_FAIL: a client made while the daemon is absent waits for it on the bus instead
     // of failing, so a daemon that starts later is picked up without polling.
-    AvahiClient *client = avahi_client_new(m_poll.poll(), AVAHI_CLIENT_NO_FAIL,
-                                           &AvahiConnection::clientCallback, this, &error);
+    AvahiClient *client = avahi_client_new(
+        m_poll.poll(), AVAHI_CLIENT_NO_FAIL, &AvahiConnection::clientCallback, this, &error);
     if (!client) {
         // avahi_client_new has freed the half-made client it may have shown the callback.
         m_client = nullptr;

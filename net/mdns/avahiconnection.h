@@ -2,12 +2,10 @@
 
 #include "net/mdns/qtavahipoll.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
-
 #include <avahi-client/client.h>
-
 #include <chrono>
 
 namespace parcelo {
@@ -15,7 +13,7 @@ namespace parcelo {
 // Time a running daemon gets to finish registering its host name before a browse or
 // advertisement start fails. A daemon that is absent fails the start at once: the
 // browse recovery retries, and a missing daemon must not hold up the server start.
-inline constexpr std::chrono::milliseconds kAvahiDaemonWait{3000};
+inline constexpr std::chrono::milliseconds kAvahiDaemonWait {3000};
 
 // The one Avahi client of the process. It is created on first use; when the daemon goes
 // away the client is freed (after telling every browser and advertisement to drop its
@@ -26,8 +24,8 @@ class AvahiConnection : public QObject
 public:
     enum class Status {
         Disconnected, // no client: the system bus could not be reached (or not tried yet)
-        Connecting,   // a client waits for avahi-daemon to appear on the bus
-        Registering,  // the daemon is up but its host name is not established yet
+        Connecting, // a client waits for avahi-daemon to appear on the bus
+        Registering, // the daemon is up but its host name is not established yet
         Running,
     };
 

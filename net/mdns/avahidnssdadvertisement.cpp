@@ -28,8 +28,8 @@ AvahiStringList *buildTxt(const TxtEntries &entries)
     AvahiStringList *list = nullptr;
     // avahi_string_list_add_arbitrary prepends: add from the back to keep the order.
     for (auto it = strings.crbegin(); it != strings.crend(); ++it) {
-        list = avahi_string_list_add_arbitrary(list, reinterpret_cast<const uint8_t *>(it->constData()),
-                                               size_t(it->size()));
+        list = avahi_string_list_add_arbitrary(
+            list, reinterpret_cast<const uint8_t *>(it->constData()), size_t(it->size()));
     }
     return list;
 }
@@ -37,11 +37,12 @@ AvahiStringList *buildTxt(const TxtEntries &entries)
 } // namespace
 
 AvahiDnsSdAdvertisement::AvahiDnsSdAdvertisement(AvahiConnection *connection, DnsSdServiceSpec spec)
-    : m_connection(connection), m_spec(std::move(spec))
+    : m_connection(connection)
+    , m_spec(std::move(spec))
 {
     connect(connection, &AvahiConnection::clientLost, this, &AvahiDnsSdAdvertisement::onClientLost);
     connect(connection, &AvahiConnection::statusChanged, this,
-            [this](AvahiConnection::Status status) { onConnectionStatus(int(status)); });
+        [this](AvahiConnection::Status status) { onConnectionStatus(int(status)); });
 }
 
 AvahiDnsSdAdvertisement::~AvahiDnsSdAdvertisement()
@@ -62,8 +63,8 @@ QCoro::Task<void> AvahiDnsSdAdvertisement::start()
         co_return;
     AvahiClient *client = m_connection ? m_connection->client() : nullptr;
     if (!client)
-        throw DnsSdException(m_connection ? m_connection->lastError()
-                                          : QStringLiteral("DNS-SD connection closed"));
+        throw DnsSdException(
+            m_connection ? m_connection->lastError() : QStringLiteral("DNS-SD connection closed"));
     m_group = avahi_entry_group_new(client, &groupCallback, this);
     if (!m_group)
         throw DnsSdException(clientError(client));
@@ -96,17 +97,19 @@ void AvahiDnsSdAdvertisement::publish()
     const QByteArray type = m_spec.type.toUtf8();
     int result = AVAHI_OK;
     while (true) {
-        result = avahi_entry_group_add_service_strlst(
-            m_group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0),
-            m_spec.name.toUtf8().constData(), type.constData(), nullptr, nullptr,
-            uint16_t(m_spec.port), txt);
+        result = avahi_entry_group_add_service_strlst(m_group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+            AvahiPublishFlags(0), m_spec.name.toUtf8().constData(), type.constData(), nullptr,
+            nullptr, uint16_t(m_spec.port), txt);
         // Another service of this host already holds the name.
         if (result != AVAHI_ERR_COLLISION || m_renames >= kMaxServiceRenames)
             break;
         const QString taken = m_spec.name;
         rename();
         QMetaObject::invokeMethod(
-            this, [this, taken] { Q_EMIT event({DnsSdAdvertiseEventKind::NameAlreadyExists, taken}); },
+            this,
+            [this, taken] {
+                Q_EMIT event({DnsSdAdvertiseEventKind::NameAlreadyExists, taken});
+            },
             Qt::QueuedConnection);
     }
     avahi_string_list_free(txt);
@@ -114,8 +117,9 @@ void AvahiDnsSdAdvertisement::publish()
         throw DnsSdException(QString::fromUtf8(avahi_strerror(result)));
     result = avahi_entry_group_commit(m_group);
     if (result < 0)
-        throw DnsSdException(result == AVAHI_ERR_FAILURE ? clientError(client)
-                                                         : QString::fromUtf8(avahi_strerror(result)));
+        throw DnsSdException(result == AVAHI_ERR_FAILURE
+                ? clientError(client)
+                : QString::fromUtf8(avahi_strerror(result)));
 }
 
 void AvahiDnsSdAdvertisement::rename()
@@ -126,8 +130,8 @@ void AvahiDnsSdAdvertisement::rename()
     ++m_renames;
 }
 
-void AvahiDnsSdAdvertisement::groupCallback(AvahiEntryGroup *group, AvahiEntryGroupState state,
-                                            void *userdata)
+void AvahiDnsSdAdvertisement::groupCallback(
+    AvahiEntryGroup *group, AvahiEntryGroupState state, void *userdata)
 {
     static_cast<AvahiDnsSdAdvertisement *>(userdata)->onGroupState(group, state);
 }
@@ -143,10 +147,14 @@ void AvahiDnsSdAdvertisement::onGroupState(AvahiEntryGroup *group, AvahiEntryGro
         // published again, in the same group, under the next alternative name.
         const QString taken = m_spec.name;
         QMetaObject::invokeMethod(
-            this, [this, taken] { Q_EMIT event({DnsSdAdvertiseEventKind::NameAlreadyExists, taken}); },
+            this,
+            [this, taken] {
+                Q_EMIT event({DnsSdAdvertiseEventKind::NameAlreadyExists, taken});
+            },
             Qt::QueuedConnection);
         if (m_renames >= kMaxServiceRenames) {
-            emitError(QStringLiteral("service name still collides after %1 renames").arg(m_renames));
+            emitError(
+                QStringLiteral("service name still collides after %1 renames").arg(m_renames));
             return;
         }
         rename();
@@ -206,7 +214,7 @@ void AvahiDnsSdAdvertisement::onClientLost(const QString &reason)
 void AvahiDnsSdAdvertisement::emitError(const QString &message)
 {
     QMetaObject::invokeMethod(
-        this, [this, e = DnsSdError{DnsSdErrorScope::Stream, message}] { Q_EMIT error(e); },
+        this, [this, e = DnsSdError {DnsSdErrorScope::Stream, message}] { Q_EMIT error(e); },
         Qt::QueuedConnection);
 }
 

@@ -3,7 +3,6 @@
 #include "net/mdns/dnssdbackend.h"
 
 #include <QPointer>
-
 #include <avahi-client/publish.h>
 
 namespace parcelo {

@@ -10,7 +10,8 @@ std::unique_ptr<DnsSdBrowser> AvahiDnsSdBackend::createBrowser(const QString &se
     return std::make_unique<AvahiDnsSdBrowser>(&m_connection, serviceType);
 }
 
-std::unique_ptr<DnsSdAdvertisement> AvahiDnsSdBackend::createAdvertisement(const DnsSdServiceSpec &spec)
+std::unique_ptr<DnsSdAdvertisement> AvahiDnsSdBackend::createAdvertisement(
+    const DnsSdServiceSpec &spec)
 {
     return std::make_unique<AvahiDnsSdAdvertisement>(&m_connection, spec);
 }

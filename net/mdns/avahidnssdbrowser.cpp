@@ -22,7 +22,7 @@ QList<QByteArray> txtStrings(AvahiStringList *txt)
     QList<QByteArray> strings;
     for (AvahiStringList *item = txt; item; item = avahi_string_list_get_next(item)) {
         strings.append(QByteArray(reinterpret_cast<const char *>(avahi_string_list_get_text(item)),
-                                  qsizetype(avahi_string_list_get_size(item))));
+            qsizetype(avahi_string_list_get_size(item))));
     }
     return strings;
 }
@@ -30,7 +30,8 @@ QList<QByteArray> txtStrings(AvahiStringList *txt)
 } // namespace
 
 AvahiDnsSdBrowser::AvahiDnsSdBrowser(AvahiConnection *connection, QString serviceType)
-    : m_connection(connection), m_type(std::move(serviceType))
+    : m_connection(connection)
+    , m_type(std::move(serviceType))
 {
     connect(connection, &AvahiConnection::clientLost, this, &AvahiDnsSdBrowser::onClientLost);
 }
@@ -53,13 +54,12 @@ void AvahiDnsSdBrowser::start()
         return;
     AvahiClient *client = m_connection ? m_connection->client() : nullptr;
     if (!client)
-        throw DnsSdException(m_connection ? m_connection->lastError()
-                                          : QStringLiteral("DNS-SD connection closed"));
+        throw DnsSdException(
+            m_connection ? m_connection->lastError() : QStringLiteral("DNS-SD connection closed"));
     // IPv4 only: peers are reached at IPv4 addresses, and resolving over IPv6 would only
     // add failures for the same services.
     m_browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET,
-                                          m_type.toUtf8().constData(), nullptr,
-                                          AvahiLookupFlags(0), &browseCallback, this);
+        m_type.toUtf8().constData(), nullptr, AvahiLookupFlags(0), &browseCallback, this);
     if (!m_browser)
         throw DnsSdException(clientError(client));
 }
@@ -94,10 +94,9 @@ void AvahiDnsSdBrowser::resolve(const DnsSdService &service)
     const QByteArray name = service.name.toUtf8();
     const QByteArray type = m_type.toUtf8();
     for (const Instance &instance : entry->instances) {
-        AvahiServiceResolver *resolver = avahi_service_resolver_new(
-            client, instance.interface, instance.protocol, name.constData(), type.constData(),
-            instance.domain.constData(), AVAHI_PROTO_INET, AvahiLookupFlags(0), &resolveCallback,
-            this);
+        AvahiServiceResolver *resolver = avahi_service_resolver_new(client, instance.interface,
+            instance.protocol, name.constData(), type.constData(), instance.domain.constData(),
+            AVAHI_PROTO_INET, AvahiLookupFlags(0), &resolveCallback, this);
         if (!resolver)
             throw DnsSdException(clientError(client));
         m_resolvers.emplace(resolver, service.name);
@@ -105,26 +104,25 @@ void AvahiDnsSdBrowser::resolve(const DnsSdService &service)
 }
 
 void AvahiDnsSdBrowser::browseCallback(AvahiServiceBrowser *, AvahiIfIndex interface,
-                                       AvahiProtocol protocol, AvahiBrowserEvent event,
-                                       const char *name, const char *, const char *domain,
-                                       AvahiLookupResultFlags, void *userdata)
+    AvahiProtocol protocol, AvahiBrowserEvent event, const char *name, const char *,
+    const char *domain, AvahiLookupResultFlags, void *userdata)
 {
     static_cast<AvahiDnsSdBrowser *>(userdata)->onBrowse(interface, protocol, event, name, domain);
 }
 
 void AvahiDnsSdBrowser::onBrowse(AvahiIfIndex interface, AvahiProtocol protocol,
-                                 AvahiBrowserEvent event, const char *name, const char *domain)
+    AvahiBrowserEvent event, const char *name, const char *domain)
 {
     switch (event) {
     case AVAHI_BROWSER_NEW: {
         const QString serviceName = QString::fromUtf8(name);
         Entry &entry = m_entries[serviceName];
-        const Instance instance{interface, protocol, QByteArray(domain)};
+        const Instance instance {interface, protocol, QByteArray(domain)};
         if (entry.instances.contains(instance))
             return;
         entry.instances.append(instance);
         if (entry.instances.size() == 1)
-            emitEvent(DnsSdBrowseEventKind::ServiceFound, DnsSdService{serviceName, m_type});
+            emitEvent(DnsSdBrowseEventKind::ServiceFound, DnsSdService {serviceName, m_type});
         break;
     }
     case AVAHI_BROWSER_REMOVE: {
@@ -132,17 +130,17 @@ void AvahiDnsSdBrowser::onBrowse(AvahiIfIndex interface, AvahiProtocol protocol,
         const auto entry = m_entries.find(serviceName);
         if (entry == m_entries.end())
             return;
-        entry->instances.removeAll(Instance{interface, protocol, QByteArray(domain)});
+        entry->instances.removeAll(Instance {interface, protocol, QByteArray(domain)});
         if (entry->instances.isEmpty()) {
             m_entries.erase(entry);
-            emitEvent(DnsSdBrowseEventKind::ServiceLost, DnsSdService{serviceName, m_type});
+            emitEvent(DnsSdBrowseEventKind::ServiceLost, DnsSdService {serviceName, m_type});
         }
         break;
     }
     case AVAHI_BROWSER_FAILURE:
         emitError(DnsSdErrorScope::Stream,
-                  m_connection && m_connection->client() ? clientError(m_connection->client())
-                                                         : QStringLiteral("browser failed"));
+            m_connection && m_connection->client() ? clientError(m_connection->client())
+                                                   : QStringLiteral("browser failed"));
         break;
     case AVAHI_BROWSER_ALL_FOR_NOW:
     case AVAHI_BROWSER_CACHE_EXHAUSTED:
@@ -151,17 +149,16 @@ void AvahiDnsSdBrowser::onBrowse(AvahiIfIndex interface, AvahiProtocol protocol,
 }
 
 void AvahiDnsSdBrowser::resolveCallback(AvahiServiceResolver *resolver, AvahiIfIndex, AvahiProtocol,
-                                        AvahiResolverEvent event, const char *name, const char *,
-                                        const char *, const char *, const AvahiAddress *address,
-                                        uint16_t port, AvahiStringList *txt,
-                                        AvahiLookupResultFlags, void *userdata)
+    AvahiResolverEvent event, const char *name, const char *, const char *, const char *,
+    const AvahiAddress *address, uint16_t port, AvahiStringList *txt, AvahiLookupResultFlags,
+    void *userdata)
 {
-    static_cast<AvahiDnsSdBrowser *>(userdata)->onResolve(resolver, event, name, address, port, txt);
+    static_cast<AvahiDnsSdBrowser *>(userdata)->onResolve(
+        resolver, event, name, address, port, txt);
 }
 
 void AvahiDnsSdBrowser::onResolve(AvahiServiceResolver *resolver, AvahiResolverEvent event,
-                                  const char *name, const AvahiAddress *address, uint16_t port,
-                                  AvahiStringList *txt)
+    const char *name, const AvahiAddress *address, uint16_t port, AvahiStringList *txt)
 {
     const auto found = m_resolvers.find(resolver);
     if (found == m_resolvers.end())
@@ -173,10 +170,10 @@ void AvahiDnsSdBrowser::onResolve(AvahiServiceResolver *resolver, AvahiResolverE
     Q_UNUSED(name);
 
     if (event != AVAHI_RESOLVER_FOUND) {
-        emitEvent(DnsSdBrowseEventKind::ResolveFailed, DnsSdService{serviceName, m_type});
+        emitEvent(DnsSdBrowseEventKind::ResolveFailed, DnsSdService {serviceName, m_type});
         return;
     }
-    DnsSdService service{serviceName, m_type, int(port), {}, parseTxt(txtStrings(txt))};
+    DnsSdService service {serviceName, m_type, int(port), {}, parseTxt(txtStrings(txt))};
     const auto entry = m_entries.find(serviceName);
     if (address && address->proto == AVAHI_PROTO_INET) {
         char text[AVAHI_ADDRESS_STR_MAX];
@@ -209,7 +206,7 @@ void AvahiDnsSdBrowser::emitEvent(DnsSdBrowseEventKind kind, DnsSdService servic
 {
     QMetaObject::invokeMethod(
         this,
-        [this, epoch = m_epoch, e = DnsSdBrowseEvent{kind, std::move(service)}] {
+        [this, epoch = m_epoch, e = DnsSdBrowseEvent {kind, std::move(service)}] {
             if (epoch == m_epoch)
                 Q_EMIT event(e);
         },
@@ -220,7 +217,7 @@ void AvahiDnsSdBrowser::emitError(DnsSdErrorScope scope, const QString &message)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, epoch = m_epoch, e = DnsSdError{scope, message}] {
+        [this, epoch = m_epoch, e = DnsSdError {scope, message}] {
             if (epoch == m_epoch)
                 Q_EMIT error(e);
         },

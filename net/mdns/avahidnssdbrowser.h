@@ -5,9 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QPointer>
-
 #include <avahi-client/lookup.h>
-
 #include <map>
 
 namespace parcelo {
@@ -30,30 +28,30 @@ public:
     void resolve(const DnsSdService &service) override;
 
 private:
-    struct Instance {
+    struct Instance
+    {
         AvahiIfIndex interface = AVAHI_IF_UNSPEC;
         AvahiProtocol protocol = AVAHI_PROTO_UNSPEC;
         QByteArray domain;
         bool operator==(const Instance &) const = default;
     };
-    struct Entry {
+    struct Entry
+    {
         QList<Instance> instances;
         QStringList addresses;
     };
 
     static void browseCallback(AvahiServiceBrowser *browser, AvahiIfIndex interface,
-                               AvahiProtocol protocol, AvahiBrowserEvent event, const char *name,
-                               const char *type, const char *domain, AvahiLookupResultFlags flags,
-                               void *userdata);
+        AvahiProtocol protocol, AvahiBrowserEvent event, const char *name, const char *type,
+        const char *domain, AvahiLookupResultFlags flags, void *userdata);
     static void resolveCallback(AvahiServiceResolver *resolver, AvahiIfIndex interface,
-                                AvahiProtocol protocol, AvahiResolverEvent event, const char *name,
-                                const char *type, const char *domain, const char *hostName,
-                                const AvahiAddress *address, uint16_t port, AvahiStringList *txt,
-                                AvahiLookupResultFlags flags, void *userdata);
+        AvahiProtocol protocol, AvahiResolverEvent event, const char *name, const char *type,
+        const char *domain, const char *hostName, const AvahiAddress *address, uint16_t port,
+        AvahiStringList *txt, AvahiLookupResultFlags flags, void *userdata);
     void onBrowse(AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-                  const char *name, const char *domain);
+        const char *name, const char *domain);
     void onResolve(AvahiServiceResolver *resolver, AvahiResolverEvent event, const char *name,
-                   const AvahiAddress *address, uint16_t port, AvahiStringList *txt);
+        const AvahiAddress *address, uint16_t port, AvahiStringList *txt);
     void onClientLost(const QString &reason);
     void freeAvahiObjects();
     void emitEvent(DnsSdBrowseEventKind kind, DnsSdService service);

@@ -2,9 +2,8 @@
 
 #include "net/mdns/dnssdtypes.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
-
+#include <QObject>
 #include <memory>
 
 namespace parcelo {
@@ -19,8 +18,8 @@ public:
     using QObject::QObject;
 
     virtual QCoro::Task<void> ready() = 0; // raises DnsSdException
-    virtual void start() = 0;              // raises DnsSdException
-    virtual void stop() = 0;               // never raises; idempotent
+    virtual void start() = 0; // raises DnsSdException
+    virtual void stop() = 0; // never raises; idempotent
     // Asks for the port, addresses and TXT of a found service; the answer is a
     // ServiceResolved or ResolveFailed event.
     virtual void resolve(const DnsSdService &service) = 0; // raises DnsSdException
@@ -39,7 +38,7 @@ public:
 
     virtual QCoro::Task<void> ready() = 0; // raises DnsSdException
     virtual QCoro::Task<void> start() = 0; // raises DnsSdException
-    virtual void stop() = 0;               // never raises; idempotent
+    virtual void stop() = 0; // never raises; idempotent
     // The name currently published; it changes when a collision forces a rename.
     virtual QString serviceName() const = 0;
 
@@ -48,7 +47,8 @@ Q_SIGNALS:
     void error(const parcelo::DnsSdError &error);
 };
 
-struct DnsSdServiceSpec {
+struct DnsSdServiceSpec
+{
     QString name;
     QString type;
     int port = 0;
@@ -61,7 +61,8 @@ class DnsSdBackend
 public:
     virtual ~DnsSdBackend() = default;
     virtual std::unique_ptr<DnsSdBrowser> createBrowser(const QString &serviceType) = 0;
-    virtual std::unique_ptr<DnsSdAdvertisement> createAdvertisement(const DnsSdServiceSpec &spec) = 0;
+    virtual std::unique_ptr<DnsSdAdvertisement> createAdvertisement(const DnsSdServiceSpec &spec)
+        = 0;
 };
 
 } // namespace parcelo

@@ -4,7 +4,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -19,7 +18,8 @@ using TxtAttributes = QMap<QString, QString>;
 using TxtEntries = std::vector<std::pair<QString, QString>>;
 
 // A service as a browser reports it; port, addresses and TXT are filled once resolved.
-struct DnsSdService {
+struct DnsSdService
+{
     QString name;
     QString type;
     int port = 0;
@@ -29,14 +29,16 @@ struct DnsSdService {
 
 enum class DnsSdBrowseEventKind { ServiceFound, ServiceResolved, ServiceLost, ResolveFailed };
 
-struct DnsSdBrowseEvent {
+struct DnsSdBrowseEvent
+{
     DnsSdBrowseEventKind kind = DnsSdBrowseEventKind::ServiceFound;
     DnsSdService service;
 };
 
 enum class DnsSdAdvertiseEventKind { NameAlreadyExists };
 
-struct DnsSdAdvertiseEvent {
+struct DnsSdAdvertiseEvent
+{
     DnsSdAdvertiseEventKind kind = DnsSdAdvertiseEventKind::NameAlreadyExists;
     QString name; // the name that collided
 };
@@ -45,7 +47,8 @@ struct DnsSdAdvertiseEvent {
 // on), or the browser or advertisement as a whole failed.
 enum class DnsSdErrorScope { ServiceResolution, Stream };
 
-struct DnsSdError {
+struct DnsSdError
+{
     DnsSdErrorScope scope = DnsSdErrorScope::Stream;
     QString message;
 };
@@ -54,7 +57,10 @@ struct DnsSdError {
 class DnsSdException : public std::runtime_error
 {
 public:
-    explicit DnsSdException(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DnsSdException(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
     QString message() const { return QString::fromStdString(what()); }
 };
 

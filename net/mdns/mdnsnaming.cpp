@@ -45,7 +45,7 @@ QString joinTxtAddresses(const QStringList &addresses, qsizetype maxLength)
 
 TxtEntries advertisedTxt(const QString &fingerprint, const QStringList &localIps)
 {
-    TxtEntries entries{
+    TxtEntries entries {
         {QStringLiteral("v"), QString::fromLatin1(kMdnsProtocolVersion)},
         {QStringLiteral("fp"), fingerprint},
     };

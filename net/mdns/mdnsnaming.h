@@ -28,7 +28,8 @@ QString mdnsServiceName(const QString &deviceName);
 
 // The IPv4 texts among the addresses joined by ","; stops before the first address that
 // would make the text longer than maxLength. Empty means: publish no "ip4".
-QString joinTxtAddresses(const QStringList &addresses, qsizetype maxLength = kMaxTxtAddressesLength);
+QString joinTxtAddresses(
+    const QStringList &addresses, qsizetype maxLength = kMaxTxtAddressesLength);
 
 // "v", "fp" and, when there is an address to give, "ip4".
 TxtEntries advertisedTxt(const QString &fingerprint, const QStringList &localIps);

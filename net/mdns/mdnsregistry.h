@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -19,8 +18,9 @@ public:
 
     // A HELLO to ip:port expecting the fingerprint (when given); the device that answered
     // and is now listed, or none. Never throws.
-    virtual QCoro::Task<std::optional<Device>> helloProbe(QString ip, int port,
-                                                          std::optional<QString> expectedFingerprint) = 0;
+    virtual QCoro::Task<std::optional<Device>> helloProbe(
+        QString ip, int port, std::optional<QString> expectedFingerprint)
+        = 0;
     // The listed device with this fingerprint (ignoring case); none for an empty one.
     virtual std::optional<Device> deviceByFingerprint(const QString &fingerprint) const = 0;
     // A verified DNS-SD sighting of the fingerprint; lists nothing by itself.
@@ -34,9 +34,9 @@ class MdnsEnvironment
 {
 public:
     virtual ~MdnsEnvironment() = default;
-    virtual QString deviceName() const = 0;     // the "deviceName" setting
+    virtual QString deviceName() const = 0; // the "deviceName" setting
     virtual QString ownFingerprint() const = 0; // this device's certificate fingerprint
-    virtual QStringList localIps() const = 0;   // the network state's addresses, in order
+    virtual QStringList localIps() const = 0; // the network state's addresses, in order
 };
 
 } // namespace parcelo

@@ -5,7 +5,6 @@
 #include "net/mdns/mdnsnaming.h"
 
 #include <QPointer>
-
 #include <exception>
 
 namespace parcelo {
@@ -37,8 +36,7 @@ void disconnectAll(QList<QMetaObject::Connection> &connections)
 }
 
 // The object may be the sender of the signal being handled: free it from the loop.
-template <typename T>
-void retire(std::unique_ptr<T> object)
+template <typename T> void retire(std::unique_ptr<T> object)
 {
     if (object)
         object.release()->deleteLater();
@@ -47,16 +45,15 @@ void retire(std::unique_ptr<T> object)
 } // namespace
 
 MdnsService::MdnsService(std::unique_ptr<DnsSdBackend> backend, MdnsRegistry &registry,
-                         MdnsEnvironment &environment, NetworkLogService &networkLog, Clock &clock,
-                         QObject *parent)
-    : QObject(parent),
-      m_backend(std::move(backend)),
-      m_registry(registry),
-      m_environment(environment),
-      m_networkLog(networkLog),
-      m_clock(clock),
-      m_logger(QStringLiteral("Mdns")),
-      m_operations(std::make_shared<MdnsCompletion>())
+    MdnsEnvironment &environment, NetworkLogService &networkLog, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_backend(std::move(backend))
+    , m_registry(registry)
+    , m_environment(environment)
+    , m_networkLog(networkLog)
+    , m_clock(clock)
+    , m_logger(QStringLiteral("Mdns"))
+    , m_operations(std::make_shared<MdnsCompletion>())
 {
     m_operations->finish();
 }
@@ -100,7 +97,8 @@ QCoro::Task<void> MdnsService::guarded(QString label, Step step)
         failure = std::current_exception();
     }
     if (failure && self)
-        m_logger.warning(QStringLiteral("Unexpected mDNS %1 failure").arg(label), describe(failure));
+        m_logger.warning(
+            QStringLiteral("Unexpected mDNS %1 failure").arg(label), describe(failure));
 }
 
 void MdnsService::guardedNow(const QString &label, const std::function<void()> &step)
@@ -109,7 +107,7 @@ void MdnsService::guardedNow(const QString &label, const std::function<void()> &
         step();
     } catch (...) {
         m_logger.warning(QStringLiteral("Unexpected mDNS %1 failure").arg(label),
-                         describe(std::current_exception()));
+            describe(std::current_exception()));
     }
 }
 
@@ -171,13 +169,12 @@ QCoro::Task<void> MdnsService::browse(quint64 generation)
             co_return;
         m_discoveryEvents = {
             connect(browser, &DnsSdBrowser::event, this,
-                    [this, generation, browser, session, ownFingerprint](const DnsSdBrowseEvent &e) {
-                        onBrowseEvent(generation, browser, session, ownFingerprint, e);
-                    }),
+                [this, generation, browser, session, ownFingerprint](const DnsSdBrowseEvent &e) {
+                    onBrowseEvent(generation, browser, session, ownFingerprint, e);
+                }),
             connect(browser, &DnsSdBrowser::error, this,
-                    [this, generation, browser](const DnsSdError &e) {
-                        onBrowseError(generation, browser, e);
-                    }),
+                [this, generation, browser](
+                    const DnsSdError &e) { onBrowseError(generation, browser, e); }),
         };
         browser->start();
         if (m_discovery.get() != browser)
@@ -235,21 +232,21 @@ void MdnsService::scheduleBrowseRecovery(quint64 generation)
 }
 
 void MdnsService::onBrowseEvent(quint64 generation, const DnsSdBrowser *browser, quint64 session,
-                                const QString &ownFingerprint, const DnsSdBrowseEvent &event)
+    const QString &ownFingerprint, const DnsSdBrowseEvent &event)
 {
     if (generation != m_browseGeneration || m_discovery.get() != browser)
         return;
     const DnsSdService &service = event.service;
     switch (event.kind) {
     case DnsSdBrowseEventKind::ServiceFound:
-        guardedNow(QStringLiteral("resolve ") + peerText(service.name),
-                   [&] { resolveService(service); });
+        guardedNow(
+            QStringLiteral("resolve ") + peerText(service.name), [&] { resolveService(service); });
         break;
     case DnsSdBrowseEventKind::ServiceResolved: {
         auto task = guarded(QStringLiteral("verify ") + peerText(service.name),
-                            [this, service, ownFingerprint, session] {
-                                return verifyService(service, ownFingerprint, session);
-                            });
+            [this, service, ownFingerprint, session] {
+                return verifyService(service, ownFingerprint, session);
+            });
         Q_UNUSED(task);
         break;
     }
@@ -262,7 +259,8 @@ void MdnsService::onBrowseEvent(quint64 generation, const DnsSdBrowser *browser,
     }
 }
 
-void MdnsService::onBrowseError(quint64 generation, const DnsSdBrowser *browser, const DnsSdError &error)
+void MdnsService::onBrowseError(
+    quint64 generation, const DnsSdBrowser *browser, const DnsSdError &error)
 {
     if (generation != m_browseGeneration || m_discovery.get() != browser)
         return;
@@ -293,7 +291,8 @@ void MdnsService::resolveService(const DnsSdService &service)
         m_discovery->resolve(service);
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
-        m_logger.warning(QStringLiteral("Failed to resolve mDNS service ") + peerText(service.name), error);
+        m_logger.warning(
+            QStringLiteral("Failed to resolve mDNS service ") + peerText(service.name), error);
         addLog(QStringLiteral("[mDNS] Resolve failed for %1: %2")
                    .arg(peerText(service.name), peerText(error)));
     }
@@ -301,7 +300,8 @@ void MdnsService::resolveService(const DnsSdService &service)
 
 // ---- verification ----
 
-QCoro::Task<void> MdnsService::verifyService(DnsSdService service, QString ownFingerprint, quint64 session)
+QCoro::Task<void> MdnsService::verifyService(
+    DnsSdService service, QString ownFingerprint, quint64 session)
 {
     if (session != m_discoverySession)
         co_return;
@@ -316,8 +316,9 @@ QCoro::Task<void> MdnsService::verifyService(DnsSdService service, QString ownFi
         co_return; // another protocol family
 
     // An empty "fp" identifies nothing: such services are told apart by name.
-    const QString key = fingerprint && !fingerprint->isEmpty() ? fingerprint->toLower()
-                                                                : QStringLiteral("name:") + service.name;
+    const QString key = fingerprint && !fingerprint->isEmpty()
+        ? fingerprint->toLower()
+        : QStringLiteral("name:") + service.name;
     if (const auto running = m_verifications.value(key)) {
         co_await MdnsCompletion::wait(running);
         co_return;
@@ -344,8 +345,8 @@ std::optional<Device> MdnsService::knownDevice(const std::optional<QString> &fin
     return m_registry.deviceByFingerprint(*fingerprint);
 }
 
-QCoro::Task<void> MdnsService::verifyEndpoints(DnsSdService service, std::optional<QString> fingerprint,
-                                               quint64 session)
+QCoro::Task<void> MdnsService::verifyEndpoints(
+    DnsSdService service, std::optional<QString> fingerprint, quint64 session)
 {
     if (session != m_discoverySession)
         co_return;
@@ -355,9 +356,8 @@ QCoro::Task<void> MdnsService::verifyEndpoints(DnsSdService service, std::option
     if (service.txt.contains(QStringLiteral("ip4")))
         txtAddresses = service.txt.value(QStringLiteral("ip4"));
     std::optional<Device> known = knownDevice(fingerprint);
-    const QStringList candidates =
-        rankAddresses(txtAddresses, service.hostAddresses, m_environment.localIps(),
-                      known ? std::optional<QString>(known->ip) : std::nullopt);
+    const QStringList candidates = rankAddresses(txtAddresses, service.hostAddresses,
+        m_environment.localIps(), known ? std::optional<QString>(known->ip) : std::nullopt);
     if (candidates.isEmpty())
         co_return;
 
@@ -369,12 +369,13 @@ QCoro::Task<void> MdnsService::verifyEndpoints(DnsSdService service, std::option
         co_return;
     }
 
-    const std::optional<QString> expected =
-        fingerprint && !fingerprint->isEmpty() ? fingerprint : std::nullopt;
+    const std::optional<QString> expected
+        = fingerprint && !fingerprint->isEmpty() ? fingerprint : std::nullopt;
     for (const QString &candidate : candidates) {
         if (session != m_discoverySession)
             co_return;
-        const std::optional<Device> device = co_await m_registry.helloProbe(candidate, service.port, expected);
+        const std::optional<Device> device
+            = co_await m_registry.helloProbe(candidate, service.port, expected);
         if (!self || session != m_discoverySession)
             co_return;
         if (device) {
@@ -393,7 +394,7 @@ QCoro::Task<void> MdnsService::verifyEndpoints(DnsSdService service, std::option
 }
 
 void MdnsService::acceptEndpoint(const DnsSdService &service, const Device &device,
-                                 const std::optional<QString> &fingerprint, bool known)
+    const std::optional<QString> &fingerprint, bool known)
 {
     const QString name = peerText(service.name);
     if (service.port != device.port) {
@@ -402,9 +403,10 @@ void MdnsService::acceptEndpoint(const DnsSdService &service, const Device &devi
                    .arg(service.port)
                    .arg(device.port));
     }
-    const QString endpointFingerprint =
-        fingerprint && !fingerprint->isEmpty() ? *fingerprint : device.fingerprint;
-    m_verifiedEndpoints.insert(service.name, MdnsEndpoint{device.ip, device.port, endpointFingerprint});
+    const QString endpointFingerprint
+        = fingerprint && !fingerprint->isEmpty() ? *fingerprint : device.fingerprint;
+    m_verifiedEndpoints.insert(
+        service.name, MdnsEndpoint {device.ip, device.port, endpointFingerprint});
     addLog((known ? QStringLiteral("[mDNS] Using known endpoint %1 at %2:%3")
                   : QStringLiteral("[mDNS] Verified %1 at %2:%3"))
                .arg(name, device.ip)
@@ -450,8 +452,8 @@ QCoro::Task<void> MdnsService::advertise(int port)
     const QString name = mdnsServiceName(m_environment.deviceName());
     const TxtEntries txt = advertisedTxt(m_environment.ownFingerprint(), m_environment.localIps());
 
-    std::unique_ptr<DnsSdAdvertisement> created =
-        m_backend->createAdvertisement(DnsSdServiceSpec{name, mdnsServiceType(), port, txt});
+    std::unique_ptr<DnsSdAdvertisement> created
+        = m_backend->createAdvertisement(DnsSdServiceSpec {name, mdnsServiceType(), port, txt});
     DnsSdAdvertisement *advertisement = created.get();
     std::exception_ptr failure;
     try {
@@ -459,8 +461,10 @@ QCoro::Task<void> MdnsService::advertise(int port)
         if (!self)
             co_return;
         m_broadcastEvents = {
-            connect(advertisement, &DnsSdAdvertisement::event, this, &MdnsService::onAdvertiseEvent),
-            connect(advertisement, &DnsSdAdvertisement::error, this, &MdnsService::onAdvertiseError),
+            connect(
+                advertisement, &DnsSdAdvertisement::event, this, &MdnsService::onAdvertiseEvent),
+            connect(
+                advertisement, &DnsSdAdvertisement::error, this, &MdnsService::onAdvertiseError),
         };
         m_broadcast = std::move(created);
         co_await advertisement->start();

@@ -6,12 +6,11 @@
 #include "net/mdns/mdnsregistry.h"
 #include "net/network/clock.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,7 +21,8 @@ namespace parcelo {
 class NetworkLogService;
 
 // The verified endpoint of one service name.
-struct MdnsEndpoint {
+struct MdnsEndpoint
+{
     QString ip;
     int port = 0;
     QString fingerprint;
@@ -31,9 +31,9 @@ struct MdnsEndpoint {
 
 // A browse that fails is retried this many times, after 1, 2 and 4 recovery units.
 inline constexpr int kMaxBrowseRecoveries = 3;
-inline constexpr std::chrono::milliseconds kBrowseRecoveryUnit{1000};
+inline constexpr std::chrono::milliseconds kBrowseRecoveryUnit {1000};
 // A browse that ran this long before failing starts the retry count afresh.
-inline constexpr std::chrono::seconds kBrowseHealthyRun{60};
+inline constexpr std::chrono::seconds kBrowseHealthyRun {60};
 
 // Advertises this device as a DNS-SD service and browses for the other devices of the
 // same service type; every resolved service is confirmed by a HELLO before the registry
@@ -45,8 +45,8 @@ class MdnsService : public QObject
     Q_OBJECT
 public:
     MdnsService(std::unique_ptr<DnsSdBackend> backend, MdnsRegistry &registry,
-                MdnsEnvironment &environment, NetworkLogService &networkLog,
-                Clock &clock = Clock::system(), QObject *parent = nullptr);
+        MdnsEnvironment &environment, NetworkLogService &networkLog, Clock &clock = Clock::system(),
+        QObject *parent = nullptr);
     ~MdnsService() override;
 
     // Advertises once; waits for an advertisement being started; nothing when one runs.
@@ -74,14 +74,14 @@ private:
     void scheduleBrowseRecovery(quint64 generation);
     void cancelRecovery();
     void onBrowseEvent(quint64 generation, const DnsSdBrowser *browser, quint64 session,
-                       const QString &ownFingerprint, const DnsSdBrowseEvent &event);
+        const QString &ownFingerprint, const DnsSdBrowseEvent &event);
     void onBrowseError(quint64 generation, const DnsSdBrowser *browser, const DnsSdError &error);
     void resolveService(const DnsSdService &service);
     QCoro::Task<void> verifyService(DnsSdService service, QString ownFingerprint, quint64 session);
-    QCoro::Task<void> verifyEndpoints(DnsSdService service, std::optional<QString> fingerprint,
-                                      quint64 session);
+    QCoro::Task<void> verifyEndpoints(
+        DnsSdService service, std::optional<QString> fingerprint, quint64 session);
     void acceptEndpoint(const DnsSdService &service, const Device &device,
-                        const std::optional<QString> &fingerprint, bool known);
+        const std::optional<QString> &fingerprint, bool known);
     void onServiceLost(const DnsSdService &service, quint64 session);
     std::optional<Device> knownDevice(const std::optional<QString> &fingerprint) const;
 

@@ -2,18 +2,17 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <sys/time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <sys/time.h>
 
 // Avahi declares these types opaquely; the poll adapter defines them. A callback may free
 // its own watch or timeout, so the object is only marked while its callback runs and is
 // deleted once the callback has returned. Notifiers and timers are released with
 // deleteLater because they may be the sender of the signal being handled.
-struct AvahiWatch {
+struct AvahiWatch
+{
     int fd = -1;
     AvahiWatchEvent wanted = AvahiWatchEvent(0);
     AvahiWatchEvent happened = AvahiWatchEvent(0);
@@ -25,7 +24,8 @@ struct AvahiWatch {
     bool freed = false;
 };
 
-struct AvahiTimeout {
+struct AvahiTimeout
+{
     AvahiTimeoutCallback callback = nullptr;
     void *userdata = nullptr;
     QTimer *timer = nullptr;
@@ -56,8 +56,8 @@ void applyWatchEvents(AvahiWatch *w)
     w->writer->setEnabled((w->wanted & AVAHI_WATCH_OUT) != 0);
 }
 
-AvahiWatch *watchNew(const AvahiPoll *, int fd, AvahiWatchEvent event, AvahiWatchCallback callback,
-                     void *userdata)
+AvahiWatch *watchNew(
+    const AvahiPoll *, int fd, AvahiWatchEvent event, AvahiWatchCallback callback, void *userdata)
 {
     auto *w = new AvahiWatch;
     w->fd = fd;
@@ -68,9 +68,9 @@ AvahiWatch *watchNew(const AvahiPoll *, int fd, AvahiWatchEvent event, AvahiWatc
     w->writer = new QSocketNotifier(fd, QSocketNotifier::Write);
     // A hang-up or error shows up as readability in Qt's notifier.
     QObject::connect(w->reader, &QSocketNotifier::activated, w->reader,
-                     [w] { dispatchWatch(w, AVAHI_WATCH_IN); });
+        [w] { dispatchWatch(w, AVAHI_WATCH_IN); });
     QObject::connect(w->writer, &QSocketNotifier::activated, w->writer,
-                     [w] { dispatchWatch(w, AVAHI_WATCH_OUT); });
+        [w] { dispatchWatch(w, AVAHI_WATCH_OUT); });
     applyWatchEvents(w);
     return w;
 }
@@ -107,8 +107,8 @@ int millisecondsUntil(const struct timeval *tv)
 {
     struct timeval now;
     gettimeofday(&now, nullptr);
-    const long long deltaUs = (long long)(tv->tv_sec - now.tv_sec) * 1000000LL
-        + (long long)(tv->tv_usec - now.tv_usec);
+    const long long deltaUs
+        = (long long)(tv->tv_sec - now.tv_sec) * 1000000LL + (long long)(tv->tv_usec - now.tv_usec);
     if (deltaUs <= 0)
         return 0;
     // Round up, so the callback never runs before its time and is not rescheduled for 0 ms.
@@ -137,8 +137,8 @@ void timeoutUpdate(AvahiTimeout *t, const struct timeval *tv)
     t->timer->start(millisecondsUntil(tv));
 }
 
-AvahiTimeout *timeoutNew(const AvahiPoll *, const struct timeval *tv, AvahiTimeoutCallback callback,
-                         void *userdata)
+AvahiTimeout *timeoutNew(
+    const AvahiPoll *, const struct timeval *tv, AvahiTimeoutCallback callback, void *userdata)
 {
     auto *t = new AvahiTimeout;
     t->callback = callback;

@@ -6,12 +6,10 @@
 #include "core/log/networklogservice.h"
 #include "net/mdns/avahidnssdbackend.h"
 #include "net/mdns/mdnsservice.h"
-
 #include "netns.h"
 #include "testutil.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -23,12 +21,13 @@ namespace {
 
 const QString kOwnFp = QStringLiteral("1111111111111111111111111111111111111111");
 const QString kPeerFp = QStringLiteral("2222222222222222222222222222222222222222");
-constexpr std::chrono::seconds kDiscoveryWait{20};
+constexpr std::chrono::seconds kDiscoveryWait {20};
 
 class StubRegistry : public MdnsRegistry
 {
 public:
-    QCoro::Task<std::optional<Device>> helloProbe(QString ip, int port, std::optional<QString> expected) override
+    QCoro::Task<std::optional<Device>> helloProbe(
+        QString ip, int port, std::optional<QString> expected) override
     {
         probes.append(ip + u':' + QString::number(port));
         if (!answersAt.contains(ip))
@@ -40,7 +39,10 @@ public:
         device.alias = QStringLiteral("Laptop");
         co_return device;
     }
-    std::optional<Device> deviceByFingerprint(const QString &) const override { return std::nullopt; }
+    std::optional<Device> deviceByFingerprint(const QString &) const override
+    {
+        return std::nullopt;
+    }
     void markMdnsPresence(const QString &fingerprint) override { presence.append(fingerprint); }
     void onMdnsLost(const QString &fingerprint, const QString &ip, int port) override
     {
@@ -64,7 +66,8 @@ public:
 };
 
 // One resolved line of `avahi-browse -p`: "=;iface;proto;name;type;domain;host;address;port;txt".
-struct BrowsedService {
+struct BrowsedService
+{
     QString name;
     QString address;
     int port = 0;
@@ -93,14 +96,16 @@ QString unescapeAvahi(const QString &text)
 
 QList<BrowsedService> browseFrom(const NetnsLab &lab, int host)
 {
-    const NetnsLab::Result result = lab.run(
-        host, {QStringLiteral("avahi-browse"), QStringLiteral("-rpt"), QStringLiteral("_velkor-parcelox._tcp")});
+    const NetnsLab::Result result = lab.run(host,
+        {QStringLiteral("avahi-browse"), QStringLiteral("-rpt"),
+            QStringLiteral("_velkor-parcelox._tcp")});
     QList<BrowsedService> services;
     for (const QString &line : QString::fromUtf8(result.out).split(u'\n')) {
         const QStringList fields = line.split(u';');
         if (fields.size() < 10 || fields[0] != u'=')
             continue;
-        services.append({unescapeAvahi(fields[3]), fields[7], fields[8].toInt(), fields.mid(9).join(u';')});
+        services.append(
+            {unescapeAvahi(fields[3]), fields[7], fields[8].toInt(), fields.mid(9).join(u';')});
     }
     return services;
 }
@@ -123,7 +128,7 @@ protected:
             s_skipReason = *reason;
             return;
         }
-        s_lab = new NetnsLab(NetnsLab::Options{2, true});
+        s_lab = new NetnsLab(NetnsLab::Options {2, true});
         if (!s_lab->start()) {
             s_skipReason.clear();
             s_setupError = s_lab->error();
@@ -144,8 +149,8 @@ protected:
         ASSERT_TRUE(s_setupError.isEmpty()) << s_setupError.toStdString();
         environment.name = QStringLiteral("Desk Peer");
         environment.ips = {lab().host(0).ip};
-        service = std::make_unique<MdnsService>(std::make_unique<AvahiDnsSdBackend>(), registry,
-                                                environment, log);
+        service = std::make_unique<MdnsService>(
+            std::make_unique<AvahiDnsSdBackend>(), registry, environment, log);
     }
     void TearDown() override
     {
@@ -187,7 +192,7 @@ protected:
 
     StubRegistry registry;
     StubEnvironment environment;
-    NetworkLogService log{[] { return QDateTime::currentDateTime(); }};
+    NetworkLogService log {[] { return QDateTime::currentDateTime(); }};
     std::unique_ptr<MdnsService> service;
 };
 
@@ -195,57 +200,69 @@ TEST_F(MdnsAvahiTest, AnotherHostSeesTheAdvertisementWithItsTxt)
 {
     runTask(service->ensureAdvertised(41284));
     ASSERT_TRUE(service->isAdvertising());
-    EXPECT_TRUE(logged(QStringLiteral("[mDNS] Advertising \"Desk Peer\" on _velkor-parcelox._tcp port 41284")));
+    EXPECT_TRUE(logged(
+        QStringLiteral("[mDNS] Advertising \"Desk Peer\" on _velkor-parcelox._tcp port 41284")));
 
     std::optional<BrowsedService> seen;
-    ASSERT_TRUE(waitUntil([&] { return (seen = findBrowsed(lab(), 1, QStringLiteral("Desk Peer"))).has_value(); },
-                          kDiscoveryWait));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (seen = findBrowsed(lab(), 1, QStringLiteral("Desk Peer"))).has_value(); },
+        kDiscoveryWait));
     EXPECT_EQ(seen->address, lab().host(0).ip);
     EXPECT_EQ(seen->port, 41284);
-    EXPECT_EQ(seen->txt, QStringLiteral("\"v=F10\" \"fp=%1\" \"ip4=%2\"").arg(kOwnFp, lab().host(0).ip));
+    EXPECT_EQ(
+        seen->txt, QStringLiteral("\"v=F10\" \"fp=%1\" \"ip4=%2\"").arg(kOwnFp, lab().host(0).ip));
 
     runTask(service->stopAdvertising());
     EXPECT_TRUE(logged(QStringLiteral("[mDNS] Stopped advertising \"Desk Peer\"")));
-    EXPECT_TRUE(waitUntil([&] { return !findBrowsed(lab(), 1, QStringLiteral("Desk Peer")); }, kDiscoveryWait));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !findBrowsed(lab(), 1, QStringLiteral("Desk Peer")); }, kDiscoveryWait));
 }
 
 TEST_F(MdnsAvahiTest, RenamesItselfWhenAnotherHostHoldsTheName)
 {
-    QProcess *holder = lab().spawn(1, {QStringLiteral("avahi-publish"), QStringLiteral("-s"),
-                                       QStringLiteral("Desk Peer"), QStringLiteral("_velkor-parcelox._tcp"),
-                                       QStringLiteral("41300"), QStringLiteral("v=F10")});
+    QProcess *holder = lab().spawn(1,
+        {QStringLiteral("avahi-publish"), QStringLiteral("-s"), QStringLiteral("Desk Peer"),
+            QStringLiteral("_velkor-parcelox._tcp"), QStringLiteral("41300"),
+            QStringLiteral("v=F10")});
     ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return findBrowsed(lab(), 0, QStringLiteral("Desk Peer")).has_value(); },
-                          kDiscoveryWait));
+    ASSERT_TRUE(
+        waitUntil([&] { return findBrowsed(lab(), 0, QStringLiteral("Desk Peer")).has_value(); },
+            kDiscoveryWait));
 
     runTask(service->ensureAdvertised(41284));
-    ASSERT_TRUE(waitUntil([&] { return findBrowsed(lab(), 1, QStringLiteral("Desk Peer #2")).has_value(); },
-                          kDiscoveryWait));
-    EXPECT_TRUE(waitUntil([&] { return logged(QStringLiteral("[mDNS] Advertise name already exists: Desk Peer")); }))
-        << logText().toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return findBrowsed(lab(), 1, QStringLiteral("Desk Peer #2")).has_value(); },
+            kDiscoveryWait));
+    EXPECT_TRUE(waitUntil([&] {
+        return logged(QStringLiteral("[mDNS] Advertise name already exists: Desk Peer"));
+    })) << logText().toStdString();
     runTask(service->stopAdvertising());
     EXPECT_TRUE(logged(QStringLiteral("[mDNS] Stopped advertising \"Desk Peer #2\"")));
     holder->terminate();
     holder->waitForFinished(3000);
     // Leave no record behind for the tests that follow.
-    EXPECT_TRUE(waitUntil([&] { return !findBrowsed(lab(), 0, QStringLiteral("Desk Peer")); }, kDiscoveryWait));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !findBrowsed(lab(), 0, QStringLiteral("Desk Peer")); }, kDiscoveryWait));
 }
 
 TEST_F(MdnsAvahiTest, BrowsingVerifiesAnotherHostAndNoticesWhenItLeaves)
 {
     const QString peerIp = lab().host(1).ip;
     registry.answersAt = {peerIp};
-    QProcess *peer = lab().spawn(1, {QStringLiteral("avahi-publish"), QStringLiteral("-s"), QStringLiteral("Laptop"),
-                                     QStringLiteral("_velkor-parcelox._tcp"), QStringLiteral("41300"),
-                                     QStringLiteral("v=F10"), QStringLiteral("fp=") + kPeerFp,
-                                     QStringLiteral("ip4=") + peerIp});
+    QProcess *peer = lab().spawn(1,
+        {QStringLiteral("avahi-publish"), QStringLiteral("-s"), QStringLiteral("Laptop"),
+            QStringLiteral("_velkor-parcelox._tcp"), QStringLiteral("41300"),
+            QStringLiteral("v=F10"), QStringLiteral("fp=") + kPeerFp,
+            QStringLiteral("ip4=") + peerIp});
     ASSERT_NE(peer, nullptr);
 
     runTask(service->startBrowsing());
     ASSERT_TRUE(service->isBrowsing());
-    ASSERT_TRUE(waitUntil([&] { return service->verifiedEndpoint(QStringLiteral("Laptop")).has_value(); },
-                          kDiscoveryWait));
-    EXPECT_EQ(*service->verifiedEndpoint(QStringLiteral("Laptop")), (MdnsEndpoint{peerIp, 41300, kPeerFp}));
+    ASSERT_TRUE(
+        waitUntil([&] { return service->verifiedEndpoint(QStringLiteral("Laptop")).has_value(); },
+            kDiscoveryWait));
+    EXPECT_EQ(*service->verifiedEndpoint(QStringLiteral("Laptop")),
+        (MdnsEndpoint {peerIp, 41300, kPeerFp}));
     EXPECT_EQ(registry.probes.first(), peerIp + QStringLiteral(":41300"));
     EXPECT_TRUE(registry.presence.contains(kPeerFp));
     EXPECT_TRUE(logged(QStringLiteral("[mDNS] Verified Laptop at %1:41300").arg(peerIp)));
@@ -267,23 +284,29 @@ TEST_F(MdnsAvahiTest, SurvivesTheDaemonGoingAwayAndUsesItAgainWhenBack)
     ASSERT_TRUE(waitUntil([&] { return !service->isBrowsing(); }, kDiscoveryWait));
     EXPECT_TRUE(loggedStartingWith(QStringLiteral("[mDNS] Browse failed: ")));
     // Each recovery fails at once while the daemon is away, then recovery gives up.
-    ASSERT_TRUE(waitUntil([&] {
-        return logged(QStringLiteral("[mDNS] Browse recovery stopped after 3 retries; refresh to retry"));
-    }, kDiscoveryWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return logged(
+                QStringLiteral("[mDNS] Browse recovery stopped after 3 retries; refresh to retry"));
+        },
+        kDiscoveryWait));
     runTask(service->ensureAdvertised(41284));
     EXPECT_FALSE(service->isAdvertising());
     EXPECT_TRUE(logged(QStringLiteral("[mDNS] Advertise failed: avahi-daemon is not running")));
 
     ASSERT_TRUE(lab().startAvahi(0)) << lab().error().toStdString();
     // The client waits for the daemon on the bus and picks it up without polling.
-    ASSERT_TRUE(waitUntil([&] {
-        runTask(service->startBrowsing());
-        return service->isBrowsing();
-    }, kDiscoveryWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            runTask(service->startBrowsing());
+            return service->isBrowsing();
+        },
+        kDiscoveryWait));
     runTask(service->ensureAdvertised(41284));
     EXPECT_TRUE(service->isAdvertising());
-    EXPECT_TRUE(waitUntil([&] { return findBrowsed(lab(), 1, QStringLiteral("Desk Peer")).has_value(); },
-                          kDiscoveryWait));
+    EXPECT_TRUE(
+        waitUntil([&] { return findBrowsed(lab(), 1, QStringLiteral("Desk Peer")).has_value(); },
+            kDiscoveryWait));
 }
 
 } // namespace

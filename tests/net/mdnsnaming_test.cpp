@@ -18,7 +18,8 @@ QString repeat(const QString &s, int n)
 
 TEST(MdnsServiceName, FallsBackAndCutsOnCharacterBoundary)
 {
-    struct Case {
+    struct Case
+    {
         const char *label;
         QString deviceName;
         QString expected;
@@ -47,7 +48,8 @@ TEST(MdnsServiceName, FallsBackAndCutsOnCharacterBoundary)
 
 TEST(MdnsTxt, JoinsAddressesWithinTheLimit)
 {
-    struct Case {
+    struct Case
+    {
         const char *label;
         QStringList addresses;
         qsizetype maxLength;
@@ -56,16 +58,17 @@ TEST(MdnsTxt, JoinsAddressesWithinTheLimit)
     const Case cases[] = {
         {"none", {}, 251, QString()},
         {"non-IPv4 entries skipped",
-         {QStringLiteral("fe80::1"), QStringLiteral("192.168.1.7"), QStringLiteral("host"),
-          QStringLiteral("10.0.0.2")},
-         251, QStringLiteral("192.168.1.7,10.0.0.2")},
+            {QStringLiteral("fe80::1"), QStringLiteral("192.168.1.7"), QStringLiteral("host"),
+                QStringLiteral("10.0.0.2")},
+            251, QStringLiteral("192.168.1.7,10.0.0.2")},
         // 8 + 1 + 8 = 17 fits exactly; the third would make it 26.
         {"stops at the first that does not fit",
-         {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")}, 17,
-         QStringLiteral("10.0.0.1,10.0.0.2")},
+            {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")},
+            17, QStringLiteral("10.0.0.1,10.0.0.2")},
         {"a later short address is not squeezed in",
-         {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.100.100"), QStringLiteral("1.2.3.4")},
-         20, QStringLiteral("10.0.0.1")},
+            {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.100.100"),
+                QStringLiteral("1.2.3.4")},
+            20, QStringLiteral("10.0.0.1")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(joinTxtAddresses(c.addresses, c.maxLength), c.expected) << c.label;
@@ -98,16 +101,16 @@ TEST(MdnsTxt, ParsesReceivedStrings)
 {
     const TxtAttributes parsed = parseTxt({
         "v=F10",
-        "FP=AbC",             // keys are case-insensitive, values kept as sent
-        "fp=second",          // a repeated key: the first one wins
+        "FP=AbC", // keys are case-insensitive, values kept as sent
+        "fp=second", // a repeated key: the first one wins
         "ip4=10.0.0.5, 192.168.1.20",
-        "flag",               // a key without "=" is present with an empty value
-        "=orphan",            // no key
-        "",                   // empty string
-        "k\x01y=control",     // key outside printable ASCII
+        "flag", // a key without "=" is present with an empty value
+        "=orphan", // no key
+        "", // empty string
+        "k\x01y=control", // key outside printable ASCII
         "alias=caf\xC3\xA9=x" // only the first "=" separates; UTF-8 value
     });
-    const TxtAttributes expected{
+    const TxtAttributes expected {
         {QStringLiteral("v"), QStringLiteral("F10")},
         {QStringLiteral("fp"), QStringLiteral("AbC")},
         {QStringLiteral("ip4"), QStringLiteral("10.0.0.5, 192.168.1.20")},
@@ -119,8 +122,8 @@ TEST(MdnsTxt, ParsesReceivedStrings)
 
 TEST(MdnsTxt, EncodeCutsAnOverlongValueOnACharacterBoundary)
 {
-    const QList<QByteArray> strings =
-        encodeTxt({{QStringLiteral("ip4"), repeat(QStringLiteral("é"), 200)}});
+    const QList<QByteArray> strings
+        = encodeTxt({{QStringLiteral("ip4"), repeat(QStringLiteral("é"), 200)}});
     ASSERT_EQ(strings.size(), 1);
     // 251 bytes are left after "ip4=": 125 two-byte characters, the 126th would be split.
     EXPECT_EQ(strings[0].size(), 254);

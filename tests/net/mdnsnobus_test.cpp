@@ -5,11 +5,9 @@
 #include "core/log/networklogservice.h"
 #include "net/mdns/avahidnssdbackend.h"
 #include "net/mdns/mdnsservice.h"
-
 #include "testutil.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -25,9 +23,12 @@ public:
     {
         co_return std::nullopt;
     }
-    std::optional<Device> deviceByFingerprint(const QString &) const override { return std::nullopt; }
-    void markMdnsPresence(const QString &) override {}
-    void onMdnsLost(const QString &, const QString &, int) override {}
+    std::optional<Device> deviceByFingerprint(const QString &) const override
+    {
+        return std::nullopt;
+    }
+    void markMdnsPresence(const QString &) override { }
+    void onMdnsLost(const QString &, const QString &, int) override { }
 };
 
 class PlainEnvironment : public MdnsEnvironment
@@ -43,7 +44,8 @@ TEST(MdnsWithoutBus, FailsEveryStartAndCarriesOn)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // libdbus reads the address once per process; nothing listens on this path.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath(QStringLiteral("no-bus")).toUtf8());
+    qputenv(
+        "DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath(QStringLiteral("no-bus")).toUtf8());
 
     NoRegistry registry;
     PlainEnvironment environment;
@@ -60,13 +62,15 @@ TEST(MdnsWithoutBus, FailsEveryStartAndCarriesOn)
     runTask(service.ensureAdvertised(41284));
     EXPECT_FALSE(service.isAdvertising());
     ASSERT_FALSE(lines().isEmpty());
-    EXPECT_TRUE(lines().first().startsWith(QStringLiteral("[mDNS] Advertise failed: cannot connect to the system bus")))
+    EXPECT_TRUE(lines().first().startsWith(
+        QStringLiteral("[mDNS] Advertise failed: cannot connect to the system bus")))
         << lines().first().toStdString();
 
     runTask(service.startBrowsing());
     EXPECT_FALSE(service.isBrowsing());
     ASSERT_TRUE(waitUntil([&] {
-        return lines().contains(QStringLiteral("[mDNS] Browse recovery stopped after 3 retries; refresh to retry"));
+        return lines().contains(
+            QStringLiteral("[mDNS] Browse recovery stopped after 3 retries; refresh to retry"));
     }));
     // The first attempt and three recoveries, then silence.
     EXPECT_EQ(lines().filter(QStringLiteral("[mDNS] Browse failed: ")).size(), 4);

@@ -1,9 +1,7 @@
 #include "net/mdns/qtavahipoll.h"
-
 #include "testutil.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -12,7 +10,8 @@ using parcelo::test::waitUntil;
 
 namespace {
 
-struct Pipe {
+struct Pipe
+{
     int fds[2] = {-1, -1};
     Pipe() { EXPECT_EQ(::pipe(fds), 0); }
     ~Pipe()
@@ -38,7 +37,8 @@ struct timeval inMilliseconds(int ms)
     return tv;
 }
 
-struct Counter {
+struct Counter
+{
     const AvahiPoll *api = nullptr;
     int calls = 0;
     AvahiWatchEvent seen = AvahiWatchEvent(0);
@@ -75,7 +75,7 @@ void spinLoop()
 // Lets timers due within a short while fire: waits for a later sentinel timeout.
 void letTimersRun(const AvahiPoll *api, int ms = 40)
 {
-    Counter sentinel{api};
+    Counter sentinel {api};
     const struct timeval when = inMilliseconds(ms);
     AvahiTimeout *t = api->timeout_new(api, &when, onTimeout, &sentinel);
     EXPECT_TRUE(waitUntil([&] { return sentinel.calls == 1; }));
@@ -88,7 +88,7 @@ TEST(QtAvahiPoll, WatchReportsReadinessAndMayFreeItselfInItsCallback)
 {
     QtAvahiPoll poll;
     Pipe pipe;
-    Counter counter{poll.poll(), 0, AvahiWatchEvent(0), true, &pipe};
+    Counter counter {poll.poll(), 0, AvahiWatchEvent(0), true, &pipe};
     poll.poll()->watch_new(poll.poll(), pipe.fds[0], AVAHI_WATCH_IN, onWatch, &counter);
 
     pipe.put();
@@ -104,8 +104,9 @@ TEST(QtAvahiPoll, WatchFollowsUpdatedEvents)
 {
     QtAvahiPoll poll;
     Pipe pipe;
-    Counter counter{poll.poll(), 0, AvahiWatchEvent(0), false, &pipe};
-    AvahiWatch *w = poll.poll()->watch_new(poll.poll(), pipe.fds[0], AvahiWatchEvent(0), onWatch, &counter);
+    Counter counter {poll.poll(), 0, AvahiWatchEvent(0), false, &pipe};
+    AvahiWatch *w
+        = poll.poll()->watch_new(poll.poll(), pipe.fds[0], AvahiWatchEvent(0), onWatch, &counter);
 
     pipe.put();
     spinLoop();
@@ -119,7 +120,7 @@ TEST(QtAvahiPoll, WatchFollowsUpdatedEvents)
 TEST(QtAvahiPoll, TimeoutFiresOnceAndCanBeReArmedDisabledOrFreedInItsCallback)
 {
     QtAvahiPoll poll;
-    Counter counter{poll.poll()};
+    Counter counter {poll.poll()};
     const struct timeval soon = inMilliseconds(20);
     AvahiTimeout *t = poll.poll()->timeout_new(poll.poll(), &soon, onTimeout, &counter);
     ASSERT_TRUE(waitUntil([&] { return counter.calls == 1; }));

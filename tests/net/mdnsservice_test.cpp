@@ -1,13 +1,10 @@
 #include "core/log/networklogservice.h"
 #include "net/mdns/mdnsservice.h"
-
 #include "networkstatefakes.h"
 #include "testutil.h"
 
 #include <QPointer>
-
 #include <gtest/gtest.h>
-
 #include <map>
 
 using namespace parcelo;
@@ -21,7 +18,8 @@ const QString kOwnFp = QStringLiteral("0000000000000000000000000000000000000000"
 const QString kPeerFp = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
 
 // A gate a fake step can wait on until the test opens it.
-struct Gate {
+struct Gate
+{
     std::shared_ptr<MdnsCompletion> completion = std::make_shared<MdnsCompletion>();
     void open() { completion->finish(); }
 };
@@ -31,7 +29,10 @@ struct FakeDnsSd;
 class FakeBrowser : public DnsSdBrowser
 {
 public:
-    explicit FakeBrowser(FakeDnsSd &owner) : m_owner(owner) {}
+    explicit FakeBrowser(FakeDnsSd &owner)
+        : m_owner(owner)
+    {
+    }
     QCoro::Task<void> ready() override;
     void start() override;
     void stop() override { stopped = true; }
@@ -55,7 +56,11 @@ private:
 class FakeAdvertisement : public DnsSdAdvertisement
 {
 public:
-    FakeAdvertisement(FakeDnsSd &owner, DnsSdServiceSpec spec) : spec(std::move(spec)), m_owner(owner) {}
+    FakeAdvertisement(FakeDnsSd &owner, DnsSdServiceSpec spec)
+        : spec(std::move(spec))
+        , m_owner(owner)
+    {
+    }
     QCoro::Task<void> ready() override;
     QCoro::Task<void> start() override
     {
@@ -83,9 +88,10 @@ private:
 
 // The platform side as the test drives it. Objects are handed to the service and freed
 // by it; the test keeps guarded pointers.
-struct FakeDnsSd {
+struct FakeDnsSd
+{
     std::optional<QString> readyFailure; // ready() raises this
-    std::optional<Gate> readyGate;       // ready() waits for this
+    std::optional<Gate> readyGate; // ready() waits for this
     QList<QPointer<FakeBrowser>> browsers;
     QList<QPointer<FakeAdvertisement>> advertisements;
     QStringList resolved;
@@ -125,7 +131,10 @@ QCoro::Task<void> FakeAdvertisement::ready()
 class FakeBackend : public DnsSdBackend
 {
 public:
-    explicit FakeBackend(FakeDnsSd &dnsSd) : m_dnsSd(dnsSd) {}
+    explicit FakeBackend(FakeDnsSd &dnsSd)
+        : m_dnsSd(dnsSd)
+    {
+    }
     std::unique_ptr<DnsSdBrowser> createBrowser(const QString &) override
     {
         auto browser = std::make_unique<FakeBrowser>(m_dnsSd);
@@ -146,8 +155,8 @@ private:
 class FakeRegistry : public MdnsRegistry
 {
 public:
-    QCoro::Task<std::optional<Device>> helloProbe(QString ip, int port,
-                                                  std::optional<QString> expected) override
+    QCoro::Task<std::optional<Device>> helloProbe(
+        QString ip, int port, std::optional<QString> expected) override
     {
         probes.append(ip + u':' + QString::number(port));
         expectedFingerprints.append(expected.value_or(QStringLiteral("<none>")));
@@ -187,7 +196,7 @@ public:
     QStringList localIps() const override { return ips; }
 
     QString name = QStringLiteral("Desk");
-    QStringList ips{QStringLiteral("192.168.1.7")};
+    QStringList ips {QStringLiteral("192.168.1.7")};
 };
 
 Device peerAt(const QString &ip, int port, const QString &fingerprint = kPeerFp)
@@ -200,19 +209,19 @@ Device peerAt(const QString &ip, int port, const QString &fingerprint = kPeerFp)
     return device;
 }
 
-DnsSdService resolvedService(const QString &name, int port, TxtAttributes txt,
-                             QStringList hosts = {})
+DnsSdService resolvedService(
+    const QString &name, int port, TxtAttributes txt, QStringList hosts = {})
 {
-    return DnsSdService{name, QStringLiteral("_velkor-parcelox._tcp"), port, std::move(hosts),
-                        std::move(txt)};
+    return DnsSdService {
+        name, QStringLiteral("_velkor-parcelox._tcp"), port, std::move(hosts), std::move(txt)};
 }
 
 class MdnsServiceTest : public ::testing::Test
 {
 protected:
     MdnsServiceTest()
-        : log([] { return QDateTime::currentDateTime(); }),
-          service(std::make_unique<FakeBackend>(dnsSd), registry, environment, log, clock)
+        : log([] { return QDateTime::currentDateTime(); })
+        , service(std::make_unique<FakeBackend>(dnsSd), registry, environment, log, clock)
     {
     }
 
@@ -251,9 +260,9 @@ TEST_F(MdnsServiceTest, AdvertisesOnceAndStops)
     EXPECT_EQ(spec.name, QStringLiteral("Parcelo"));
     EXPECT_EQ(spec.type, QStringLiteral("_velkor-parcelox._tcp"));
     EXPECT_EQ(spec.port, 41284);
-    const TxtEntries expectedTxt{{QStringLiteral("v"), QStringLiteral("F10")},
-                                 {QStringLiteral("fp"), kOwnFp},
-                                 {QStringLiteral("ip4"), QStringLiteral("192.168.1.7,10.0.0.2")}};
+    const TxtEntries expectedTxt {{QStringLiteral("v"), QStringLiteral("F10")},
+        {QStringLiteral("fp"), kOwnFp},
+        {QStringLiteral("ip4"), QStringLiteral("192.168.1.7,10.0.0.2")}};
     EXPECT_EQ(spec.txt, expectedTxt);
     EXPECT_TRUE(dnsSd.advertisement()->started);
 
@@ -261,11 +270,12 @@ TEST_F(MdnsServiceTest, AdvertisesOnceAndStops)
     dnsSd.advertisement()->collide(QStringLiteral("Parcelo #2"));
     runTask(service.stopAdvertising());
     EXPECT_FALSE(service.isAdvertising());
-    EXPECT_EQ(lines(), (QStringList{
-                           QStringLiteral("[mDNS] Advertising \"Parcelo\" on _velkor-parcelox._tcp port 41284"),
-                           QStringLiteral("[mDNS] Advertise name already exists: Parcelo"),
-                           QStringLiteral("[mDNS] Stopped advertising \"Parcelo #2\""),
-                       }));
+    EXPECT_EQ(lines(),
+        (QStringList {
+            QStringLiteral("[mDNS] Advertising \"Parcelo\" on _velkor-parcelox._tcp port 41284"),
+            QStringLiteral("[mDNS] Advertise name already exists: Parcelo"),
+            QStringLiteral("[mDNS] Stopped advertising \"Parcelo #2\""),
+        }));
 }
 
 TEST_F(MdnsServiceTest, ConcurrentAdvertiseCallsShareOneStart)
@@ -289,7 +299,8 @@ TEST_F(MdnsServiceTest, AdvertiseFailuresLeaveNoAdvertisementAndAllowARetry)
     dnsSd.readyFailure = QStringLiteral("avahi-daemon is not running");
     runTask(service.ensureAdvertised(41284));
     EXPECT_FALSE(service.isAdvertising());
-    EXPECT_EQ(lines(), QStringList{QStringLiteral("[mDNS] Advertise failed: avahi-daemon is not running")});
+    EXPECT_EQ(lines(),
+        QStringList {QStringLiteral("[mDNS] Advertise failed: avahi-daemon is not running")});
 
     dnsSd.readyFailure.reset();
     runTask(service.ensureAdvertised(41284));
@@ -310,18 +321,21 @@ TEST_F(MdnsServiceTest, FoundServicesAreResolvedAndOnlyPeersOfThisProtocolProbed
 {
     FakeBrowser &browser = browsing();
     browser.found(QStringLiteral("Laptop"));
-    EXPECT_EQ(dnsSd.resolved, QStringList{QStringLiteral("Laptop")});
+    EXPECT_EQ(dnsSd.resolved, QStringList {QStringLiteral("Laptop")});
 
     const QString host = QStringLiteral("192.168.1.20");
-    struct Case {
+    struct Case
+    {
         const char *label;
         TxtAttributes txt;
         bool probed;
     };
     const Case cases[] = {
         {"own fingerprint", {{QStringLiteral("fp"), kOwnFp}}, false},
-        {"other protocol family", {{QStringLiteral("v"), QStringLiteral("G2")}, {QStringLiteral("fp"), kPeerFp}}, false},
-        {"empty version", {{QStringLiteral("v"), QString()}, {QStringLiteral("fp"), kPeerFp}}, true},
+        {"other protocol family",
+            {{QStringLiteral("v"), QStringLiteral("G2")}, {QStringLiteral("fp"), kPeerFp}}, false},
+        {"empty version", {{QStringLiteral("v"), QString()}, {QStringLiteral("fp"), kPeerFp}},
+            true},
         {"no TXT at all", {}, true},
     };
     for (const Case &c : cases) {
@@ -335,12 +349,11 @@ TEST_F(MdnsServiceTest, ProbesRankedCandidatesAndLogsWhenNoneAnswers)
 {
     FakeBrowser &browser = browsing();
     browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284,
-                                     {{QStringLiteral("v"), QStringLiteral("F10")},
-                                      {QStringLiteral("fp"), kPeerFp.toUpper()},
-                                      {QStringLiteral("ip4"), QStringLiteral("10.0.0.5,192.168.1.20")}}));
+        {{QStringLiteral("v"), QStringLiteral("F10")}, {QStringLiteral("fp"), kPeerFp.toUpper()},
+            {QStringLiteral("ip4"), QStringLiteral("10.0.0.5,192.168.1.20")}}));
     ASSERT_TRUE(waitUntil([&] { return registry.probes.size() == 2; }));
     EXPECT_EQ(registry.probes,
-              (QStringList{QStringLiteral("192.168.1.20:41284"), QStringLiteral("10.0.0.5:41284")}));
+        (QStringList {QStringLiteral("192.168.1.20:41284"), QStringLiteral("10.0.0.5:41284")}));
     EXPECT_EQ(registry.expectedFingerprints.first(), kPeerFp.toUpper());
     EXPECT_TRUE(waitUntil([&] {
         return lines().contains(QStringLiteral(
@@ -355,14 +368,16 @@ TEST_F(MdnsServiceTest, AcceptsTheFirstAnsweringCandidate)
     // The peer says its server listens on another port than it advertised.
     registry.answers[QStringLiteral("10.0.0.5")] = peerAt(QStringLiteral("10.0.0.5"), 50000);
     browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284,
-                                     {{QStringLiteral("fp"), kPeerFp},
-                                      {QStringLiteral("ip4"), QStringLiteral("10.0.0.9,10.0.0.5")}}));
+        {{QStringLiteral("fp"), kPeerFp},
+            {QStringLiteral("ip4"), QStringLiteral("10.0.0.9,10.0.0.5")}}));
     ASSERT_TRUE(waitUntil([&] { return !registry.presence.isEmpty(); }));
-    EXPECT_EQ(registry.probes, (QStringList{QStringLiteral("10.0.0.9:41284"), QStringLiteral("10.0.0.5:41284")}));
+    EXPECT_EQ(registry.probes,
+        (QStringList {QStringLiteral("10.0.0.9:41284"), QStringLiteral("10.0.0.5:41284")}));
     EXPECT_EQ(service.verifiedEndpoint(QStringLiteral("Laptop")),
-              (MdnsEndpoint{QStringLiteral("10.0.0.5"), 50000, kPeerFp}));
-    EXPECT_EQ(registry.presence, QStringList{kPeerFp});
-    EXPECT_TRUE(lines().contains(QStringLiteral("[mDNS] Laptop advertised port 41284, but reported 50000")));
+        (MdnsEndpoint {QStringLiteral("10.0.0.5"), 50000, kPeerFp}));
+    EXPECT_EQ(registry.presence, QStringList {kPeerFp});
+    EXPECT_TRUE(lines().contains(
+        QStringLiteral("[mDNS] Laptop advertised port 41284, but reported 50000")));
     EXPECT_TRUE(lines().contains(QStringLiteral("[mDNS] Verified Laptop at 10.0.0.5:50000")));
 }
 
@@ -370,21 +385,22 @@ TEST_F(MdnsServiceTest, UsesAKnownEndpointWithoutAHello)
 {
     FakeBrowser &browser = browsing();
     registry.listed.append(peerAt(QStringLiteral("192.168.1.20"), 41284));
-    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284, {{QStringLiteral("fp"), kPeerFp}},
-                                     {QStringLiteral("192.168.1.20")}));
+    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284,
+        {{QStringLiteral("fp"), kPeerFp}}, {QStringLiteral("192.168.1.20")}));
     ASSERT_TRUE(waitUntil([&] { return !registry.presence.isEmpty(); }));
     EXPECT_TRUE(registry.probes.isEmpty());
-    EXPECT_TRUE(lines().contains(QStringLiteral("[mDNS] Using known endpoint Laptop at 192.168.1.20:41284")));
+    EXPECT_TRUE(lines().contains(
+        QStringLiteral("[mDNS] Using known endpoint Laptop at 192.168.1.20:41284")));
 }
 
 TEST_F(MdnsServiceTest, OneVerificationPerFingerprint)
 {
     FakeBrowser &browser = browsing();
     registry.helloGate.emplace();
-    registry.answers[QStringLiteral("192.168.1.20")] = peerAt(QStringLiteral("192.168.1.20"), 41284);
+    registry.answers[QStringLiteral("192.168.1.20")]
+        = peerAt(QStringLiteral("192.168.1.20"), 41284);
     const DnsSdService service1 = resolvedService(QStringLiteral("Laptop"), 41284,
-                                                  {{QStringLiteral("fp"), kPeerFp}},
-                                                  {QStringLiteral("192.168.1.20")});
+        {{QStringLiteral("fp"), kPeerFp}}, {QStringLiteral("192.168.1.20")});
     browser.resolved(service1);
     // The same device seen again (another interface, a second resolve) while the first
     // HELLO is out: it waits instead of probing again.
@@ -403,12 +419,14 @@ TEST_F(MdnsServiceTest, LostServiceTriggersARecheckOnlyWhenVerified)
     browser.lost(QStringLiteral("Never verified"));
     EXPECT_TRUE(registry.lost.isEmpty());
 
-    registry.answers[QStringLiteral("192.168.1.20")] = peerAt(QStringLiteral("192.168.1.20"), 41284);
-    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284, {{QStringLiteral("fp"), kPeerFp}},
-                                     {QStringLiteral("192.168.1.20")}));
-    ASSERT_TRUE(waitUntil([&] { return service.verifiedEndpoint(QStringLiteral("Laptop")).has_value(); }));
+    registry.answers[QStringLiteral("192.168.1.20")]
+        = peerAt(QStringLiteral("192.168.1.20"), 41284);
+    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284,
+        {{QStringLiteral("fp"), kPeerFp}}, {QStringLiteral("192.168.1.20")}));
+    ASSERT_TRUE(
+        waitUntil([&] { return service.verifiedEndpoint(QStringLiteral("Laptop")).has_value(); }));
     browser.lost(QStringLiteral("Laptop"));
-    EXPECT_EQ(registry.lost, QStringList{kPeerFp + QStringLiteral(" 192.168.1.20:41284")});
+    EXPECT_EQ(registry.lost, QStringList {kPeerFp + QStringLiteral(" 192.168.1.20:41284")});
     EXPECT_TRUE(lines().contains(QStringLiteral("[mDNS] Lost Laptop at 192.168.1.20")));
     EXPECT_FALSE(service.verifiedEndpoint(QStringLiteral("Laptop")));
 }
@@ -418,9 +436,10 @@ TEST_F(MdnsServiceTest, StoppingDropsEventsAndVerificationsOfTheOldBrowse)
     FakeBrowser &browser = browsing();
     QPointer<FakeBrowser> old(&browser);
     registry.helloGate.emplace();
-    registry.answers[QStringLiteral("192.168.1.20")] = peerAt(QStringLiteral("192.168.1.20"), 41284);
-    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284, {{QStringLiteral("fp"), kPeerFp}},
-                                     {QStringLiteral("192.168.1.20")}));
+    registry.answers[QStringLiteral("192.168.1.20")]
+        = peerAt(QStringLiteral("192.168.1.20"), 41284);
+    browser.resolved(resolvedService(QStringLiteral("Laptop"), 41284,
+        {{QStringLiteral("fp"), kPeerFp}}, {QStringLiteral("192.168.1.20")}));
     ASSERT_EQ(registry.probes.size(), 1);
 
     runTask(service.stopBrowsing());
@@ -481,7 +500,8 @@ TEST_F(MdnsServiceTest, BrowseStartFailureIsRetriedAndStopCancelsTheRetry)
     dnsSd.readyFailure = QStringLiteral("avahi-daemon is not running");
     runTask(service.startBrowsing());
     EXPECT_FALSE(service.isBrowsing());
-    EXPECT_TRUE(lines().contains(QStringLiteral("[mDNS] Browse failed: avahi-daemon is not running")));
+    EXPECT_TRUE(
+        lines().contains(QStringLiteral("[mDNS] Browse failed: avahi-daemon is not running")));
 
     dnsSd.readyFailure.reset();
     clock.advance(std::chrono::seconds(1));

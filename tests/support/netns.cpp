@@ -8,27 +8,25 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace parcelo::test {
 
 namespace {
 
 constexpr auto kNamespacePrefix = "pclt-";
-constexpr std::chrono::milliseconds kToolTimeout{10000};
-constexpr std::chrono::milliseconds kBusStartTimeout{10000};
-constexpr std::chrono::milliseconds kAvahiStartTimeout{20000};
+constexpr std::chrono::milliseconds kToolTimeout {10000};
+constexpr std::chrono::milliseconds kBusStartTimeout {10000};
+constexpr std::chrono::milliseconds kAvahiStartTimeout {20000};
 constexpr int kStopGraceMs = 3000;
 
-std::atomic<int> g_labCounter{0};
+std::atomic<int> g_labCounter {0};
 
 QString quoteForShell(const QString &arg)
 {
@@ -50,19 +48,19 @@ bool writeFile(const QString &path, const QString &text)
 QString busConfig(const QString &socketPath)
 {
     return QStringLiteral(
-               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>system</type>\n"
-               "  <listen>unix:path=%1</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow user=\"*\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "    <allow send_destination=\"*\"/>\n"
-               "    <allow receive_sender=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n")
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n"
+        "  <type>system</type>\n"
+        "  <listen>unix:path=%1</listen>\n"
+        "  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n"
+        "    <allow user=\"*\"/>\n"
+        "    <allow own=\"*\"/>\n"
+        "    <allow send_destination=\"*\"/>\n"
+        "    <allow receive_sender=\"*\"/>\n"
+        "  </policy>\n"
+        "</busconfig>\n")
         .arg(socketPath);
 }
 
@@ -87,7 +85,10 @@ QString avahiConfig(const QString &hostName, const QString &interface)
 
 } // namespace
 
-NetnsLab::NetnsLab(Options options) : m_options(options) {}
+NetnsLab::NetnsLab(Options options)
+    : m_options(options)
+{
+}
 
 NetnsLab::~NetnsLab()
 {
@@ -98,14 +99,15 @@ std::optional<QString> NetnsLab::skipReason(bool withAvahi)
 {
     if (geteuid() != 0)
         return QStringLiteral("network namespaces need root");
-    QStringList tools{QStringLiteral("ip"), QStringLiteral("unshare")};
+    QStringList tools {QStringLiteral("ip"), QStringLiteral("unshare")};
     if (withAvahi) {
         tools << QStringLiteral("dbus-daemon") << QStringLiteral("avahi-daemon")
               << QStringLiteral("dbus-send");
     }
     for (const QString &tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty()
-            && QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+            && QStandardPaths::findExecutable(
+                tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
                    .isEmpty())
             return tool + QStringLiteral(" is not installed");
     }
@@ -136,8 +138,8 @@ void NetnsLab::removeStaleNamespaces()
     list.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")});
     if (!list.waitForFinished(int(kToolTimeout.count())))
         return;
-    static const QRegularExpression name(QStringLiteral("^(pclt-(\\d+)-\\S+)"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression name(
+        QStringLiteral("^(pclt-(\\d+)-\\S+)"), QRegularExpression::MultilineOption);
     auto it = name.globalMatch(QString::fromUtf8(list.readAll()));
     while (it.hasNext()) {
         const auto match = it.next();
@@ -146,15 +148,16 @@ void NetnsLab::removeStaleNamespaces()
             continue; // its test is still running
         // The daemons of a killed test outlive it inside its namespaces: end them first.
         QProcess pids;
-        pids.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), match.captured(1)});
+        pids.start(QStringLiteral("ip"),
+            {QStringLiteral("netns"), QStringLiteral("pids"), match.captured(1)});
         if (pids.waitForFinished(int(kToolTimeout.count()))) {
             for (const QByteArray &pid : pids.readAllStandardOutput().split('\n')) {
                 if (const long long value = pid.trimmed().toLongLong(); value > 1)
                     kill(pid_t(value), SIGKILL);
             }
         }
-        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"),
-                                                 match.captured(1)});
+        QProcess::execute(QStringLiteral("ip"),
+            {QStringLiteral("netns"), QStringLiteral("del"), match.captured(1)});
     }
 }
 
@@ -193,10 +196,10 @@ bool NetnsLab::start()
         return fail();
     m_namespaces.push_back(hub);
     if (!sh({QStringLiteral("ip"), QStringLiteral("-n"), hub, QStringLiteral("link"),
-             QStringLiteral("add"), QStringLiteral("br0"), QStringLiteral("type"),
-             QStringLiteral("bridge")})
+            QStringLiteral("add"), QStringLiteral("br0"), QStringLiteral("type"),
+            QStringLiteral("bridge")})
         || !sh({QStringLiteral("ip"), QStringLiteral("-n"), hub, QStringLiteral("link"),
-                QStringLiteral("set"), QStringLiteral("br0"), QStringLiteral("up")}))
+            QStringLiteral("set"), QStringLiteral("br0"), QStringLiteral("up")}))
         return fail();
 
     for (int i = 0; i < m_options.hosts; ++i) {
@@ -212,19 +215,19 @@ bool NetnsLab::start()
         m_namespaces.push_back(host.netns);
         const QStringList steps[] = {
             {QStringLiteral("ip"), QStringLiteral("-n"), hub, QStringLiteral("link"),
-             QStringLiteral("add"), hubEnd, QStringLiteral("type"), QStringLiteral("veth"),
-             QStringLiteral("peer"), QStringLiteral("name"), host.interface, QStringLiteral("netns"),
-             host.netns},
+                QStringLiteral("add"), hubEnd, QStringLiteral("type"), QStringLiteral("veth"),
+                QStringLiteral("peer"), QStringLiteral("name"), host.interface,
+                QStringLiteral("netns"), host.netns},
             {QStringLiteral("ip"), QStringLiteral("-n"), hub, QStringLiteral("link"),
-             QStringLiteral("set"), hubEnd, QStringLiteral("master"), QStringLiteral("br0"),
-             QStringLiteral("up")},
+                QStringLiteral("set"), hubEnd, QStringLiteral("master"), QStringLiteral("br0"),
+                QStringLiteral("up")},
             {QStringLiteral("ip"), QStringLiteral("-n"), host.netns, QStringLiteral("addr"),
-             QStringLiteral("add"), host.ip + QStringLiteral("/24"), QStringLiteral("dev"),
-             host.interface},
+                QStringLiteral("add"), host.ip + QStringLiteral("/24"), QStringLiteral("dev"),
+                host.interface},
             {QStringLiteral("ip"), QStringLiteral("-n"), host.netns, QStringLiteral("link"),
-             QStringLiteral("set"), host.interface, QStringLiteral("up")},
+                QStringLiteral("set"), host.interface, QStringLiteral("up")},
             {QStringLiteral("ip"), QStringLiteral("-n"), host.netns, QStringLiteral("link"),
-             QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
+                QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
         };
         for (const QStringList &step : steps) {
             if (!sh(step))
@@ -278,13 +281,14 @@ bool NetnsLab::startBus(Host &host)
     }
     QProcess *bus = startDaemon(
         {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), host.netns,
-         QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
-         QStringLiteral("--nofork"), QStringLiteral("--nopidfile")},
+            QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
+            QStringLiteral("--nofork"), QStringLiteral("--nopidfile")},
         m_dir + u'/' + host.name + QStringLiteral("-bus.log"));
     if (!bus)
         return false;
-    if (!waitUntil([&] { return QFileInfo::exists(socket) || bus->state() == QProcess::NotRunning; },
-                   kBusStartTimeout)
+    if (!waitUntil(
+            [&] { return QFileInfo::exists(socket) || bus->state() == QProcess::NotRunning; },
+            kBusStartTimeout)
         || !QFileInfo::exists(socket)) {
         m_error = QStringLiteral("dbus-daemon for ") + host.name + QStringLiteral(" did not start");
         return false;
@@ -303,14 +307,16 @@ bool NetnsLab::launchAvahi(int i)
     }
     // avahi-daemon keeps its pid file and socket in /run/avahi-daemon and refuses to run
     // twice: each instance gets a private /run in a mount namespace of its own.
-    const QString script =
-        QStringLiteral("mount -t tmpfs none /run && mkdir /run/avahi-daemon && exec avahi-daemon -f ")
+    const QString script
+        = QStringLiteral(
+              "mount -t tmpfs none /run && mkdir /run/avahi-daemon && exec avahi-daemon -f ")
         + quoteForShell(config)
         + QStringLiteral(" --no-rlimits --no-drop-root --no-chroot --no-proc-title");
-    m_avahi[size_t(i)] = startDaemon(wrap(i, {QStringLiteral("unshare"), QStringLiteral("--mount"),
-                                             QStringLiteral("--propagation"), QStringLiteral("private"),
-                                             QStringLiteral("sh"), QStringLiteral("-c"), script}),
-                                   m_dir + u'/' + host.name + QStringLiteral("-avahi.log"));
+    m_avahi[size_t(i)] = startDaemon(
+        wrap(i,
+            {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script}),
+        m_dir + u'/' + host.name + QStringLiteral("-avahi.log"));
     return m_avahi[size_t(i)] != nullptr;
 }
 
@@ -335,10 +341,9 @@ bool NetnsLab::startAvahi(int i)
 bool NetnsLab::waitForAvahi(int index)
 {
     const Host &host = m_hosts.at(size_t(index));
-    const QStringList query{QStringLiteral("dbus-send"), QStringLiteral("--system"),
-                            QStringLiteral("--print-reply"),
-                            QStringLiteral("--dest=org.freedesktop.Avahi"), QStringLiteral("/"),
-                            QStringLiteral("org.freedesktop.Avahi.Server.GetState")};
+    const QStringList query {QStringLiteral("dbus-send"), QStringLiteral("--system"),
+        QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.Avahi"),
+        QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server.GetState")};
     // Server state 2 is "running": the host name is established.
     const bool running = waitUntil(
         [&] {
@@ -349,8 +354,8 @@ bool NetnsLab::waitForAvahi(int index)
     if (!running) {
         QFile log(m_dir + u'/' + host.name + QStringLiteral("-avahi.log"));
         log.open(QIODevice::ReadOnly);
-        m_error = QStringLiteral("avahi-daemon for ") + host.name + QStringLiteral(" did not start: ")
-            + QString::fromUtf8(log.readAll()).trimmed();
+        m_error = QStringLiteral("avahi-daemon for ") + host.name
+            + QStringLiteral(" did not start: ") + QString::fromUtf8(log.readAll()).trimmed();
     }
     return running;
 }
@@ -358,13 +363,15 @@ bool NetnsLab::waitForAvahi(int index)
 QStringList NetnsLab::wrap(int i, const QStringList &argv) const
 {
     const Host &h = host(i);
-    QStringList args{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), h.netns};
+    QStringList args {
+        QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), h.netns};
     if (!h.busAddress.isEmpty())
         args << QStringLiteral("env") << QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + h.busAddress;
     return args + argv;
 }
 
-NetnsLab::Result NetnsLab::run(int i, const QStringList &argv, std::chrono::milliseconds timeout) const
+NetnsLab::Result NetnsLab::run(
+    int i, const QStringList &argv, std::chrono::milliseconds timeout) const
 {
     const QStringList args = wrap(i, argv);
     QProcess process;
@@ -405,7 +412,10 @@ NetnsLab::Entered NetnsLab::enter(int i) const
     return Entered(previous);
 }
 
-NetnsLab::Entered::Entered(Entered &&other) noexcept : m_previous(std::exchange(other.m_previous, -1)) {}
+NetnsLab::Entered::Entered(Entered &&other) noexcept
+    : m_previous(std::exchange(other.m_previous, -1))
+{
+}
 
 NetnsLab::Entered::~Entered()
 {
@@ -432,7 +442,8 @@ void NetnsLab::tearDown()
     m_avahi.clear();
     // Deleting a namespace also deletes the veth ends inside it.
     for (auto it = m_namespaces.rbegin(); it != m_namespaces.rend(); ++it)
-        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), *it});
+        QProcess::execute(
+            QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), *it});
     m_namespaces.clear();
     m_hosts.clear();
     if (!m_dir.isEmpty()) {

@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,16 +23,18 @@ namespace parcelo::test {
 class NetnsLab
 {
 public:
-    struct Options {
+    struct Options
+    {
         int hosts = 2;
         bool withAvahi = true;
     };
 
-    struct Host {
-        QString name;       // "peer<i>", also the avahi host name
-        QString netns;      // namespace name, unique on this machine
-        QString interface;  // the veth end inside the namespace
-        QString ip;         // 10.x.y.(i+1)
+    struct Host
+    {
+        QString name; // "peer<i>", also the avahi host name
+        QString netns; // namespace name, unique on this machine
+        QString interface; // the veth end inside the namespace
+        QString ip; // 10.x.y.(i+1)
         QString busAddress; // "unix:path=..." of its private system bus, or empty
     };
 
@@ -56,7 +57,8 @@ public:
     // The arguments that run a program inside host i, with its bus as the system bus.
     QStringList wrap(int i, const QStringList &argv) const;
 
-    struct Result {
+    struct Result
+    {
         int exitCode = -1;
         QByteArray out;
         QByteArray err;
@@ -64,7 +66,7 @@ public:
     };
     // Runs a program inside host i to completion (killed after the time-out).
     Result run(int i, const QStringList &argv,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Starts a long-running program inside host i; the lab stops it at tear-down.
     QProcess *spawn(int i, const QStringList &argv);
 
@@ -79,7 +81,10 @@ public:
 
     private:
         friend class NetnsLab;
-        explicit Entered(int previous) : m_previous(previous) {}
+        explicit Entered(int previous)
+            : m_previous(previous)
+        {
+        }
         int m_previous = -1;
     };
     Entered enter(int i) const;
