@@ -9,6 +9,7 @@
 #include "netns.h"
 #include "testutil.h"
 
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -307,6 +308,24 @@ TEST_F(MdnsAvahiTest, SurvivesTheDaemonGoingAwayAndUsesItAgainWhenBack)
     EXPECT_TRUE(
         waitUntil([&] { return findBrowsed(lab(), 1, QStringLiteral("Desk Peer")).has_value(); },
             kDiscoveryWait));
+}
+
+TEST_F(MdnsAvahiTest, EnteringAHostShowsItsAddressOnly)
+{
+    const auto addresses = [] {
+        QStringList out;
+        for (const QHostAddress &address : QNetworkInterface::allAddresses())
+            out.append(address.toString());
+        return out;
+    };
+    {
+        const NetnsLab::Entered inside = lab().enter(0);
+        ASSERT_TRUE(inside.ok());
+        EXPECT_TRUE(addresses().contains(lab().host(0).ip));
+        EXPECT_FALSE(addresses().contains(lab().host(1).ip));
+    }
+    EXPECT_FALSE(addresses().contains(lab().host(0).ip))
+        << "back in the namespace the test started in";
 }
 
 } // namespace
