@@ -173,6 +173,8 @@ void LocaleSettings::registerScope(LocaleScope *scope)
         m_scope = scope;
 }
 
+LocaleScope *LocaleSettings::registeredScope() const { return m_scope.data(); }
+
 TextCatalogPtr currentTexts() { return LocaleSettings::instance().currentTexts(); }
 
 } // namespace parcelo

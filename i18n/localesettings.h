@@ -69,7 +69,7 @@ public:
     // The scope that hands the current catalogue to the views. Only the first live scope
     // is refreshed on a language change.
     void registerScope(LocaleScope *scope);
-    LocaleScope *registeredScope() const { return m_scope.data(); }
+    LocaleScope *registeredScope() const;
 
 Q_SIGNALS:
     // The published language changed (not emitted when the same language is set again).

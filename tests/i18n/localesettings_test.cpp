@@ -1,3 +1,4 @@
+#include "i18n/localelanguageswitcher.h"
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 
@@ -145,6 +146,19 @@ TEST(LocaleSettingsTest, TheRebuiltCatalogueReachesTheScopeThatHeldTheOldOne)
     EXPECT_NE(scope.catalog(), before);
     EXPECT_EQ(scope.catalog(), f.settings.catalog(AppLocale::uk));
     EXPECT_EQ(f.settings.currentTexts(), scope.catalog());
+}
+
+TEST(LocaleSettingsTest, CoreSwitchesTheLanguageThroughTheSwitcher)
+{
+    Fixture f;
+    f.device = {PlatformLocale(u"ko"_s, {}, u"KR"_s)};
+    LocaleLanguageSwitcher switcher(f.settings);
+    test::runTask(switcher.useLanguageTag(u"zh-Hant"_s));
+    EXPECT_EQ(f.settings.currentLocale(), AppLocale::zhHant);
+    EXPECT_FALSE(f.settings.followsDevice());
+    test::runTask(switcher.followDeviceLanguage());
+    EXPECT_EQ(f.settings.currentLocale(), AppLocale::ko);
+    EXPECT_TRUE(f.settings.followsDevice());
 }
 
 TEST(LocaleSettingsTest, TextsOfWithoutAScopeIsAProgrammingError)
