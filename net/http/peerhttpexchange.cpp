@@ -82,7 +82,7 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
         m_receiveTimer.stop();
     });
     if (request.cancelToken) {
-        connect(request.cancelToken.get(), &PeerCancelToken::cancelled, this,
+        connect(request.cancelToken.get(), &CancelToken::cancelled, this,
                 [this] { fail(PeerHttpFailure::Cancelled, u"Request cancelled"_s); });
     }
     m_connectTimer.start(m_options.connectTimeout);

@@ -43,7 +43,7 @@ struct PeerHttpRequest {
     // Bytes of the body written so far and the total, as the connection takes them.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
 
-    std::shared_ptr<PeerCancelToken> cancelToken;
+    std::shared_ptr<CancelToken> cancelToken; // the session's token: cancelling it ends this request
 };
 
 } // namespace parcelo

@@ -48,6 +48,7 @@ enum class FakePeerMode {
     StopReading, // after the TLS handshake never read again
 };
 
+#ifdef PARCELO_TEST_DATA
 inline QByteArray readFixture(const QString &name)
 {
     QFile file(QStringLiteral(PARCELO_TEST_DATA "/clientcerts/") + name);
@@ -55,16 +56,25 @@ inline QByteArray readFixture(const QString &name)
         return {};
     return file.readAll();
 }
+#endif
 
 class FakeHttpsPeer
 {
 public:
+#ifdef PARCELO_TEST_DATA
     // certName: "peer_a" or "peer_b" (fixtures under tests/data/clientcerts).
     explicit FakeHttpsPeer(const QString &certName)
+        : FakeHttpsPeer(QSslCertificate(readFixture(certName + QStringLiteral(".crt"))),
+                        QSslKey(readFixture(certName + QStringLiteral(".key")), QSsl::Rsa))
+    {
+    }
+#endif
+
+    FakeHttpsPeer(const QSslCertificate &certificate, const QSslKey &key)
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(readFixture(certName + QStringLiteral(".crt"))));
-        tls.setPrivateKey(QSslKey(readFixture(certName + QStringLiteral(".key")), QSsl::Rsa));
+        tls.setLocalCertificate(certificate);
+        tls.setPrivateKey(key);
         tls.setPeerVerifyMode(QSslSocket::QueryPeer);
         m_server.setSslConfiguration(tls);
         // QSslServer queues a connection only once its handshake is done, and says so with
