@@ -1,13 +1,81 @@
 #include "app/appmain.h"
 
-#include <QCoreApplication>
+#include "app/afterfirstframe.h"
+#include "app/signalquitter.h"
+#include "app/startup.h"
+#include "core/log/logger.h"
+#include "net/multicast/multicastservice.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace parcelo {
 
+namespace {
+
+struct StartupOutcome
+{
+    std::optional<StartedApp> started;
+    std::optional<QString> error;
+};
+
+// waitFor would never return if the awaited task threw, so the error is caught here.
+QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments)
+{
+    StartupOutcome outcome;
+    try {
+        outcome.started = co_await initApp(std::move(arguments));
+    } catch (const std::exception &e) {
+        outcome.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        outcome.error = QStringLiteral("unknown error");
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> runAfterFirstFrame(AfterFirstFrame *steps)
+{
+    co_await steps->run();
+}
+
+} // namespace
+
 int appMain(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    // The arguments as given, before the toolkit takes out the options it knows.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // The UI toolkit first: every later step may need it.
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
+
+    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments));
+    if (outcome.error) {
+        // No window, tray or server exists yet: end rather than linger invisibly.
+        std::fprintf(stderr, "Parcelo could not start: %s\n", qUtf8Printable(*outcome.error));
+        return kStartupFailedExitCode;
+    }
+    if (!outcome.started)
+        return 0;
+
+    StartedApp &started = *outcome.started;
+    AppContainer &container = *started.container;
+    SignalQuitter quitter([&container]() -> QCoro::Task<> {
+        if (container.hasMulticast())
+            co_await container.multicastProvider().announceExit();
+    });
+
+    // STARTUP-WIRING(screens): the home screen runs these steps after its first frame.
+    AfterFirstFrame afterFirstFrame(container, *started.shell);
+    QTimer::singleShot(
+        0, &application, [&afterFirstFrame] { runAfterFirstFrame(&afterFirstFrame); });
+
+    return QApplication::exec();
 }
 
 } // namespace parcelo

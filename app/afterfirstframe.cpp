@@ -1,0 +1,105 @@
+#include "app/afterfirstframe.h"
+
+#include "app/appcontainer.h"
+#include "app/shellhost.h"
+#include "core/log/logger.h"
+#include "core/persistence/persistenceservice.h"
+#include "core/util/platform.h"
+#include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
+#include "i18n/localesettings.h"
+#include "net/multicast/multicastservice.h"
+#include "net/network/networkstateservice.h"
+#include "net/server/serverservice.h"
+
+#include <exception>
+
+namespace parcelo {
+
+namespace {
+
+const Logger &initLogger()
+{
+    static const Logger logger(QStringLiteral("Init"));
+    return logger;
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+AfterFirstFrame::AfterFirstFrame(AppContainer &container, ShellHost &shell)
+    : m_container(container)
+    , m_shell(shell)
+{
+}
+
+AfterFirstFrame::~AfterFirstFrame() = default;
+
+QCoro::Task<> AfterFirstFrame::run()
+{
+    // STARTUP-WIRING(home tab): dispatch SetHomeTab(send) to homeTabProvider once it exists.
+    std::exception_ptr failure;
+    try {
+        co_await startupSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        initLogger().warning(QStringLiteral("Start-up steps failed"), errorText(failure));
+    // Sleep and wake are handled only from here on, after the first scan.
+    m_shell.registerSleepHandler();
+    m_done = true;
+}
+
+QCoro::Task<> AfterFirstFrame::startupSteps()
+{
+    co_await m_shell.syncWindowBrightness();
+
+    m_container.networkStateProvider().dispatch(RefreshNetworkStateAction {});
+
+    if (!m_shell.isHomeMounted())
+        co_return;
+
+    std::exception_ptr serverFailure;
+    try {
+        co_await m_container.serverProvider().startFromSettings();
+    } catch (...) {
+        serverFailure = std::current_exception();
+    }
+    if (serverFailure) {
+        // The home screen offers a restart once start-up is done; the steps go on.
+        const QString reason = errorText(serverFailure);
+        initLogger().warning(QStringLiteral("Starting the server failed"), reason);
+        if (m_shell.isHomeMounted())
+            m_shell.showErrorSnackBar(reason);
+    }
+
+    if (m_container.persistenceProvider()->portMigrated() && m_shell.isHomeMounted())
+        m_shell.showInfoSnackBar(currentTexts()->notices().portMigrated());
+
+    // STARTUP-WIRING(discovery): await DiscoveryService::smartScan(afterRestart) in place of
+    // the announcement below. Until then this device still makes itself known by UDP.
+    MulticastService &multicast = m_container.multicastProvider();
+    co_await multicast.startListener();
+    co_await multicast.announce(/*burst=*/true);
+
+    if (isDesktop()) {
+        m_autostartTimer = std::make_unique<QTimer>();
+        m_autostartTimer->setSingleShot(true);
+        ShellHost *shell = &m_shell;
+        QObject::connect(m_autostartTimer.get(), &QTimer::timeout,
+            [shell] { shell->syncAutostartFromSettings(); });
+        m_autostartTimer->start(kAutostartSyncDelay);
+    }
+}
+
+} // namespace parcelo

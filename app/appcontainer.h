@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/asyncvalue.h"
+#include "app/derivedvalue.h"
+#include "app/dynamiccolors.h"
+#include "core/records/device.h"
+#include "core/records/deviceinfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace parcelo {
+
+class AppWindowPresenter;
+class LanguageSwitcher;
+class MulticastService;
+class NetworkStateService;
+class NetworkLogService;
+class PeerFingerprintCache;
+class PeerHttpClients;
+class PersistenceService;
+class SecurityService;
+class ServerService;
+class SettingsService;
+
+// The values only start-up can supply. An override left unset makes reading its entry
+// fail (arguments excepted: they read as an empty list).
+struct AppOverrides
+{
+    std::shared_ptr<PersistenceService> persistence;
+    std::optional<DeviceInfo> deviceRawInfo;
+    std::optional<QStringList> arguments;
+    // Set once detection has run; the inner value is none when the system has no colours.
+    std::optional<std::optional<DynamicColors>> dynamicColors;
+};
+
+// What the container hands in besides the overrides: process-wide helpers of other
+// layers. Every member may be empty.
+struct AppServices
+{
+    // Switches the interface language when the user picks one.
+    std::shared_ptr<LanguageSwitcher> languages;
+    // Brings the main window forward when a second start asks for it.
+    std::shared_ptr<AppWindowPresenter> window;
+};
+
+// This device as peers see it, from its sources. Without a running server the port is -1
+// and the alias "-"; without a local address the ip is "-".
+struct OwnDeviceSources
+{
+    QStringList localIps;
+    std::optional<int> serverPort;
+    std::optional<QString> serverAlias;
+    DeviceInfo deviceInfo;
+    QString fingerprint;
+};
+Device computeOwnDevice(const OwnDeviceSources &sources);
+
+// The state container: owns every long-lived service for the life of the process. Each
+// entry is made on its first read (creation errors reach that reader, and the next read
+// tries again); the overrides exist from construction. Used on the event loop only.
+//
+// To add an entry: a member holding it, an accessor named after the entry that makes it
+// on first read from what it depends on, and, for a derived value, a listener on each
+// watched entry that calls recompute().
+class AppContainer
+{
+public:
+    explicit AppContainer(AppOverrides overrides, AppServices services = {});
+    ~AppContainer();
+    AppContainer(const AppContainer &) = delete;
+    AppContainer &operator=(const AppContainer &) = delete;
+
+    // Overrides. Throw ContainerError when start-up gave none.
+    const std::shared_ptr<PersistenceService> &persistenceProvider() const;
+    const DeviceInfo &deviceRawInfoProvider() const;
+    const QStringList &argumentsProvider() const;
+    const std::optional<DynamicColors> &dynamicColorsProvider() const;
+
+    // Core services.
+    SettingsService &settingsProvider();
+    SecurityService &securityProvider();
+    NetworkLogService &networkLogProvider();
+
+    // Derived and asynchronous values.
+    DerivedValue<DeviceInfo> &deviceInfoProvider();
+    DerivedValue<Device> &ownDeviceProvider();
+    AsyncValue<QString> &appVersionProvider();
+
+    // Peer networking.
+    NetworkStateService &networkStateProvider();
+    ServerService &serverProvider();
+    const std::shared_ptr<PeerFingerprintCache> &fingerprintCacheProvider();
+    PeerHttpClients &httpClientsProvider();
+    MulticastService &multicastProvider();
+
+    // True once the entry has been made; for shut-down paths that must not create one.
+    bool hasMulticast() const;
+    bool hasServer() const;
+
+private:
+    class MulticastEnvironmentImpl;
+
+    OwnDeviceSources ownDeviceSources();
+
+    AppOverrides m_overrides;
+    AppServices m_services;
+
+    std::unique_ptr<SettingsService> m_settings;
+    std::unique_ptr<SecurityService> m_security;
+    std::unique_ptr<NetworkLogService> m_networkLog;
+    std::unique_ptr<DerivedValue<DeviceInfo>> m_deviceInfo;
+    std::unique_ptr<DerivedValue<Device>> m_ownDevice;
+    std::unique_ptr<AsyncValue<QString>> m_appVersion;
+    std::unique_ptr<NetworkStateService> m_networkState;
+    std::unique_ptr<ServerService> m_server;
+    std::shared_ptr<PeerFingerprintCache> m_fingerprintCache;
+    std::unique_ptr<PeerHttpClients> m_httpClients;
+    std::unique_ptr<MulticastEnvironmentImpl> m_multicastEnvironment;
+    std::unique_ptr<MulticastService> m_multicast;
+};
+
+// The application's version as the package gives it, without a build number.
+QCoro::Task<QString> readAppVersion();
+
+} // namespace parcelo

@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include "app/headlessshellhost.h"
+#include "app/localelanguageswitcher.h"
+#include "app/readdeviceinfo.h"
+#include "app/shellwindowpresenter.h"
+#include "app/startupswitches.h"
+#include "core/log/logger.h"
+#include "core/records/filedto.h"
+#include "core/util/platform.h"
+#include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
+#include "i18n/localesettings.h"
+#include "net/http/showrequest.h"
+
+#include <exception>
+
+namespace parcelo {
+
+namespace {
+
+const Logger &initLogger()
+{
+    static const Logger logger(QStringLiteral("Init"));
+    return logger;
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+WindowBrightness windowBrightnessFor(ThemeMode mode, WindowBrightness system)
+{
+    switch (mode) {
+    case ThemeMode::dark:
+        return WindowBrightness::dark;
+    case ThemeMode::light:
+        return WindowBrightness::light;
+    case ThemeMode::system:
+        break;
+    }
+    return system;
+}
+
+void configureLogging(const QStringList &arguments)
+{
+    Logger::setRootLevel(hasVerboseSwitch(arguments) ? LogLevel::All : LogLevel::Info);
+    Logger::setListener(printLogRecord);
+}
+
+QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOptions options)
+{
+    configureLogging(arguments);
+
+    // Before any record is read or written: the preferences hold records with files.
+    registerFileDtoCodec();
+
+    LocaleSettings &locales = options.locales ? *options.locales : LocaleSettings::instance();
+    auto languages = std::make_shared<LocaleLanguageSwitcher>(locales);
+    PersistenceOptions persistenceOptions = options.persistence;
+    if (!persistenceOptions.languageSwitcher)
+        persistenceOptions.languageSwitcher = languages;
+    const std::shared_ptr<PersistenceService> persistence
+        = co_await PersistenceService::open(persistenceOptions);
+    initLogger().fine(QStringLiteral("Preferences open"));
+
+    co_await locales.installDefaultPluralRules();
+
+    std::shared_ptr<ShellHost> shell
+        = options.shell ? options.shell : std::make_shared<HeadlessShellHost>();
+    if (isDesktop()) {
+        std::function<QCoro::Task<bool>(int, StoredSecurityContext)> askToShow
+            = options.askRunningInstanceToShow;
+        if (!askToShow)
+            askToShow = &sendShowRequest;
+        bool answered = false;
+        try {
+            answered = co_await askToShow(persistence->port(), persistence->getSecurityContext());
+        } catch (...) {
+            answered = false; // any failure means that no other instance runs
+        }
+        if (answered) {
+            initLogger().fine(
+                QStringLiteral("Another instance runs and was asked to show its window"));
+            co_return std::nullopt;
+        }
+
+        std::exception_ptr trayError;
+        try {
+            co_await shell->initTray();
+        } catch (...) {
+            trayError = std::current_exception();
+        }
+        if (trayError)
+            initLogger().warning(
+                QStringLiteral("Initializing tray failed: %1").arg(errorText(trayError)));
+
+        co_await shell->ensureWindowManager();
+        co_await shell->setWindowBrightness(
+            windowBrightnessFor(persistence->themeMode(), shell->systemBrightness()));
+        co_await shell->restoreWindow(persistence);
+        if (!hasHiddenStartSwitch(arguments))
+            co_await shell->showWindow();
+    }
+
+    shell->limitImageCache(kImageCacheBytes);
+    if (isDesktop())
+        shell->useDesktopPageTransition();
+
+    AppOverrides overrides;
+    overrides.persistence = persistence;
+    overrides.deviceRawInfo = co_await readDeviceInfo();
+    overrides.arguments = arguments;
+    overrides.dynamicColors
+        = co_await detectDynamicColors(options.colors ? options.colors : createSystemColorSource());
+
+    StartedApp started;
+    AppServices services;
+    services.languages = languages;
+    services.window = std::make_shared<ShellWindowPresenter>(shell);
+    started.container = std::make_unique<AppContainer>(std::move(overrides), std::move(services));
+    started.shell = std::move(shell);
+    co_return started;
+}
+
+} // namespace parcelo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/appcontainer.h"
+#include "app/dynamiccolors.h"
+#include "app/shellhost.h"
+#include "core/persistence/persistenceservice.h"
+#include "core/records/storedsecuritycontext.h"
+#include "core/settings/thememode.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace parcelo {
+
+class LocaleSettings;
+
+// The decoded-image cache of the UI holds at most this many bytes (128 MiB).
+inline constexpr qint64 kImageCacheBytes = 134'217'728;
+
+// What start-up takes from outside. Every member may stay empty: start-up then uses the
+// real one (headless shell, system colours, standard folders, the process-wide locale
+// service, the HTTPS show request).
+struct StartupOptions
+{
+    std::shared_ptr<ShellHost> shell;
+    std::shared_ptr<DynamicColorSource> colors;
+    PersistenceOptions persistence;
+    LocaleSettings *locales = nullptr;
+    // Asks an instance already running on this computer to show its window; true when it did.
+    std::function<QCoro::Task<bool>(int port, StoredSecurityContext identity)>
+        askRunningInstanceToShow;
+};
+
+// A start-up that goes on: the container and the shell that the UI runs with.
+struct StartedApp
+{
+    std::unique_ptr<AppContainer> container;
+    std::shared_ptr<ShellHost> shell;
+};
+
+// The window's appearance for a stored theme mode: "system" follows the system.
+WindowBrightness windowBrightnessFor(ThemeMode mode, WindowBrightness system);
+
+// Root level from the switches ("-v"/"--verbose": everything, else INFO and above) and
+// one listener that prints every record on the console.
+void configureLogging(const QStringList &arguments);
+
+// The first half of start-up, after the application object exists: logging, record
+// codecs, preferences (with language, migration and identity), plural rules, the
+// single-instance check, tray and window, the state container. Returns nothing when
+// another instance answered and was asked to show itself; nothing else has been set up
+// then. Errors of the preferences store or the translations propagate.
+QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOptions options = {});
+
+} // namespace parcelo

@@ -1,0 +1,119 @@
+#include "support/parceloprocess.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace parcelo::e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The console form of a FINE record, as "-v" prints it.
+const QRegularExpression kFineLine(
+    QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3,6} +\[FINE\] \[\w+\] )"),
+    QRegularExpression::MultilineOption);
+
+QJsonObject readPreferencesJson(const ParceloHome &home)
+{
+    return QJsonDocument::fromJson(home.readPreferences()).object();
+}
+
+TEST(StartupE2eTest, FirstStartMigratesTheStoreCreatesTheIdentityAndServes)
+{
+    ParceloHome home;
+    ASSERT_TRUE(home.isValid());
+    // A store of an earlier version on the former default port.
+    ASSERT_TRUE(home.writePreferences(R"({"version": 2, "port": 49284, "alias": "Old Box"})"));
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+
+    ParceloProcess parcelo({{QStringLiteral("-v")}, &home, &netns, {}});
+    ASSERT_TRUE(parcelo.start());
+    ASSERT_TRUE(parcelo.waitForOutput(QStringLiteral("Server started. (Port: 41284")))
+        << qPrintable(parcelo.output());
+    EXPECT_TRUE(parcelo.waitForOutput(QStringLiteral("Network port changed from 49284 to 41284")))
+        << qPrintable(parcelo.output());
+    // "-v" prints the start-up's finest records too.
+    EXPECT_TRUE(kFineLine.match(parcelo.output()).hasMatch()) << qPrintable(parcelo.output());
+
+    const QJsonObject prefs = readPreferencesJson(home);
+    EXPECT_EQ(prefs.value(QStringLiteral("version")).toInt(), 3);
+    EXPECT_EQ(prefs.value(QStringLiteral("port")).toInt(), 41284);
+    EXPECT_EQ(prefs.value(QStringLiteral("alias")).toString(), QStringLiteral("Old Box"));
+    EXPECT_FALSE(prefs.value(QStringLiteral("cert")).toString().isEmpty());
+    EXPECT_EQ(prefs.value(QStringLiteral("fingerprint")).toString().size(), 40);
+    // The private key is kept beside the preferences, never inside them.
+    EXPECT_FALSE(prefs.contains(QStringLiteral("key")));
+    EXPECT_TRUE(QDir(home.appSupportDir()).exists());
+
+    // SIGTERM ends the process in order.
+    parcelo.terminate();
+    ASSERT_TRUE(parcelo.waitForFinished(10s));
+    EXPECT_EQ(parcelo.exitCode(), 0) << qPrintable(parcelo.output());
+}
+
+TEST(StartupE2eTest, WithoutVerboseOnlyInfoAndAbove)
+{
+    ParceloHome home;
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+    ParceloProcess parcelo({{}, &home, &netns, {}});
+    ASSERT_TRUE(parcelo.start());
+    ASSERT_TRUE(parcelo.waitForOutput(QStringLiteral("Server started.")))
+        << qPrintable(parcelo.output());
+    EXPECT_FALSE(kFineLine.match(parcelo.output()).hasMatch()) << qPrintable(parcelo.output());
+    // A first start on an empty store: nothing was migrated, so no notice.
+    EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Network port changed")));
+}
+
+TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
+{
+    ParceloHome home;
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+    ParceloProcess first({{QStringLiteral("-v"), QStringLiteral("-startup")}, &home, &netns, {}});
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("Server started.")))
+        << qPrintable(first.output());
+    EXPECT_FALSE(first.output().contains(QStringLiteral("[Shell] Show window")));
+
+    // Same home, so the same port.
+    ParceloProcess second({{QStringLiteral("-v")}, &home, &netns, {}});
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForFinished(10s)) << qPrintable(second.output());
+    EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.output());
+    // Bounded by the check's own time-out, plus process start-up on a loaded machine.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(second.output().contains(QStringLiteral("[Shell]")))
+        << qPrintable(second.output());
+    EXPECT_FALSE(second.output().contains(QStringLiteral("Starting server")))
+        << qPrintable(second.output());
+
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("Asked to show the window")))
+        << qPrintable(first.output());
+    EXPECT_FALSE(first.hasEnded());
+}
+
+TEST(StartupE2eTest, CorruptStoreEndsWithAMessageAndLeavesTheFileAlone)
+{
+    ParceloHome home;
+    const QByteArray corrupt = "{\"version\": 3, \"port\": 41284,,, not json";
+    ASSERT_TRUE(home.writePreferences(corrupt));
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+
+    ParceloProcess parcelo({{}, &home, &netns, {}});
+    ASSERT_TRUE(parcelo.start());
+    ASSERT_TRUE(parcelo.waitForFinished(20s)) << qPrintable(parcelo.output());
+    EXPECT_NE(parcelo.exitCode(), 0);
+    EXPECT_NE(parcelo.exitCode(), -1) << "crashed: " << qPrintable(parcelo.output());
+    EXPECT_TRUE(parcelo.output().contains(home.preferencesFile())) << qPrintable(parcelo.output());
+    EXPECT_EQ(home.readPreferences(), corrupt);
+    EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Starting server")));
+}
+
+} // namespace
