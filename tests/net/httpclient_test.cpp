@@ -270,6 +270,20 @@ TEST_F(PeerHttpClientTest, NoReceiveLimitWaitsForASlowAnswer)
     EXPECT_TRUE(run(*client, get(peer.port())).ok());
 }
 
+TEST_F(PeerHttpClientTest, IdleConnectionIsClosedAfterTheIdleTimeout)
+{
+    FakeHttpsPeer peer(kA);
+    ASSERT_TRUE(peer.listen());
+    PeerHttpClientOptions options = shortOptions();
+    options.idleTimeout = 1s;
+    auto client = makeClient(options);
+
+    ASSERT_TRUE(run(*client, get(peer.port())).ok());
+    ASSERT_TRUE(run(*client, get(peer.port())).ok());
+    EXPECT_EQ(peer.connections, 1); // kept alive and reused
+    EXPECT_TRUE(waitUntil([&] { return peer.disconnections == 1; }, 5s));
+}
+
 TEST_F(PeerHttpClientTest, RefusedConnectionIsAConnectionError)
 {
     QTcpServer probe;
@@ -293,7 +307,7 @@ TEST_F(PeerHttpClientTest, CancelEndsAWaitingRequest)
     PeerHttpClientOptions options = shortOptions();
     options.receiveTimeout = std::nullopt;
     auto client = makeClient(options);
-    auto token = std::make_shared<PeerCancelToken>();
+    auto token = std::make_shared<CancelToken>();
     PeerHttpRequest request = get(peer.port());
     request.cancelToken = token;
 

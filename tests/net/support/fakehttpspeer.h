@@ -94,6 +94,7 @@ public:
     std::vector<FakeRequest> requests;  // every request read in full
     qint64 bodyBytesReceived = 0;        // body bytes of every request, also unfinished ones
     int connections = 0;
+    int disconnections = 0; // connections the client closed
     // Fingerprints of the client certificates presented on each connection (empty: none).
     std::vector<QString> clientFingerprints;
 
@@ -128,7 +129,10 @@ private:
             }
             QObject::connect(socket, &QSslSocket::readyRead, socket,
                              [this, connection] { onData(*connection); });
-            QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
+                ++disconnections;
+                socket->deleteLater();
+            });
             if (socket->bytesAvailable() > 0)
                 onData(*connection);
         }
