@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -9,7 +8,28 @@ namespace parcelo {
 
 // The interface languages, in the order of every language list of the program.
 enum class AppLocale {
-    en, ar, cs, de, el, es, fi, fr, id, it, ja, ko, nl, pl, pt, ro, ru, sv, tr, uk, zhHans, zhHant
+    en,
+    ar,
+    cs,
+    de,
+    el,
+    es,
+    fi,
+    fr,
+    id,
+    it,
+    ja,
+    ko,
+    nl,
+    pl,
+    pt,
+    ro,
+    ru,
+    sv,
+    tr,
+    uk,
+    zhHans,
+    zhHant
 };
 
 inline constexpr int kAppLocaleCount = 22;
@@ -22,7 +42,10 @@ QString languageCodeOf(AppLocale locale);
 // Four-letter script code, or nothing ("Hans", "Hant" for the Chinese values).
 std::optional<QString> scriptCodeOf(AppLocale locale);
 // No value carries a country; kept so that matching reads like the tag it compares.
-inline std::optional<QString> countryCodeOf(AppLocale) { return std::nullopt; }
+inline std::optional<QString> countryCodeOf(AppLocale)
+{
+    return std::nullopt;
+}
 
 // The value's name as written in code ("zhHans").
 QString appLocaleName(AppLocale locale);
@@ -34,6 +57,9 @@ QString localeTag(AppLocale locale);
 // The value whose tag equals the text exactly, or nothing.
 std::optional<AppLocale> appLocaleFromTag(const QString &tag);
 
-inline int indexOf(AppLocale locale) { return static_cast<int>(locale); }
+inline int indexOf(AppLocale locale)
+{
+    return static_cast<int>(locale);
+}
 
 } // namespace parcelo

@@ -2,9 +2,8 @@
 
 #include "i18n/translationassets.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 
 namespace parcelo {
 
@@ -12,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<const char *, 6> kCategories{"zero", "one", "two", "few", "many", "other"};
+constexpr std::array<const char *, 6> kCategories {"zero", "one", "two", "few", "many", "other"};
 
 bool isPluralObject(const Json &node)
 {
@@ -26,7 +25,10 @@ bool isPluralObject(const Json &node)
     return true;
 }
 
-QString toQString(const Json &node) { return QString::fromStdString(node.get<std::string>()); }
+QString toQString(const Json &node)
+{
+    return QString::fromStdString(node.get<std::string>());
+}
 
 } // namespace
 
@@ -43,7 +45,7 @@ std::shared_ptr<const CataloguePart> CataloguePart::parse(const QByteArray &json
 
     auto part = std::make_shared<CataloguePart>();
     std::function<void(const Json &, const QString &)> walk = [&](const Json &node,
-                                                                   const QString &prefix) {
+                                                                  const QString &prefix) {
         for (const auto &[key, value] : node.items()) {
             const QString path = prefix.isEmpty() ? QString::fromStdString(key)
                                                   : prefix + u'.' + QString::fromStdString(key);
@@ -54,7 +56,8 @@ std::shared_ptr<const CataloguePart> CataloguePart::parse(const QByteArray &json
                 QStringList items;
                 for (const auto &item : value) {
                     if (!item.is_string())
-                        throw TranslationLoadError("list items must be texts: " + path.toStdString());
+                        throw TranslationLoadError(
+                            "list items must be texts: " + path.toStdString());
                     items << toQString(item);
                 }
                 entry = items;
@@ -62,12 +65,18 @@ std::shared_ptr<const CataloguePart> CataloguePart::parse(const QByteArray &json
                 PluralForms forms;
                 for (const auto &[category, text] : value.items()) {
                     const QString t = toQString(text);
-                    if (category == "zero") forms.zero = t;
-                    else if (category == "one") forms.one = t;
-                    else if (category == "two") forms.two = t;
-                    else if (category == "few") forms.few = t;
-                    else if (category == "many") forms.many = t;
-                    else forms.other = t;
+                    if (category == "zero")
+                        forms.zero = t;
+                    else if (category == "one")
+                        forms.one = t;
+                    else if (category == "two")
+                        forms.two = t;
+                    else if (category == "few")
+                        forms.few = t;
+                    else if (category == "many")
+                        forms.many = t;
+                    else
+                        forms.other = t;
                 }
                 entry = forms;
             } else if (value.is_object()) {
@@ -101,14 +110,17 @@ std::shared_ptr<const CataloguePart> CataloguePart::load(AppLocale locale)
         return *it;
     const auto bytes = TranslationAssets::read(locale);
     if (!bytes)
-        throw TranslationLoadError("translation asset missing: "
-                                   + TranslationAssets::assetName(locale).toStdString());
+        throw TranslationLoadError(
+            "translation asset missing: " + TranslationAssets::assetName(locale).toStdString());
     auto part = parse(*bytes);
     parts.insert(locale, part);
     return part;
 }
 
-bool CataloguePart::isLoaded(AppLocale locale) { return loadedParts().contains(locale); }
+bool CataloguePart::isLoaded(AppLocale locale)
+{
+    return loadedParts().contains(locale);
+}
 
 const CataloguePart::Entry *CataloguePart::find(QStringView path) const
 {

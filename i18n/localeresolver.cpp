@@ -5,7 +5,7 @@
 namespace parcelo {
 
 AppLocale LocaleResolver::bestMatch(const QString &language, const std::optional<QString> &script,
-                                    const std::optional<QString> &country)
+    const std::optional<QString> &country)
 {
     AppLocale best = kBaseLocale;
     int bestScore = -1;
@@ -36,8 +36,8 @@ AppLocale LocaleResolver::parseTag(const QString &tag)
 {
     // Language of 2-3 lower-case letters, optional script of four letters, optional region
     // of two upper-case letters or three digits; "-" or "_" between the parts.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?$"));
     const auto match = pattern.match(tag);
     if (!match.hasMatch())
         return kBaseLocale;
@@ -56,7 +56,7 @@ AppLocale LocaleResolver::parseTag(const QString &tag)
 AppLocale LocaleResolver::deviceLocale(const QList<PlatformLocale> &preferred)
 {
     for (const PlatformLocale &locale : preferred) {
-        QStringList parts{locale.languageCode};
+        QStringList parts {locale.languageCode};
         if (locale.scriptCode)
             parts << *locale.scriptCode;
         if (locale.countryCode)

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -21,7 +20,7 @@ public:
 
     // Scores every language in index order; the first strictly best one wins.
     static AppLocale bestMatch(const QString &language, const std::optional<QString> &script,
-                               const std::optional<QString> &country);
+        const std::optional<QString> &country);
 
     // A platform locale is matched on language and script; its country is not used.
     static AppLocale toAppLocale(const PlatformLocale &locale);

@@ -12,8 +12,14 @@ namespace {
 bool keepsBuiltInRule(AppLocale locale)
 {
     switch (locale) {
-    case AppLocale::cs: case AppLocale::de: case AppLocale::en: case AppLocale::es:
-    case AppLocale::fr: case AppLocale::it: case AppLocale::ru: case AppLocale::sv:
+    case AppLocale::cs:
+    case AppLocale::de:
+    case AppLocale::en:
+    case AppLocale::es:
+    case AppLocale::fr:
+    case AppLocale::it:
+    case AppLocale::ru:
+    case AppLocale::sv:
         return true;
     default:
         return false;
@@ -85,8 +91,8 @@ QCoro::Task<AppLocale> LocaleSettings::setLocaleFromTag(QString tag)
 
 QCoro::Task<AppLocale> LocaleSettings::followDeviceLocale()
 {
-    const AppLocale locale = LocaleResolver::deviceLocale(m_deviceLocales ? m_deviceLocales()
-                                                                          : QList<PlatformLocale>());
+    const AppLocale locale = LocaleResolver::deviceLocale(
+        m_deviceLocales ? m_deviceLocales() : QList<PlatformLocale>());
     co_return co_await publish(locale, true);
 }
 
@@ -101,13 +107,15 @@ void LocaleSettings::handleSystemLocaleChange()
 {
     if (!m_followDevice)
         return;
-    const QList<PlatformLocale> preferred = m_deviceLocales ? m_deviceLocales() : QList<PlatformLocale>();
+    const QList<PlatformLocale> preferred
+        = m_deviceLocales ? m_deviceLocales() : QList<PlatformLocale>();
     [](QPointer<LocaleSettings> self, QList<PlatformLocale> preferred) -> QCoro::Task<> {
         try {
             co_await self->handleDeviceLocalesChanged(std::move(preferred));
         } catch (const std::exception &e) {
-            Logger(QStringLiteral("Locale")).warning(QStringLiteral("Could not follow the device language"),
-                                                     QString::fromUtf8(e.what()));
+            Logger(QStringLiteral("Locale"))
+                .warning(QStringLiteral("Could not follow the device language"),
+                    QString::fromUtf8(e.what()));
         }
     }(this, preferred);
 }
@@ -135,8 +143,9 @@ QCoro::Task<> LocaleSettings::refreshScope(AppLocale locale)
         co_await ensureLoaded(LocaleResolver::toAppLocale(locale));
     } catch (const std::exception &e) {
         // Nobody awaits this task: the failure ends here and the scope keeps its catalogue.
-        Logger(QStringLiteral("Locale")).warning(QStringLiteral("Could not load %1").arg(toString(locale)),
-                                                 QString::fromUtf8(e.what()));
+        Logger(QStringLiteral("Locale"))
+            .warning(QStringLiteral("Could not load %1").arg(toString(locale)),
+                QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || !m_scope)
@@ -173,8 +182,14 @@ void LocaleSettings::registerScope(LocaleScope *scope)
         m_scope = scope;
 }
 
-LocaleScope *LocaleSettings::registeredScope() const { return m_scope.data(); }
+LocaleScope *LocaleSettings::registeredScope() const
+{
+    return m_scope.data();
+}
 
-TextCatalogPtr currentTexts() { return LocaleSettings::instance().currentTexts(); }
+TextCatalogPtr currentTexts()
+{
+    return LocaleSettings::instance().currentTexts();
+}
 
 } // namespace parcelo

@@ -4,13 +4,11 @@
 #include "i18n/platformlocale.h"
 #include "i18n/textcatalog.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 namespace parcelo {
@@ -25,8 +23,8 @@ class LocaleSettings : public QObject
     Q_OBJECT
 
 public:
-    explicit LocaleSettings(DeviceLocalesProvider deviceLocales = systemPreferredLocales,
-                            QObject *parent = nullptr);
+    explicit LocaleSettings(
+        DeviceLocalesProvider deviceLocales = systemPreferredLocales, QObject *parent = nullptr);
     ~LocaleSettings() override;
 
     // The process-wide service, created on first use.

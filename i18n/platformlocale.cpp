@@ -10,12 +10,17 @@ namespace {
 // Deprecated two-letter language subtags and their replacements. The deprecated
 // three-letter codes of the same registry name none of the interface languages and
 // not English, so they could never change a match and are left out.
-struct Replacement {
+struct Replacement
+{
     const char16_t *from;
     const char16_t *to;
 };
 constexpr Replacement kLegacyCodes[] = {
-    {u"in", u"id"}, {u"iw", u"he"}, {u"ji", u"yi"}, {u"jw", u"jv"}, {u"mo", u"ro"},
+    {u"in", u"id"},
+    {u"iw", u"he"},
+    {u"ji", u"yi"},
+    {u"jw", u"jv"},
+    {u"mo", u"ro"},
 };
 
 bool isAlpha(const QString &s)
@@ -47,8 +52,8 @@ QString canonicalLanguageCode(const QString &code)
     return code;
 }
 
-PlatformLocale::PlatformLocale(QString language, std::optional<QString> script,
-                               std::optional<QString> country)
+PlatformLocale::PlatformLocale(
+    QString language, std::optional<QString> script, std::optional<QString> country)
     : languageCode(canonicalLanguageCode(language))
     , scriptCode(std::move(script))
     , countryCode(std::move(country))

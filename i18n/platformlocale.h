@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -11,14 +10,15 @@ namespace parcelo {
 // A locale as the operating system reports it: language, optional script and country.
 // The language code is canonical: legacy codes ("iw", "in", ...) are replaced on
 // construction, so "in-ID" names Indonesian like "id-ID" does.
-struct PlatformLocale {
+struct PlatformLocale
+{
     QString languageCode;
     std::optional<QString> scriptCode;
     std::optional<QString> countryCode;
 
     PlatformLocale() = default;
     PlatformLocale(QString language, std::optional<QString> script = std::nullopt,
-                   std::optional<QString> country = std::nullopt);
+        std::optional<QString> country = std::nullopt);
 
     // Reads a BCP 47 or POSIX-style name ("zh-Hant-TW", "de_AT", "sr-Latn"); extensions
     // and variants after the region are ignored.

@@ -1,7 +1,6 @@
 #include "i18n/pluralrule.h"
 
 #include <QTextStream>
-
 #include <cstdlib>
 
 namespace parcelo {
@@ -17,7 +16,10 @@ QString pick(const PluralForms &forms, Form form)
 }
 
 // Every built-in rule lets a supplied zero form win for 0.
-bool zeroWins(qint64 n, const PluralForms &forms) { return n == 0 && forms.zero.has_value(); }
+bool zeroWins(qint64 n, const PluralForms &forms)
+{
+    return n == 0 && forms.zero.has_value();
+}
 
 QString oneOrOther(qint64 n, const PluralForms &forms)
 {
@@ -152,9 +154,10 @@ PluralRule pluralResolverFor(const QString &languageCode)
         return hebrewRule;
     if (languageCode == u"ja" || languageCode == u"vi")
         return otherOnlyRule;
-    QTextStream(stdout) << "Resolver for <lang = " << languageCode
-                        << "> not specified! Please configure it via LocaleSettings.setPluralResolver."
-                           " A fallback is used now.\n";
+    QTextStream(stdout)
+        << "Resolver for <lang = " << languageCode
+        << "> not specified! Please configure it via LocaleSettings.setPluralResolver."
+           " A fallback is used now.\n";
     return genericPluralRule;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 
 namespace parcelo {
 
 // The texts one counted entry supplies, by plural category; other is always there.
-struct PluralForms {
+struct PluralForms
+{
     std::optional<QString> zero;
     std::optional<QString> one;
     std::optional<QString> two;

@@ -3,7 +3,6 @@
 #include "i18n/textsections.h"
 
 #include <QCoro/QCoroTask>
-
 #include <memory>
 
 namespace parcelo {
@@ -16,20 +15,18 @@ class TextCatalog : public TextCatalogSections
 {
 public:
     TextCatalog(TextCatalogMeta meta, std::shared_ptr<const CataloguePart> own,
-                std::shared_ptr<const CataloguePart> english);
+        std::shared_ptr<const CataloguePart> english);
 
     // A new catalogue of the language. English completes at once; another language first
     // waits for its translation part to be loaded (once per process). Throws
     // TranslationLoadError when the part cannot be loaded.
-    static QCoro::Task<std::shared_ptr<const TextCatalog>> build(AppLocale locale,
-                                                                 PluralRule cardinalRule = {},
-                                                                 QVariantMap overrides = {});
+    static QCoro::Task<std::shared_ptr<const TextCatalog>> build(
+        AppLocale locale, PluralRule cardinalRule = {}, QVariantMap overrides = {});
 
     // Builds at once: always possible for English, and for another language only when its
     // part is loaded already (throws TranslationLoadError otherwise).
-    static std::shared_ptr<const TextCatalog> buildSync(AppLocale locale,
-                                                        PluralRule cardinalRule = {},
-                                                        QVariantMap overrides = {});
+    static std::shared_ptr<const TextCatalog> buildSync(
+        AppLocale locale, PluralRule cardinalRule = {}, QVariantMap overrides = {});
 };
 
 using TextCatalogPtr = std::shared_ptr<const TextCatalog>;

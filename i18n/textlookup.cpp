@@ -34,15 +34,14 @@ QString substituteParameters(const QString &pattern, std::initializer_list<TextA
 }
 
 TextLookup::TextLookup(TextCatalogMeta meta, std::shared_ptr<const CataloguePart> own,
-                       std::shared_ptr<const CataloguePart> english)
+    std::shared_ptr<const CataloguePart> english)
     : m_meta(std::move(meta))
     , m_own(std::move(own))
     , m_english(std::move(english))
 {
 }
 
-template <typename T>
-const T *TextLookup::entry(QStringView path, bool *fromEnglish) const
+template <typename T> const T *TextLookup::entry(QStringView path, bool *fromEnglish) const
 {
     if (m_own) {
         if (const auto *e = m_own->find(path); e && std::holds_alternative<T>(*e)) {
@@ -72,7 +71,8 @@ QString TextLookup::format(QStringView path, std::initializer_list<TextArg> args
     return t ? substituteParameters(*t, args) : path.toString();
 }
 
-QString TextLookup::plural(QStringView path, qint64 count, std::initializer_list<TextArg> args) const
+QString TextLookup::plural(
+    QStringView path, qint64 count, std::initializer_list<TextArg> args) const
 {
     bool fromEnglish = false;
     const PluralForms *forms = entry<PluralForms>(path, &fromEnglish);

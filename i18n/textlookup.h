@@ -7,14 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <initializer_list>
 #include <memory>
 
 namespace parcelo {
 
 // The metadata of one language's catalogue.
-struct TextCatalogMeta {
+struct TextCatalogMeta
+{
     AppLocale locale = AppLocale::en;
     // Carried and handed on when a catalogue is rebuilt; no text reads it.
     QVariantMap overrides;
@@ -24,10 +24,22 @@ struct TextCatalogMeta {
 
 // One named parameter of a text. Whole numbers are inserted as plain decimal digits,
 // texts unchanged.
-struct TextArg {
-    TextArg(QStringView name, const QString &value) : name(name.toString()), value(value) {}
-    TextArg(QStringView name, qint64 value) : name(name.toString()), value(QString::number(value)) {}
-    TextArg(QStringView name, int value) : TextArg(name, qint64(value)) {}
+struct TextArg
+{
+    TextArg(QStringView name, const QString &value)
+        : name(name.toString())
+        , value(value)
+    {
+    }
+    TextArg(QStringView name, qint64 value)
+        : name(name.toString())
+        , value(QString::number(value))
+    {
+    }
+    TextArg(QStringView name, int value)
+        : TextArg(name, qint64(value))
+    {
+    }
 
     QString name;
     QString value;
@@ -43,7 +55,7 @@ class TextLookup
 {
 public:
     TextLookup(TextCatalogMeta meta, std::shared_ptr<const CataloguePart> own,
-               std::shared_ptr<const CataloguePart> english);
+        std::shared_ptr<const CataloguePart> english);
     virtual ~TextLookup() = default;
     TextLookup(const TextLookup &) = delete;
     TextLookup &operator=(const TextLookup &) = delete;
@@ -65,8 +77,7 @@ public:
     bool suppliesOwn(QStringView path) const;
 
 private:
-    template <typename T>
-    const T *entry(QStringView path, bool *fromEnglish = nullptr) const;
+    template <typename T> const T *entry(QStringView path, bool *fromEnglish = nullptr) const;
     const PluralRule &builtInRule() const;
 
     TextCatalogMeta m_meta;

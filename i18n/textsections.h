@@ -28,7 +28,7 @@ protected:
     const TextLookup *m_catalog;
 };
 
-class SettingsGroupsTexts : public TextSection
+class SettingsGroupsSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -40,7 +40,7 @@ public:
     QString advanced() const { return m_catalog->text(u"settings.groups.advanced"); }
 };
 
-class SettingsAccentColorTexts : public TextSection
+class SettingsAccentColorSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -50,7 +50,7 @@ public:
     QString dynamic() const { return m_catalog->text(u"settings.accentColor.dynamic"); }
 };
 
-class SettingsPasswordStateTexts : public TextSection
+class SettingsPasswordStateSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -59,7 +59,7 @@ public:
     QString set() const { return m_catalog->text(u"settings.passwordState.set"); }
 };
 
-class SettingsThemeModeTexts : public TextSection
+class SettingsThemeModeSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -69,7 +69,7 @@ public:
     QString dark() const { return m_catalog->text(u"settings.themeMode.dark"); }
 };
 
-class SettingsLanguageTexts : public TextSection
+class SettingsLanguageSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -77,7 +77,7 @@ public:
     QString system() const { return m_catalog->text(u"settings.language.system"); }
 };
 
-class SettingsTexts : public TextSection
+class SettingsSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -99,21 +99,21 @@ public:
     QString title() const { return m_catalog->text(u"settings.title"); }
     QString deviceName() const { return m_catalog->text(u"settings.deviceName"); }
     QString languageTitle() const { return m_catalog->text(u"settings.languageTitle"); }
-    const SettingsGroupsTexts &groups() const { return nested(m_groups); }
-    const SettingsAccentColorTexts &accentColor() const { return nested(m_accentColor); }
-    const SettingsPasswordStateTexts &passwordState() const { return nested(m_passwordState); }
-    const SettingsThemeModeTexts &themeMode() const { return nested(m_themeMode); }
-    const SettingsLanguageTexts &language() const { return nested(m_language); }
+    const SettingsGroupsSection &groups() const { return nested(m_groups); }
+    const SettingsAccentColorSection &accentColor() const { return nested(m_accentColor); }
+    const SettingsPasswordStateSection &passwordState() const { return nested(m_passwordState); }
+    const SettingsThemeModeSection &themeMode() const { return nested(m_themeMode); }
+    const SettingsLanguageSection &language() const { return nested(m_language); }
 
 private:
-    mutable std::unique_ptr<SettingsGroupsTexts> m_groups;
-    mutable std::unique_ptr<SettingsAccentColorTexts> m_accentColor;
-    mutable std::unique_ptr<SettingsPasswordStateTexts> m_passwordState;
-    mutable std::unique_ptr<SettingsThemeModeTexts> m_themeMode;
-    mutable std::unique_ptr<SettingsLanguageTexts> m_language;
+    mutable std::unique_ptr<SettingsGroupsSection> m_groups;
+    mutable std::unique_ptr<SettingsAccentColorSection> m_accentColor;
+    mutable std::unique_ptr<SettingsPasswordStateSection> m_passwordState;
+    mutable std::unique_ptr<SettingsThemeModeSection> m_themeMode;
+    mutable std::unique_ptr<SettingsLanguageSection> m_language;
 };
 
-class WelcomeFeaturesItem1Texts : public TextSection
+class WelcomeFeaturesItem1Section : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -122,7 +122,7 @@ public:
     QString title() const { return m_catalog->text(u"welcome.features.item1.title"); }
 };
 
-class WelcomeFeaturesItem2Texts : public TextSection
+class WelcomeFeaturesItem2Section : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -131,7 +131,7 @@ public:
     QString title() const { return m_catalog->text(u"welcome.features.item2.title"); }
 };
 
-class WelcomeFeaturesItem3Texts : public TextSection
+class WelcomeFeaturesItem3Section : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -140,22 +140,22 @@ public:
     QString title() const { return m_catalog->text(u"welcome.features.item3.title"); }
 };
 
-class WelcomeFeaturesTexts : public TextSection
+class WelcomeFeaturesSection : public TextSection
 {
 public:
     using TextSection::TextSection;
 
-    const WelcomeFeaturesItem1Texts &item1() const { return nested(m_item1); }
-    const WelcomeFeaturesItem2Texts &item2() const { return nested(m_item2); }
-    const WelcomeFeaturesItem3Texts &item3() const { return nested(m_item3); }
+    const WelcomeFeaturesItem1Section &item1() const { return nested(m_item1); }
+    const WelcomeFeaturesItem2Section &item2() const { return nested(m_item2); }
+    const WelcomeFeaturesItem3Section &item3() const { return nested(m_item3); }
 
 private:
-    mutable std::unique_ptr<WelcomeFeaturesItem1Texts> m_item1;
-    mutable std::unique_ptr<WelcomeFeaturesItem2Texts> m_item2;
-    mutable std::unique_ptr<WelcomeFeaturesItem3Texts> m_item3;
+    mutable std::unique_ptr<WelcomeFeaturesItem1Section> m_item1;
+    mutable std::unique_ptr<WelcomeFeaturesItem2Section> m_item2;
+    mutable std::unique_ptr<WelcomeFeaturesItem3Section> m_item3;
 };
 
-class WelcomeTexts : public TextSection
+class WelcomeSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -164,13 +164,13 @@ public:
     QString next() const { return m_catalog->text(u"welcome.next"); }
     QString subtitle() const { return m_catalog->text(u"welcome.subtitle"); }
     QString title() const { return m_catalog->text(u"welcome.title"); }
-    const WelcomeFeaturesTexts &features() const { return nested(m_features); }
+    const WelcomeFeaturesSection &features() const { return nested(m_features); }
 
 private:
-    mutable std::unique_ptr<WelcomeFeaturesTexts> m_features;
+    mutable std::unique_ptr<WelcomeFeaturesSection> m_features;
 };
 
-class AboutTexts : public TextSection
+class AboutSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -188,7 +188,7 @@ public:
     QString privacyPolicy() const { return m_catalog->text(u"about.privacyPolicy"); }
 };
 
-class InboxViewModeTexts : public TextSection
+class InboxViewModeSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -197,7 +197,7 @@ public:
     QString grid() const { return m_catalog->text(u"inbox.viewMode.grid"); }
 };
 
-class InboxTexts : public TextSection
+class InboxSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -209,13 +209,13 @@ public:
     QString emptyText() const { return m_catalog->text(u"inbox.emptyText"); }
     QString fileBadge() const { return m_catalog->text(u"inbox.fileBadge"); }
     QString title() const { return m_catalog->text(u"inbox.title"); }
-    const InboxViewModeTexts &viewMode() const { return nested(m_viewMode); }
+    const InboxViewModeSection &viewMode() const { return nested(m_viewMode); }
 
 private:
-    mutable std::unique_ptr<InboxViewModeTexts> m_viewMode;
+    mutable std::unique_ptr<InboxViewModeSection> m_viewMode;
 };
 
-class HistoryItemTexts : public TextSection
+class HistoryItemSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -228,7 +228,7 @@ public:
     QString open() const { return m_catalog->text(u"historyItem.open"); }
 };
 
-class ConfirmTexts : public TextSection
+class ConfirmSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -247,7 +247,7 @@ public:
     QString overwriteExisting() const { return m_catalog->text(u"confirm.overwriteExisting"); }
 };
 
-class NetworkLogTexts : public TextSection
+class NetworkLogSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -262,7 +262,7 @@ public:
     QString displays() const { return m_catalog->text(u"networkLog.displays"); }
 };
 
-class NetworkTexts : public TextSection
+class NetworkSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -280,7 +280,7 @@ public:
     QString port() const { return m_catalog->text(u"network.port"); }
 };
 
-class PasswordTexts : public TextSection
+class PasswordSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -299,7 +299,7 @@ public:
     QString title() const { return m_catalog->text(u"password.title"); }
 };
 
-class CommonTexts : public TextSection
+class CommonSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -319,7 +319,7 @@ public:
     QString notSelected() const { return m_catalog->text(u"common.notSelected"); }
 };
 
-class ColorPickerTexts : public TextSection
+class ColorPickerSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -328,7 +328,7 @@ public:
     QString palette() const { return m_catalog->text(u"colorPicker.palette"); }
 };
 
-class ColorDialogTexts : public TextSection
+class ColorDialogSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -337,7 +337,7 @@ public:
     QString dynamicColor() const { return m_catalog->text(u"colorDialog.dynamicColor"); }
 };
 
-class LanguagePageTexts : public TextSection
+class LanguagePageSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -345,7 +345,7 @@ public:
     QString editTranslation() const { return m_catalog->text(u"languagePage.editTranslation"); }
 };
 
-class DevicesTexts : public TextSection
+class DevicesSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -357,7 +357,7 @@ public:
     QString addDevice() const { return m_catalog->text(u"devices.addDevice"); }
 };
 
-class DeviceMenuTexts : public TextSection
+class DeviceMenuSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -371,7 +371,7 @@ public:
     QString editName() const { return m_catalog->text(u"deviceMenu.editName"); }
 };
 
-class DeviceEditTexts : public TextSection
+class DeviceEditSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -384,7 +384,7 @@ public:
     QString title() const { return m_catalog->text(u"deviceEdit.title"); }
 };
 
-class DevicesPageTexts : public TextSection
+class DevicesPageSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -396,7 +396,7 @@ public:
     QString title() const { return m_catalog->text(u"devicesPage.title"); }
 };
 
-class PairingRequestTexts : public TextSection
+class PairingRequestSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -409,7 +409,7 @@ public:
     }
 };
 
-class DeviceOptionsTexts : public TextSection
+class DeviceOptionsSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -420,7 +420,7 @@ public:
     QString title() const { return m_catalog->text(u"deviceOptions.title"); }
 };
 
-class UploadTexts : public TextSection
+class UploadSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -447,7 +447,7 @@ public:
     QString showMore() const { return m_catalog->text(u"upload.showMore"); }
 };
 
-class AddFilesTexts : public TextSection
+class AddFilesSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -463,7 +463,7 @@ public:
     QString title() const { return m_catalog->text(u"addFiles.title"); }
 };
 
-class SaveToTexts : public TextSection
+class SaveToSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -473,7 +473,7 @@ public:
     QString title() const { return m_catalog->text(u"saveTo.title"); }
 };
 
-class TransferSheetTexts : public TextSection
+class TransferSheetSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -482,7 +482,7 @@ public:
     QString cancelUploadNote() const { return m_catalog->text(u"transferSheet.cancelUploadNote"); }
 };
 
-class ProgressTexts : public TextSection
+class ProgressSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -517,7 +517,7 @@ public:
     }
 };
 
-class DurationTexts : public TextSection
+class DurationSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -540,7 +540,7 @@ public:
     }
 };
 
-class UploadSummaryTexts : public TextSection
+class UploadSummarySection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -559,7 +559,7 @@ public:
     }
 };
 
-class NoticesTexts : public TextSection
+class NoticesSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -633,7 +633,7 @@ public:
     }
 };
 
-class ErrorsTexts : public TextSection
+class ErrorsSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -673,7 +673,7 @@ public:
     }
 };
 
-class ServerErrorTexts : public TextSection
+class ServerErrorSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -683,7 +683,7 @@ public:
     QString title() const { return m_catalog->text(u"serverError.title"); }
 };
 
-class PickerLabelsTexts : public TextSection
+class PickerLabelsSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -693,7 +693,7 @@ public:
     QString openSettings() const { return m_catalog->text(u"pickerLabels.openSettings"); }
 };
 
-class MediaAccessTexts : public TextSection
+class MediaAccessSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -703,7 +703,7 @@ public:
     QString openSettings() const { return m_catalog->text(u"mediaAccess.openSettings"); }
 };
 
-class TrayTexts : public TextSection
+class TraySection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -712,7 +712,7 @@ public:
     QString show() const { return m_catalog->text(u"tray.show"); }
 };
 
-class MediaPickerTexts : public TextSection
+class MediaPickerSection : public TextSection
 {
 public:
     using TextSection::TextSection;
@@ -752,39 +752,39 @@ public:
     QString appName() const { return text(u"appName"); }
     QStringList deviceTypes() const { return list(u"deviceTypes"); }
     QString languageName() const { return text(u"languageName"); }
-    const SettingsTexts &settings() const { return section(m_settings); }
-    const WelcomeTexts &welcome() const { return section(m_welcome); }
-    const AboutTexts &about() const { return section(m_about); }
-    const InboxTexts &inbox() const { return section(m_inbox); }
-    const HistoryItemTexts &historyItem() const { return section(m_historyItem); }
-    const ConfirmTexts &confirm() const { return section(m_confirm); }
-    const NetworkLogTexts &networkLog() const { return section(m_networkLog); }
-    const NetworkTexts &network() const { return section(m_network); }
-    const PasswordTexts &password() const { return section(m_password); }
-    const CommonTexts &common() const { return section(m_common); }
-    const ColorPickerTexts &colorPicker() const { return section(m_colorPicker); }
-    const ColorDialogTexts &colorDialog() const { return section(m_colorDialog); }
-    const LanguagePageTexts &languagePage() const { return section(m_languagePage); }
-    const DevicesTexts &devices() const { return section(m_devices); }
-    const DeviceMenuTexts &deviceMenu() const { return section(m_deviceMenu); }
-    const DeviceEditTexts &deviceEdit() const { return section(m_deviceEdit); }
-    const DevicesPageTexts &devicesPage() const { return section(m_devicesPage); }
-    const PairingRequestTexts &pairingRequest() const { return section(m_pairingRequest); }
-    const DeviceOptionsTexts &deviceOptions() const { return section(m_deviceOptions); }
-    const UploadTexts &upload() const { return section(m_upload); }
-    const AddFilesTexts &addFiles() const { return section(m_addFiles); }
-    const SaveToTexts &saveTo() const { return section(m_saveTo); }
-    const TransferSheetTexts &transferSheet() const { return section(m_transferSheet); }
-    const ProgressTexts &progress() const { return section(m_progress); }
-    const DurationTexts &duration() const { return section(m_duration); }
-    const UploadSummaryTexts &uploadSummary() const { return section(m_uploadSummary); }
-    const NoticesTexts &notices() const { return section(m_notices); }
-    const ErrorsTexts &errors() const { return section(m_errors); }
-    const ServerErrorTexts &serverError() const { return section(m_serverError); }
-    const PickerLabelsTexts &pickerLabels() const { return section(m_pickerLabels); }
-    const MediaAccessTexts &mediaAccess() const { return section(m_mediaAccess); }
-    const TrayTexts &tray() const { return section(m_tray); }
-    const MediaPickerTexts &mediaPicker() const { return section(m_mediaPicker); }
+    const SettingsSection &settings() const { return section(m_settings); }
+    const WelcomeSection &welcome() const { return section(m_welcome); }
+    const AboutSection &about() const { return section(m_about); }
+    const InboxSection &inbox() const { return section(m_inbox); }
+    const HistoryItemSection &historyItem() const { return section(m_historyItem); }
+    const ConfirmSection &confirm() const { return section(m_confirm); }
+    const NetworkLogSection &networkLog() const { return section(m_networkLog); }
+    const NetworkSection &network() const { return section(m_network); }
+    const PasswordSection &password() const { return section(m_password); }
+    const CommonSection &common() const { return section(m_common); }
+    const ColorPickerSection &colorPicker() const { return section(m_colorPicker); }
+    const ColorDialogSection &colorDialog() const { return section(m_colorDialog); }
+    const LanguagePageSection &languagePage() const { return section(m_languagePage); }
+    const DevicesSection &devices() const { return section(m_devices); }
+    const DeviceMenuSection &deviceMenu() const { return section(m_deviceMenu); }
+    const DeviceEditSection &deviceEdit() const { return section(m_deviceEdit); }
+    const DevicesPageSection &devicesPage() const { return section(m_devicesPage); }
+    const PairingRequestSection &pairingRequest() const { return section(m_pairingRequest); }
+    const DeviceOptionsSection &deviceOptions() const { return section(m_deviceOptions); }
+    const UploadSection &upload() const { return section(m_upload); }
+    const AddFilesSection &addFiles() const { return section(m_addFiles); }
+    const SaveToSection &saveTo() const { return section(m_saveTo); }
+    const TransferSheetSection &transferSheet() const { return section(m_transferSheet); }
+    const ProgressSection &progress() const { return section(m_progress); }
+    const DurationSection &duration() const { return section(m_duration); }
+    const UploadSummarySection &uploadSummary() const { return section(m_uploadSummary); }
+    const NoticesSection &notices() const { return section(m_notices); }
+    const ErrorsSection &errors() const { return section(m_errors); }
+    const ServerErrorSection &serverError() const { return section(m_serverError); }
+    const PickerLabelsSection &pickerLabels() const { return section(m_pickerLabels); }
+    const MediaAccessSection &mediaAccess() const { return section(m_mediaAccess); }
+    const TraySection &tray() const { return section(m_tray); }
+    const MediaPickerSection &mediaPicker() const { return section(m_mediaPicker); }
 
 private:
     template <typename S>
@@ -795,39 +795,39 @@ private:
         return *slot;
     }
 
-    mutable std::unique_ptr<SettingsTexts> m_settings;
-    mutable std::unique_ptr<WelcomeTexts> m_welcome;
-    mutable std::unique_ptr<AboutTexts> m_about;
-    mutable std::unique_ptr<InboxTexts> m_inbox;
-    mutable std::unique_ptr<HistoryItemTexts> m_historyItem;
-    mutable std::unique_ptr<ConfirmTexts> m_confirm;
-    mutable std::unique_ptr<NetworkLogTexts> m_networkLog;
-    mutable std::unique_ptr<NetworkTexts> m_network;
-    mutable std::unique_ptr<PasswordTexts> m_password;
-    mutable std::unique_ptr<CommonTexts> m_common;
-    mutable std::unique_ptr<ColorPickerTexts> m_colorPicker;
-    mutable std::unique_ptr<ColorDialogTexts> m_colorDialog;
-    mutable std::unique_ptr<LanguagePageTexts> m_languagePage;
-    mutable std::unique_ptr<DevicesTexts> m_devices;
-    mutable std::unique_ptr<DeviceMenuTexts> m_deviceMenu;
-    mutable std::unique_ptr<DeviceEditTexts> m_deviceEdit;
-    mutable std::unique_ptr<DevicesPageTexts> m_devicesPage;
-    mutable std::unique_ptr<PairingRequestTexts> m_pairingRequest;
-    mutable std::unique_ptr<DeviceOptionsTexts> m_deviceOptions;
-    mutable std::unique_ptr<UploadTexts> m_upload;
-    mutable std::unique_ptr<AddFilesTexts> m_addFiles;
-    mutable std::unique_ptr<SaveToTexts> m_saveTo;
-    mutable std::unique_ptr<TransferSheetTexts> m_transferSheet;
-    mutable std::unique_ptr<ProgressTexts> m_progress;
-    mutable std::unique_ptr<DurationTexts> m_duration;
-    mutable std::unique_ptr<UploadSummaryTexts> m_uploadSummary;
-    mutable std::unique_ptr<NoticesTexts> m_notices;
-    mutable std::unique_ptr<ErrorsTexts> m_errors;
-    mutable std::unique_ptr<ServerErrorTexts> m_serverError;
-    mutable std::unique_ptr<PickerLabelsTexts> m_pickerLabels;
-    mutable std::unique_ptr<MediaAccessTexts> m_mediaAccess;
-    mutable std::unique_ptr<TrayTexts> m_tray;
-    mutable std::unique_ptr<MediaPickerTexts> m_mediaPicker;
+    mutable std::unique_ptr<SettingsSection> m_settings;
+    mutable std::unique_ptr<WelcomeSection> m_welcome;
+    mutable std::unique_ptr<AboutSection> m_about;
+    mutable std::unique_ptr<InboxSection> m_inbox;
+    mutable std::unique_ptr<HistoryItemSection> m_historyItem;
+    mutable std::unique_ptr<ConfirmSection> m_confirm;
+    mutable std::unique_ptr<NetworkLogSection> m_networkLog;
+    mutable std::unique_ptr<NetworkSection> m_network;
+    mutable std::unique_ptr<PasswordSection> m_password;
+    mutable std::unique_ptr<CommonSection> m_common;
+    mutable std::unique_ptr<ColorPickerSection> m_colorPicker;
+    mutable std::unique_ptr<ColorDialogSection> m_colorDialog;
+    mutable std::unique_ptr<LanguagePageSection> m_languagePage;
+    mutable std::unique_ptr<DevicesSection> m_devices;
+    mutable std::unique_ptr<DeviceMenuSection> m_deviceMenu;
+    mutable std::unique_ptr<DeviceEditSection> m_deviceEdit;
+    mutable std::unique_ptr<DevicesPageSection> m_devicesPage;
+    mutable std::unique_ptr<PairingRequestSection> m_pairingRequest;
+    mutable std::unique_ptr<DeviceOptionsSection> m_deviceOptions;
+    mutable std::unique_ptr<UploadSection> m_upload;
+    mutable std::unique_ptr<AddFilesSection> m_addFiles;
+    mutable std::unique_ptr<SaveToSection> m_saveTo;
+    mutable std::unique_ptr<TransferSheetSection> m_transferSheet;
+    mutable std::unique_ptr<ProgressSection> m_progress;
+    mutable std::unique_ptr<DurationSection> m_duration;
+    mutable std::unique_ptr<UploadSummarySection> m_uploadSummary;
+    mutable std::unique_ptr<NoticesSection> m_notices;
+    mutable std::unique_ptr<ErrorsSection> m_errors;
+    mutable std::unique_ptr<ServerErrorSection> m_serverError;
+    mutable std::unique_ptr<PickerLabelsSection> m_pickerLabels;
+    mutable std::unique_ptr<MediaAccessSection> m_mediaAccess;
+    mutable std::unique_ptr<TraySection> m_tray;
+    mutable std::unique_ptr<MediaPickerSection> m_mediaPicker;
 };
 
 // Every key path that has an accessor above, in catalogue order.

@@ -5,7 +5,10 @@
 
 // Q_INIT_RESOURCE must be used outside any namespace. Calling it also makes the linker
 // keep the resource object when the static library is linked into a test.
-static void initTranslationResources() { Q_INIT_RESOURCE(translations); }
+static void initTranslationResources()
+{
+    Q_INIT_RESOURCE(translations);
+}
 
 namespace parcelo {
 
@@ -41,11 +44,11 @@ std::optional<QByteArray> TranslationAssets::read(AppLocale locale)
 QString TranslationAssets::suggestedFileName(std::optional<AppLocale> choice)
 {
     return QString::fromLatin1(kProductName) + QStringLiteral(" (")
-           + localeTag(choice.value_or(AppLocale::en)) + QStringLiteral(").json");
+        + localeTag(choice.value_or(AppLocale::en)) + QStringLiteral(").json");
 }
 
-std::optional<QString> TranslationAssets::exportTo(std::optional<AppLocale> choice,
-                                                   const QString &path)
+std::optional<QString> TranslationAssets::exportTo(
+    std::optional<AppLocale> choice, const QString &path)
 {
     const auto bytes = read(choice.value_or(AppLocale::en));
     if (!bytes)

@@ -37,7 +37,7 @@ def is_plural(node):
 
 
 def class_name(path):
-    return "".join(p[0].upper() + p[1:] for p in path.split(".")) + "Texts"
+    return "".join(p[0].upper() + p[1:] for p in path.split(".")) + "Section"
 
 
 def params_of(path, value):

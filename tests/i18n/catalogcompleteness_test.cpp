@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +51,7 @@ bool mayReorder(AppLocale locale, const QString &path)
         return path == u"progress.receivingFiles" || path == u"progress.uploadingFiles";
     if (locale == AppLocale::ko)
         return path == u"progress.receivingFiles" || path == u"progress.uploadingFiles"
-               || path == u"progress.sizeOf";
+            || path == u"progress.sizeOf";
     return false;
 }
 
@@ -60,22 +59,33 @@ bool mayReorder(AppLocale locale, const QString &path)
 QStringList categoriesFor(AppLocale locale)
 {
     switch (locale) {
-    case AppLocale::ar: return {u"zero"_s, u"one"_s, u"two"_s, u"few"_s, u"many"_s, u"other"_s};
-    case AppLocale::cs: case AppLocale::ro: return {u"one"_s, u"few"_s, u"other"_s};
-    case AppLocale::pl: case AppLocale::ru: case AppLocale::uk:
+    case AppLocale::ar:
+        return {u"zero"_s, u"one"_s, u"two"_s, u"few"_s, u"many"_s, u"other"_s};
+    case AppLocale::cs:
+    case AppLocale::ro:
+        return {u"one"_s, u"few"_s, u"other"_s};
+    case AppLocale::pl:
+    case AppLocale::ru:
+    case AppLocale::uk:
         return {u"one"_s, u"few"_s, u"many"_s, u"other"_s};
-    default: return {u"one"_s, u"other"_s};
+    default:
+        return {u"one"_s, u"other"_s};
     }
 }
 
 QList<std::pair<QString, QString>> formsOf(const PluralForms &f)
 {
     QList<std::pair<QString, QString>> out;
-    if (f.zero) out.append({u"zero"_s, *f.zero});
-    if (f.one) out.append({u"one"_s, *f.one});
-    if (f.two) out.append({u"two"_s, *f.two});
-    if (f.few) out.append({u"few"_s, *f.few});
-    if (f.many) out.append({u"many"_s, *f.many});
+    if (f.zero)
+        out.append({u"zero"_s, *f.zero});
+    if (f.one)
+        out.append({u"one"_s, *f.one});
+    if (f.two)
+        out.append({u"two"_s, *f.two});
+    if (f.few)
+        out.append({u"few"_s, *f.few});
+    if (f.many)
+        out.append({u"many"_s, *f.many});
     out.append({u"other"_s, f.other});
     return out;
 }
@@ -94,7 +104,8 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
     const std::string lang = localeTag(locale).toStdString();
 
     for (const QString &path : part->paths())
-        EXPECT_TRUE(english->find(path)) << lang << ": key unknown in English: " << path.toStdString();
+        EXPECT_TRUE(english->find(path))
+            << lang << ": key unknown in English: " << path.toStdString();
     if (!kInProgress.contains(locale)) {
         for (const QString &path : english->paths())
             EXPECT_TRUE(part->find(path)) << lang << ": missing " << path.toStdString();
@@ -112,7 +123,8 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
             // Each parameter exactly once, and no other.
             EXPECT_EQ(parametersOf(*text), parametersOf(std::get<QString>(*en))) << where;
             if (!mayReorder(locale, path)) {
-                EXPECT_EQ(parameterOrder(*text), parameterOrder(std::get<QString>(*en))) << where << ": order";
+                EXPECT_EQ(parameterOrder(*text), parameterOrder(std::get<QString>(*en)))
+                    << where << ": order";
             }
             if (std::get<QString>(*en).contains(kProductName)) {
                 EXPECT_TRUE(text->contains(kProductName)) << where << ": product name lost";
@@ -129,7 +141,8 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
                     EXPECT_TRUE(enParams.contains(p)) << where << "#" << category.toStdString();
             }
             EXPECT_EQ(parametersOf(forms->other), enParams) << where << "#other";
-            EXPECT_EQ(parameterOrder(forms->other), parameterOrder(enForms.other)) << where << "#other order";
+            EXPECT_EQ(parameterOrder(forms->other), parameterOrder(enForms.other))
+                << where << "#other order";
             EXPECT_EQ(categories, categoriesFor(locale)) << where;
         } else {
             const auto &items = std::get<QStringList>(*own);
@@ -144,8 +157,9 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
     EXPECT_EQ(std::get<QString>(*appName), kProductName) << lang;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, CatalogCompletenessTest, ::testing::ValuesIn(allAppLocales()),
-                         [](const auto &info) { return appLocaleName(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(AllLanguages, CatalogCompletenessTest,
+    ::testing::ValuesIn(allAppLocales()),
+    [](const auto &info) { return appLocaleName(info.param).toStdString(); });
 
 TEST(CatalogAccessorsTest, GeneratedAccessorsCoverExactlyTheEnglishKeys)
 {

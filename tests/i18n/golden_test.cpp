@@ -2,10 +2,8 @@
 #include "i18n/translationassets.h"
 
 #include <QFile>
-
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace parcelo;
 
@@ -18,7 +16,8 @@ TEST(CatalogGoldenTest, AssetsHoldEveryFixedText)
     QFile file(QStringLiteral(PARCELO_TEST_DATA "/i18n/golden.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const auto golden = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    const auto golden
+        = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
     ASSERT_TRUE(golden.is_array());
     ASSERT_FALSE(golden.empty());
 
@@ -26,8 +25,8 @@ TEST(CatalogGoldenTest, AssetsHoldEveryFixedText)
     for (AppLocale locale : allAppLocales()) {
         const auto asset = TranslationAssets::read(locale);
         ASSERT_TRUE(asset) << localeTag(locale).toStdString();
-        assets[localeTag(locale).toStdString()] =
-            nlohmann::ordered_json::parse(asset->constData(), asset->constData() + asset->size());
+        assets[localeTag(locale).toStdString()]
+            = nlohmann::ordered_json::parse(asset->constData(), asset->constData() + asset->size());
     }
 
     for (const auto &entry : golden) {
@@ -39,7 +38,8 @@ TEST(CatalogGoldenTest, AssetsHoldEveryFixedText)
         size_t start = 0;
         while (found) {
             const size_t dot = key.find('.', start);
-            const std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            const std::string part
+                = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
             if (!node->is_object() || !node->contains(part)) {
                 found = false;
                 break;

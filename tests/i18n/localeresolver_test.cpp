@@ -8,9 +8,13 @@ using namespace parcelo;
 
 namespace {
 
-std::optional<QString> opt(const char *s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
+std::optional<QString> opt(const char *s)
+{
+    return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt;
+}
 
-struct MatchCase {
+struct MatchCase
+{
     const char *language;
     const char *script;
     const char *country;
@@ -22,20 +26,22 @@ TEST(LocaleResolverTest, BestMatchScoresLanguageScriptAndCountry)
     const MatchCase cases[] = {
         {"zh", nullptr, nullptr, AppLocale::zhHans}, // 4 for both Chinese values, the earlier wins
         {"zh", "Hant", nullptr, AppLocale::zhHant},
-        {"zh", "Hant", "TW", AppLocale::zhHant},     // 7 against 4
+        {"zh", "Hant", "TW", AppLocale::zhHant}, // 7 against 4
         {"zh", "Hans", "CN", AppLocale::zhHans},
         {"de", nullptr, nullptr, AppLocale::de},
-        {"de", nullptr, "AT", AppLocale::de},        // 4: no value has a country
+        {"de", nullptr, "AT", AppLocale::de}, // 4: no value has a country
         {"en", nullptr, "US", AppLocale::en},
         {"pt", nullptr, "BR", AppLocale::pt},
-        {"xx", nullptr, nullptr, AppLocale::en},     // score 1 only
+        {"xx", nullptr, nullptr, AppLocale::en}, // score 1 only
         {"xx", "Hans", nullptr, AppLocale::en},
         {"uk", nullptr, nullptr, AppLocale::uk},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(LocaleResolver::bestMatch(QString::fromUtf8(c.language), opt(c.script), opt(c.country)),
-                  c.expected)
-            << c.language << " " << (c.script ? c.script : "-") << " " << (c.country ? c.country : "-");
+        EXPECT_EQ(
+            LocaleResolver::bestMatch(QString::fromUtf8(c.language), opt(c.script), opt(c.country)),
+            c.expected)
+            << c.language << " " << (c.script ? c.script : "-") << " "
+            << (c.country ? c.country : "-");
     }
 }
 
@@ -54,7 +60,7 @@ TEST(LocaleResolverTest, ParseTagAcceptsOnlyTheTagPattern)
         {"zh-hant", AppLocale::zhHant}, // script subtags are case-insensitive
         {"pt-BR", AppLocale::pt},
         {"es-419", AppLocale::es},
-        {"zh-hans-cn", AppLocale::en},  // region must be upper case
+        {"zh-hans-cn", AppLocale::en}, // region must be upper case
         {"en-US-x", AppLocale::en},
         {"xx-YY", AppLocale::en},
         {"xx", AppLocale::en},
@@ -71,9 +77,12 @@ TEST(LocaleResolverTest, DeviceLocaleTakesTheFirstSupportedEntryAndStopsAtEnglis
     using L = QList<PlatformLocale>;
     const std::pair<L, AppLocale> cases[] = {
         {{}, AppLocale::en},
-        {{PlatformLocale(u"fr"_s, {}, u"CA"_s), PlatformLocale(u"de"_s, {}, u"DE"_s)}, AppLocale::fr},
-        {{PlatformLocale(u"en"_s, {}, u"GB"_s), PlatformLocale(u"de"_s, {}, u"DE"_s)}, AppLocale::en},
-        {{PlatformLocale(u"nb"_s, {}, u"NO"_s), PlatformLocale(u"sv"_s, {}, u"SE"_s)}, AppLocale::sv},
+        {{PlatformLocale(u"fr"_s, {}, u"CA"_s), PlatformLocale(u"de"_s, {}, u"DE"_s)},
+            AppLocale::fr},
+        {{PlatformLocale(u"en"_s, {}, u"GB"_s), PlatformLocale(u"de"_s, {}, u"DE"_s)},
+            AppLocale::en},
+        {{PlatformLocale(u"nb"_s, {}, u"NO"_s), PlatformLocale(u"sv"_s, {}, u"SE"_s)},
+            AppLocale::sv},
         {{PlatformLocale(u"zh"_s, u"Hant"_s, u"TW"_s)}, AppLocale::zhHant},
         {{PlatformLocale(u"zh"_s, {}, u"CN"_s)}, AppLocale::zhHans},
         {{PlatformLocale(u"xx"_s), PlatformLocale(u"ja"_s)}, AppLocale::ja},
@@ -86,14 +95,16 @@ TEST(LocaleResolverTest, DeviceLocaleTakesTheFirstSupportedEntryAndStopsAtEnglis
         QStringList names;
         for (const auto &l : preferred)
             names << l.languageCode;
-        EXPECT_EQ(LocaleResolver::deviceLocale(preferred), expected) << names.join(u',').toStdString();
+        EXPECT_EQ(LocaleResolver::deviceLocale(preferred), expected)
+            << names.join(u',').toStdString();
     }
 }
 
 TEST(LocaleResolverTest, ToAppLocaleIgnoresTheCountry)
 {
     EXPECT_EQ(LocaleResolver::toAppLocale(AppLocale::ko), AppLocale::ko);
-    EXPECT_EQ(LocaleResolver::toAppLocale(PlatformLocale(u"zh"_s, u"Hant"_s, u"HK"_s)), AppLocale::zhHant);
+    EXPECT_EQ(LocaleResolver::toAppLocale(PlatformLocale(u"zh"_s, u"Hant"_s, u"HK"_s)),
+        AppLocale::zhHant);
     EXPECT_EQ(LocaleResolver::toAppLocale(PlatformLocale(u"und"_s)), AppLocale::en);
 }
 

@@ -1,12 +1,10 @@
 #include "i18n/localelanguageswitcher.h"
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
-
 #include "qstringprinter.h"
 #include "testutil.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -15,9 +13,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A locale service whose device languages the test sets.
-struct Fixture {
+struct Fixture
+{
     QList<PlatformLocale> device;
-    LocaleSettings settings{[this] { return device; }};
+    LocaleSettings settings {[this] { return device; }};
 };
 
 TEST(LocaleSettingsTest, StartsInEnglishWithOnlyEnglishBuilt)
@@ -57,8 +56,11 @@ TEST(LocaleSettingsTest, StoredTagsThatNameNoLanguagePublishEnglish)
 {
     Fixture f;
     const std::pair<QString, AppLocale> cases[] = {
-        {u"zh-Hant"_s, AppLocale::zhHant}, {u"de_DE"_s, AppLocale::de}, {u"xx-YY"_s, AppLocale::en},
-        {u""_s, AppLocale::en},           {u"xx"_s, AppLocale::en},
+        {u"zh-Hant"_s, AppLocale::zhHant},
+        {u"de_DE"_s, AppLocale::de},
+        {u"xx-YY"_s, AppLocale::en},
+        {u""_s, AppLocale::en},
+        {u"xx"_s, AppLocale::en},
     };
     for (const auto &[tag, expected] : cases) {
         EXPECT_EQ(test::runTask(f.settings.setLocaleFromTag(tag)), expected) << tag.toStdString();
@@ -92,7 +94,8 @@ TEST(LocaleSettingsTest, ASecondLoadOfTheSameLanguageDoesNotWait)
     Fixture f;
     // A language whose translation part this process has not loaded yet, so its build waits.
     const auto &all = allAppLocales();
-    const auto it = std::find_if(all.begin(), all.end(), [](AppLocale l) { return !CataloguePart::isLoaded(l); });
+    const auto it = std::find_if(
+        all.begin(), all.end(), [](AppLocale l) { return !CataloguePart::isLoaded(l); });
     if (it == all.end())
         GTEST_SKIP() << "every part is loaded already";
     const AppLocale locale = *it;
@@ -125,11 +128,12 @@ TEST(LocaleSettingsTest, StartUpPluralStepAndPreloadingKeepEachOthersCatalogues)
     EXPECT_FALSE(f.settings.catalog(AppLocale::cs)->meta().cardinalRule);
 
     // Arabic 2 and Polish 5 read the other form under the generic rule; German keeps its own.
-    EXPECT_EQ(f.settings.catalog(AppLocale::ar)->uploadSummary().failedCount(2), u"2 ملف فشل في الرفع");
+    EXPECT_EQ(
+        f.settings.catalog(AppLocale::ar)->uploadSummary().failedCount(2), u"2 ملف فشل في الرفع");
     EXPECT_EQ(f.settings.catalog(AppLocale::pl)->uploadSummary().failedCount(5),
-              u"Nie udało się przesłać 5 pliku");
+        u"Nie udało się przesłać 5 pliku");
     EXPECT_EQ(f.settings.catalog(AppLocale::de)->uploadSummary().failedCount(1),
-              u"1 Datei konnte nicht hochgeladen werden");
+        u"1 Datei konnte nicht hochgeladen werden");
 
     // Nothing left to build: a second preload completes at once.
     auto again = f.settings.preloadAll();

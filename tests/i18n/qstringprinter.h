@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <ostream>
 
 // Shows QStrings as UTF-8 text in GoogleTest failure messages.

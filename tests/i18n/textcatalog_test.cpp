@@ -1,12 +1,10 @@
 #include "i18n/textcatalog.h"
 #include "i18n/translationassets.h"
-
 #include "qstringprinter.h"
 #include "testutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -30,16 +28,19 @@ TEST(TextCatalogTest, EnglishIsBuiltAtOnceWithEmptyMetadata)
     EXPECT_EQ(en->appName(), u"Parcelo");
     EXPECT_EQ(en->languageName(), u"English");
     EXPECT_EQ(en->settings().passwordState().set(), u"••••••");
-    EXPECT_EQ(en->serverError().message(), u"Other devices cannot connect. Select \"Restart Server\" to fix this.");
+    EXPECT_EQ(en->serverError().message(),
+        u"Other devices cannot connect. Select \"Restart Server\" to fix this.");
     EXPECT_EQ(en->confirm().resetMessage(),
-              u"This will:\n- delete received files from disk\n- remove all paired devices\n- reset settings to "
-              u"defaults\n\nRestart the app for changes to take effect.");
+        u"This will:\n- delete received files from disk\n- remove all paired devices\n- reset "
+        u"settings to "
+        u"defaults\n\nRestart the app for changes to take effect.");
 }
 
 TEST(TextCatalogTest, EachBuildIsANewCatalogueWithItsOwnMetadata)
 {
-    const QVariantMap overrides{{u"settings.homepage"_s, u"x"_s}};
-    const TextCatalogPtr a = test::runTask(TextCatalog::build(AppLocale::de, genericPluralRule, overrides));
+    const QVariantMap overrides {{u"settings.homepage"_s, u"x"_s}};
+    const TextCatalogPtr a
+        = test::runTask(TextCatalog::build(AppLocale::de, genericPluralRule, overrides));
     const TextCatalogPtr b = built(AppLocale::de);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->meta().locale, AppLocale::de);
@@ -64,16 +65,20 @@ TEST(TextCatalogTest, ParametersAreInsertedByNameInEachLanguagesOrder)
     const TextCatalogPtr ko = built(AppLocale::ko);
     const TextCatalogPtr ja = built(AppLocale::ja);
     const TextCatalogPtr cs = built(AppLocale::cs);
-    EXPECT_EQ(en->errors().pairingFailedCode(404, u"Desk"_s), u"Desk: Pairing failed with error #404");
-    EXPECT_EQ(cs->errors().pairingFailedCode(404, u"Desk"_s), u"Desk: Párování selhalo s chybou č. 404");
+    EXPECT_EQ(
+        en->errors().pairingFailedCode(404, u"Desk"_s), u"Desk: Pairing failed with error #404");
+    EXPECT_EQ(
+        cs->errors().pairingFailedCode(404, u"Desk"_s), u"Desk: Párování selhalo s chybou č. 404");
     EXPECT_EQ(en->deviceEdit().portNote(41284), u"The port is optional. Default: 41284.");
     EXPECT_EQ(ko->progress().sizeOf(u"1 MB"_s, u"5 MB"_s), u"5 MB 중 1 MB");
     EXPECT_EQ(ja->progress().receivingFiles(2, 7), u"7 個中 2 個のファイルを受信中");
-    EXPECT_EQ(en->uploadSummary().stats(u"5 MB"_s, u"1 MB"_s, u"5s"_s), u"Size: 5 MB\nTime: 5s\nSpeed: 1 MB/s");
+    EXPECT_EQ(en->uploadSummary().stats(u"5 MB"_s, u"1 MB"_s, u"5s"_s),
+        u"Size: 5 MB\nTime: 5s\nSpeed: 1 MB/s");
     // Values are inserted as they are: no grouping, no second expansion, no trimming.
     EXPECT_EQ(en->notices().deletedCount(123456), u"(123456) Deleted permanently");
     EXPECT_EQ(en->notices().pairedWith(u"{device} "_s), u"Paired with {device} ");
-    EXPECT_EQ(built(AppLocale::fr)->notices().uploadCanceledBy(QString()), u" : Téléversement annulé");
+    EXPECT_EQ(
+        built(AppLocale::fr)->notices().uploadCanceledBy(QString()), u" : Téléversement annulé");
     EXPECT_EQ(built(AppLocale::ar)->upload().selectionSummary(1000, u"2 GB"_s).left(4), u"1000");
 }
 
@@ -94,16 +99,16 @@ TEST(TextCatalogTest, MissingKeysFallBackToEnglish)
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     auto own = CataloguePart::parse(fixture.readAll());
     auto english = CataloguePart::load(AppLocale::en);
-    const TextCatalog c(TextCatalogMeta{AppLocale::cs, {}, {}}, own, english);
+    const TextCatalog c(TextCatalogMeta {AppLocale::cs, {}, {}}, own, english);
     EXPECT_EQ(c.settings().homepage(), u"Startseite");
     EXPECT_EQ(c.about().version(u"1.2"_s), u"Fassung 1.2");
-    EXPECT_EQ(c.settings().theme(), u"Theme");                       // not in the part
+    EXPECT_EQ(c.settings().theme(), u"Theme"); // not in the part
     EXPECT_EQ(c.uploadSummary().uploadedCount(3), u"3 files uploaded successfully");
-    EXPECT_EQ(c.uploadSummary().failedCount(3), u"wenige: 3");       // own form, Czech rule
+    EXPECT_EQ(c.uploadSummary().failedCount(3), u"wenige: 3"); // own form, Czech rule
     EXPECT_EQ(c.uploadSummary().failedCount(0), u"andere: 0");
 
     // With a configured rule the English fallback follows that rule too.
-    const TextCatalog generic(TextCatalogMeta{AppLocale::cs, {}, genericPluralRule}, own, english);
+    const TextCatalog generic(TextCatalogMeta {AppLocale::cs, {}, genericPluralRule}, own, english);
     EXPECT_EQ(generic.uploadSummary().failedCount(3), u"andere: 3");
     EXPECT_EQ(generic.uploadSummary().uploadedCount(1), u"1 file uploaded successfully");
 }
@@ -114,7 +119,8 @@ TEST(TextCatalogTest, BrokenPartsAreRejected)
         EXPECT_THROW(CataloguePart::parse(QByteArray(json)), TranslationLoadError) << json;
 }
 
-struct CountCase {
+struct CountCase
+{
     AppLocale locale;
     PluralRule rule; // the rule start-up leaves in force for the language
     qint64 n;
@@ -176,7 +182,8 @@ TEST(TranslationAssetsTest, ExportCopiesTheSourceByteForByte)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), *TranslationAssets::read(AppLocale::en));
 
-    EXPECT_TRUE(TranslationAssets::exportTo(AppLocale::de, dir.filePath(u"missing/dir/x.json"_s)).has_value());
+    EXPECT_TRUE(TranslationAssets::exportTo(AppLocale::de, dir.filePath(u"missing/dir/x.json"_s))
+                    .has_value());
 }
 
 } // namespace
