@@ -1,0 +1,180 @@
+// The receive history: debounced and immediate writes in virtual time, edits, deletions.
+#include "core/persistence/preferencesstore.h"
+#include "transfer/history/receivehistoryservice.h"
+
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/json/jsonparse.h"
+
+using namespace parcelo;
+
+namespace {
+
+// A debounce timer that fires only when the test advances virtual time.
+class FakeTimer : public DebounceTimer
+{
+public:
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override
+    {
+        m_due = m_now + delay;
+        m_fire = std::move(fire);
+    }
+    void cancel() override { m_fire = nullptr; }
+    bool isActive() const override { return bool(m_fire); }
+    void advance(std::chrono::milliseconds by)
+    {
+        m_now += by;
+        if (m_fire && m_now >= m_due)
+            std::exchange(m_fire, nullptr)();
+    }
+
+private:
+    std::chrono::milliseconds m_now{0};
+    std::chrono::milliseconds m_due{0};
+    std::function<void()> m_fire;
+};
+
+HistoryEntryInput input(const QString &name, const QString &fingerprint = QStringLiteral("fp-a"))
+{
+    return HistoryEntryInput{name, FileType::text, 3, fingerprint, QStringLiteral("Laptop")};
+}
+
+class History : public ::testing::Test
+{
+protected:
+    History()
+    {
+        receiveDir = dir.filePath(QStringLiteral("received"));
+        QDir().mkpath(receiveDir);
+        auto fake = std::make_unique<FakeTimer>();
+        timer = fake.get();
+        service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::move(fake));
+        prefs.setStringList(QStringLiteral("files"), {}); // a known starting file
+    }
+
+    // Counts writes of "files" by comparing what is stored.
+    int storedCount() const { return prefs.getStringList(QStringLiteral("files")).value_or(QStringList()).size(); }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const HistoryEntry &e : *service->state())
+            out << e.fileName;
+        return out;
+    }
+    void touch(const QString &relative)
+    {
+        QDir().mkpath(QFileInfo(receiveDir + u'/' + relative).path());
+        QFile f(receiveDir + u'/' + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Lets queued steps run (the queue hands over through the event loop).
+    void settle() { QCoreApplication::processEvents(); }
+
+    QTemporaryDir dir;
+    QString receiveDir;
+    PreferencesStore prefs{dir.filePath(QStringLiteral("preferences.json"))};
+    FakeTimer *timer = nullptr;
+    std::unique_ptr<ReceiveHistoryService> service;
+};
+
+TEST_F(History, ABurstOfNewEntriesIsWrittenOnceASecondAfterTheLast)
+{
+    for (int i = 0; i < 10; ++i) {
+        test::runTask(service->addEntry(input(QStringLiteral("f%1.txt").arg(i))));
+        timer->advance(std::chrono::milliseconds(900));
+        EXPECT_EQ(storedCount(), 0) << "no write while changes keep coming";
+    }
+    EXPECT_TRUE(service->hasPendingSave());
+    timer->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(test::waitUntil([&] { return storedCount() == 10; }));
+    EXPECT_FALSE(service->hasPendingSave());
+    EXPECT_EQ(names().first(), QStringLiteral("f9.txt")) << "newest first";
+
+    const HistoryEntry &entry = service->state()->first();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(entry.id).hasMatch());
+    EXPECT_EQ(entry.timestamp.timeSpec(), Qt::UTC);
+    EXPECT_TRUE(entry.unread);
+}
+
+TEST_F(History, ANewerFileOfTheSameNameReplacesItsEntry)
+{
+    test::runTask(service->addEntries({input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"))}));
+    test::runTask(service->markRead([](const HistoryEntry &) { return true; }));
+    test::runTask(service->addEntry(input(QStringLiteral("a.txt"))));
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_TRUE(service->state()->first().unread);
+    EXPECT_EQ(service->unreadCount(), 1);
+}
+
+TEST_F(History, EditsWriteAtOnceIncludingPendingAdditions)
+{
+    test::runTask(service->addEntries({input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b"))}));
+    EXPECT_EQ(storedCount(), 0);
+    test::runTask(service->markRead([](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-b"); }));
+    EXPECT_EQ(storedCount(), 2) << "the pending additions are written with the edit";
+    EXPECT_FALSE(timer->isActive()) << "no second write follows";
+    EXPECT_FALSE(service->hasPendingSave());
+    EXPECT_EQ(service->unreadCount(), 1);
+
+    // A test that holds for nobody still writes the list once.
+    prefs.setStringList(QStringLiteral("files"), {});
+    test::runTask(service->markRead([](const HistoryEntry &) { return false; }));
+    EXPECT_EQ(storedCount(), 2);
+}
+
+TEST_F(History, FlushWritesOnlyWhenSomethingIsPending)
+{
+    test::runTask(service->flush());
+    EXPECT_EQ(storedCount(), 0);
+    test::runTask(service->addEntry(input(QStringLiteral("a.txt"))));
+    test::runTask(service->flush());
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
+{
+    touch(QStringLiteral("sub/a.txt"));
+    touch(QStringLiteral("b.txt"));
+    test::runTask(service->addEntries({input(QStringLiteral("sub/a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b")),
+                                       input(QStringLiteral("gone.txt"))}));
+    const QString idOfA = service->state()->first().id;
+
+    test::runTask(service->removeEntry(idOfA));
+    EXPECT_FALSE(QFile::exists(receiveDir + QStringLiteral("/sub/a.txt")));
+    EXPECT_TRUE(QDir(receiveDir + QStringLiteral("/sub")).exists()) << "the folder stays";
+    test::runTask(service->removeEntry(QStringLiteral("no-such-id")));
+    EXPECT_EQ(names(), (QStringList{"b.txt", "gone.txt"}));
+
+    // A file already deleted by hand is no failure.
+    test::runTask(service->removeEntries([](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-a"); }));
+    EXPECT_EQ(names(), QStringList{"b.txt"});
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_TRUE(QFile::exists(receiveDir + QStringLiteral("/b.txt")));
+
+    // A hand-edited store that points outside the receive folder deletes nothing there.
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    QFile(victim).open(QIODevice::WriteOnly);
+    HistoryEntry evil{QStringLiteral("e"), QStringLiteral("../victim.txt"), FileType::text, 1,
+                      QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, true};
+    HistoryEntry absolute = evil;
+    absolute.id = QStringLiteral("abs");
+    absolute.fileName = victim;
+    prefs.setStringList(QStringLiteral("files"), {QString::fromUtf8(encodeJson(evil.toJson())),
+                                                  QString::fromUtf8(encodeJson(absolute.toJson())),
+                                                  QStringLiteral("{damaged")});
+    service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::make_unique<FakeTimer>());
+    EXPECT_EQ(service->state()->size(), 2) << "the damaged entry is dropped";
+    EXPECT_EQ(service->historyEntryFilePath(evil), std::nullopt);
+    test::runTask(service->removeEntries([](const HistoryEntry &) { return true; }));
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_TRUE(service->state()->isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "transfer/history/receivehistoryservice.h"
+
+#include "core/json/jsonparse.h"
+#include "core/persistence/preferencekeys.h"
+#include "core/persistence/preferencesstore.h"
+#include "core/util/ids.h"
+#include "transfer/receive/receivepaths.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+
+#include <exception>
+
+namespace parcelo {
+
+QList<HistoryEntry> loadReceiveHistory(const PreferencesStore &prefs, const Logger &logger)
+{
+    QList<HistoryEntry> entries;
+    const QStringList texts = prefs.getStringList(QString::fromLatin1(prefkeys::kFiles)).value_or(QStringList());
+    for (const QString &text : texts) {
+        try {
+            entries.append(HistoryEntry::fromJson(parseJson(text.toUtf8(), QStringLiteral("HistoryEntry"))));
+        } catch (const std::exception &error) {
+            // A damaged entry is dropped; the rest of the Inbox stays.
+            logger.warning(QStringLiteral("Dropping a stored history entry that does not decode"),
+                           QString::fromUtf8(error.what()));
+        }
+    }
+    return entries;
+}
+
+void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &entries)
+{
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const HistoryEntry &entry : entries)
+        texts.append(QString::fromUtf8(encodeJson(entry.toJson())));
+    prefs.setStringList(QString::fromLatin1(prefkeys::kFiles), texts);
+}
+
+ReceiveHistoryService::ReceiveHistoryService(PreferencesStore &prefs, QString receiveDir,
+                                             std::unique_ptr<DebounceTimer> timer, Clock clock)
+    : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>()), m_prefs(prefs),
+      m_receiveDir(std::move(receiveDir)), m_timer(std::move(timer)),
+      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
+      m_logger(QStringLiteral("ReceiveHistory"))
+{
+    setState(std::make_shared<const QList<HistoryEntry>>(loadReceiveHistory(m_prefs, m_logger)));
+}
+
+void ReceiveHistoryService::publish(QList<HistoryEntry> list)
+{
+    setState(std::make_shared<const QList<HistoryEntry>>(std::move(list)));
+}
+
+void ReceiveHistoryService::writeNow(const QList<HistoryEntry> &list)
+{
+    m_timer->cancel();
+    writeReceiveHistory(m_prefs, list);
+    m_dirty = false;
+}
+
+void ReceiveHistoryService::scheduleSave()
+{
+    m_timer->cancel();
+    m_timer->start(kHistorySaveDelay, [this] {
+        auto task = [](ReceiveHistoryService *self) -> QCoro::Task<> {
+            try {
+                co_await self->flush();
+            } catch (const std::exception &error) {
+                self->m_logger.warning(QStringLiteral("Could not save receive history"),
+                                       QString::fromUtf8(error.what()));
+            }
+        };
+        task(this);
+    });
+}
+
+QCoro::Task<> ReceiveHistoryService::addEntry(HistoryEntryInput input)
+{
+    return addEntries({std::move(input)});
+}
+
+QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
+{
+    QList<HistoryEntry> added;
+    for (const HistoryEntryInput &input : inputs) {
+        added.append(HistoryEntry{newRandomId(), input.fileName, input.fileType, input.fileSize,
+                                  m_clock().toUTC(), input.fingerprint, input.alias, true});
+    }
+    if (added.isEmpty())
+        co_return;
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
+    QSet<QString> names;
+    for (const HistoryEntry &entry : added)
+        names.insert(entry.fileName);
+    QList<HistoryEntry> next = added;
+    for (const HistoryEntry &entry : *state()) {
+        if (!names.contains(entry.fileName))
+            next.append(entry);
+    }
+    publish(std::move(next));
+    m_dirty = true;
+    scheduleSave();
+}
+
+QCoro::Task<> ReceiveHistoryService::flush()
+{
+    if (!m_dirty)
+        co_return;
+    m_timer->cancel();
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
+    if (m_dirty)
+        writeNow(*state());
+}
+
+QCoro::Task<> ReceiveHistoryService::persist(QList<HistoryEntry> list)
+{
+    writeNow(list);
+    co_return;
+}
+
+QCoro::Task<> ReceiveHistoryService::markRead(HistoryEntryTest test)
+{
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
+    QList<HistoryEntry> next = *state();
+    for (HistoryEntry &entry : next) {
+        if (test(entry))
+            entry.unread = false;
+    }
+    publish(next);
+    writeNow(next);
+}
+
+QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
+{
+    std::optional<QString> removed;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        QList<HistoryEntry> next = *state();
+        const auto it = std::find_if(next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
+        if (it == next.end())
+            co_return;
+        removed = it->fileName;
+        next.erase(it);
+        publish(next);
+        writeNow(next);
+    }
+    deleteStoredFile(*removed);
+}
+
+QCoro::Task<> ReceiveHistoryService::removeEntries(HistoryEntryTest test)
+{
+    QStringList names;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        QList<HistoryEntry> next;
+        for (const HistoryEntry &entry : *state()) {
+            if (test(entry))
+                names.append(entry.fileName);
+            else
+                next.append(entry);
+        }
+        publish(next);
+        writeNow(next);
+    }
+    for (const QString &name : names)
+        deleteStoredFile(name);
+}
+
+void ReceiveHistoryService::deleteStoredFile(const QString &fileName)
+{
+    const std::optional<QString> path = pathUnderDirectory(m_receiveDir, fileName);
+    if (!path) {
+        m_logger.warning(QStringLiteral("Not deleting a history file outside the receive folder: ") +
+                         escapeForLog(fileName));
+        return;
+    }
+    QFile::remove(*path); // already gone or not removable: the entry is gone either way
+}
+
+std::optional<QString> ReceiveHistoryService::historyEntryFilePath(const HistoryEntry &entry) const
+{
+    return pathUnderDirectory(m_receiveDir, entry.fileName);
+}
+
+int ReceiveHistoryService::unreadCount() const
+{
+    return int(std::count_if(state()->begin(), state()->end(), [](const HistoryEntry &e) { return e.unread; }));
+}
+
+} // namespace parcelo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/log/logger.h"
+#include "core/records/historyentry.h"
+#include "core/state/statenotifier.h"
+#include "net/multicast/serialqueue.h"
+#include "transfer/history/debouncetimer.h"
+#include "transfer/history/historyentryinput.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace parcelo {
+
+class PreferencesStore;
+
+using HistoryList = std::shared_ptr<const QList<HistoryEntry>>;
+using HistoryEntryTest = std::function<bool(const HistoryEntry &)>;
+
+// New entries are written this long after the last change, so a burst of received files
+// costs one write of the whole list.
+inline constexpr std::chrono::milliseconds kHistorySaveDelay{1000};
+
+// The Inbox's list of received files, newest first, kept under the preference "files".
+// Every change and every write is a step of one serial queue; a failed step fails only
+// its caller. Added entries are saved debounced, edits at once.
+class ReceiveHistoryService : public StateNotifier<HistoryList>
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // receiveDir: the folder the entries' fileNames are relative to. Loads the stored
+    // list at once.
+    ReceiveHistoryService(PreferencesStore &prefs, QString receiveDir,
+                          std::unique_ptr<DebounceTimer> timer = std::make_unique<QtDebounceTimer>(),
+                          Clock clock = {});
+
+    QCoro::Task<> addEntry(HistoryEntryInput input);
+    QCoro::Task<> addEntries(QList<HistoryEntryInput> inputs);
+    // Writes pending additions now; nothing when nothing is pending.
+    QCoro::Task<> flush();
+    QCoro::Task<> markRead(HistoryEntryTest test);
+    // Removes the entry and then deletes its file (a failed deletion is ignored).
+    QCoro::Task<> removeEntry(QString id);
+    QCoro::Task<> removeEntries(HistoryEntryTest test);
+    // Writes the list now and forgets any pending save.
+    QCoro::Task<> persist(QList<HistoryEntry> list);
+
+    int unreadCount() const;
+    bool hasPendingSave() const { return m_dirty; }
+    const QString &receiveDir() const { return m_receiveDir; }
+
+    // The stored file of an entry, or nothing when its name would lead outside the
+    // receive folder (a hand-edited store must not make the Inbox open or delete
+    // arbitrary files).
+    std::optional<QString> historyEntryFilePath(const HistoryEntry &entry) const;
+
+private:
+    void writeNow(const QList<HistoryEntry> &list);
+    void scheduleSave();
+    void publish(QList<HistoryEntry> list);
+    void deleteStoredFile(const QString &fileName);
+
+    PreferencesStore &m_prefs;
+    QString m_receiveDir;
+    std::unique_ptr<DebounceTimer> m_timer;
+    Clock m_clock;
+    SerialQueue m_queue;
+    bool m_dirty = false;
+    Logger m_logger;
+};
+
+QList<HistoryEntry> loadReceiveHistory(const PreferencesStore &prefs, const Logger &logger);
+void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &entries);
+
+} // namespace parcelo

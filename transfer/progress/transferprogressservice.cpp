@@ -1,0 +1,113 @@
+#include "transfer/progress/transferprogressservice.h"
+
+#include "transfer/progress/wakelock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parcelo {
+
+namespace {
+
+qint64 roundedShare(double fraction, qint64 size)
+{
+    return qint64(std::llround(fraction * double(size)));
+}
+
+} // namespace
+
+TransferProgressService::TransferProgressService(WakeLock *wakeLock)
+    : StateNotifier<TransferProgressMap>(std::make_shared<const QHash<QString, TransferProgress>>()),
+      m_wakeLock(wakeLock)
+{
+}
+
+TransferProgress TransferProgressService::progressOf(const QString &sessionId) const
+{
+    return state()->value(sessionId);
+}
+
+void TransferProgressService::holdWakeLock()
+{
+    if (state()->isEmpty() && m_wakeLock)
+        m_wakeLock->enable();
+}
+
+void TransferProgressService::publish(const QString &sessionId, const TransferProgress &progress)
+{
+    auto next = std::make_shared<QHash<QString, TransferProgress>>(*state());
+    next->insert(sessionId, progress);
+    setState(std::move(next));
+}
+
+void TransferProgressService::setFileSizes(const QString &sessionId, const QHash<QString, qint64> &sizes)
+{
+    if (sizes.isEmpty())
+        return;
+    holdWakeLock();
+    const TransferProgress current = progressOf(sessionId);
+    qint64 total = 0;
+    for (qint64 size : sizes)
+        total += size;
+    if (state()->contains(sessionId) && current.sizes == sizes && current.totalBytes == total)
+        return;
+    TransferProgress next;
+    next.sizes = sizes;
+    next.totalBytes = total;
+    qint64 transferred = 0;
+    for (auto it = current.progress.cbegin(); it != current.progress.cend(); ++it) {
+        if (!sizes.contains(it.key()))
+            continue;
+        next.progress.insert(it.key(), it.value());
+        transferred += roundedShare(it.value(), sizes.value(it.key()));
+    }
+    for (auto it = current.statuses.cbegin(); it != current.statuses.cend(); ++it) {
+        if (sizes.contains(it.key()))
+            next.statuses.insert(it.key(), it.value());
+    }
+    next.transferredBytes = std::clamp<qint64>(transferred, 0, total);
+    publish(sessionId, next);
+}
+
+void TransferProgressService::setFileProgress(const QString &sessionId, const QString &fileId, double fraction)
+{
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    holdWakeLock();
+    const bool exists = state()->contains(sessionId);
+    TransferProgress next = progressOf(sessionId);
+    const auto previous = next.progress.constFind(fileId);
+    if (exists && previous != next.progress.cend() && *previous == fraction)
+        return;
+    const qint64 size = next.sizes.value(fileId, 0);
+    const qint64 oldShare = previous == next.progress.cend() ? 0 : roundedShare(*previous, size);
+    next.progress.insert(fileId, fraction);
+    next.transferredBytes =
+        std::clamp<qint64>(next.transferredBytes + roundedShare(fraction, size) - oldShare, 0, next.totalBytes);
+    publish(sessionId, next);
+}
+
+void TransferProgressService::setFileStatus(const QString &sessionId, const QString &fileId, FileStatus status)
+{
+    if (status != FileStatus::finished && status != FileStatus::failed)
+        return;
+    TransferProgress next = progressOf(sessionId);
+    if (state()->contains(sessionId) && next.statuses.value(fileId, FileStatus::queue) == status &&
+        next.statuses.contains(fileId))
+        return;
+    next.statuses.insert(fileId, status);
+    publish(sessionId, next);
+}
+
+void TransferProgressService::removeSession(const QString &sessionId)
+{
+    if (!state()->contains(sessionId))
+        return;
+    auto next = std::make_shared<QHash<QString, TransferProgress>>(*state());
+    next->remove(sessionId);
+    const bool empty = next->isEmpty();
+    setState(std::move(next));
+    if (empty && m_wakeLock)
+        m_wakeLock->disable();
+}
+
+} // namespace parcelo

@@ -1,0 +1,169 @@
+#include "transfer/receive/filesaver.h"
+
+#include "core/log/logger.h"
+#include "transfer/receive/filesystemerror.h"
+#include "transfer/receive/uploaderrors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace parcelo {
+
+namespace {
+
+// Writes go straight to the kernel through the descriptor, so the file holds no user-space
+// buffer that would need flushing; the result of every write and of close is checked.
+class TempFile
+{
+public:
+    explicit TempFile(QString path) : m_path(std::move(path))
+    {
+        // O_EXCL: the name is fresh, so anything already there (a planted link) is refused.
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), m_path, errno);
+    }
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    void write(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw FileSystemError::fromErrno(QStringLiteral("Cannot write to file"), m_path, errno);
+            }
+            data += n;
+            size -= n;
+        }
+    }
+
+    void close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        // Some file systems report a full device only here.
+        if (::close(fd) != 0 && errno != EINTR)
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot close file"), m_path, errno);
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+} // namespace
+
+bool deleteFileQuietly(const QString &path, const QString &loggerName, const QString &warningText)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    const int error = errno;
+    Logger(loggerName).warning(warningText, FileSystemError::fromErrno(QStringLiteral("Cannot delete file"), path, error).describe());
+    return false;
+}
+
+QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRequestPtr request)
+{
+    std::exception_ptr failure;
+    qint64 written = 0;
+    bool created = false;
+    try {
+        TempFile file(tempPath);
+        created = true;
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        QByteArray buffer;
+        qint64 received = 0;
+
+        auto writeBlock = [&](const QByteArray &block) {
+            if (options.canceled && options.canceled())
+                throw UploadCanceledSignal();
+            file.write(block.constData(), block.size());
+            written += block.size();
+            if (options.canceled && options.canceled())
+                throw UploadCanceledSignal();
+            if (stopwatch.elapsed() >= kWriteBatchIntervalMs) {
+                stopwatch.restart();
+                if (options.progress)
+                    options.progress(written);
+            }
+        };
+
+        for (;;) {
+            std::optional<QByteArray> chunk = co_await request->body->read();
+            if (!chunk)
+                break;
+            received += chunk->size();
+            if (received > options.expectedSize) {
+                const qint64 got = std::max<qint64>(received, qint64(request->body->declaredLength().value_or(0)));
+                throw UploadException(QString::fromLatin1(uploadcode::kSizeMismatch),
+                                      QStringLiteral("Size mismatch: expected ") + QString::number(options.expectedSize) +
+                                          QStringLiteral(", got ") + QString::number(got));
+            }
+            if (chunk->size() >= kWriteBatchBytes) {
+                if (!buffer.isEmpty())
+                    writeBlock(std::exchange(buffer, QByteArray()));
+                writeBlock(*chunk);
+                continue;
+            }
+            buffer += *chunk;
+            if (buffer.size() >= kWriteBatchBytes || stopwatch.elapsed() >= kWriteBatchIntervalMs)
+                writeBlock(std::exchange(buffer, QByteArray()));
+        }
+        if (!buffer.isEmpty())
+            writeBlock(buffer);
+        file.close();
+        if (options.progress)
+            options.progress(written);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Only a file this call made is removed; a name that was taken is left alone.
+        if (created)
+            deleteFileQuietly(tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
+        std::rethrow_exception(failure);
+    }
+    co_return written;
+}
+
+void moveIntoPlace(const QString &targetPath, bool overwrite, const QString &tempPath)
+{
+    const QByteArray from = QFile::encodeName(tempPath);
+    const QByteArray to = QFile::encodeName(targetPath);
+    if (overwrite) {
+        // One rename replaces the old file atomically: no moment without a file under the
+        // name, and no backup copy that a sweep of temporary names could delete.
+        if (::rename(from.constData(), to.constData()) != 0)
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
+        return;
+    }
+    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without no-replace renames: a hard link fails just the same on a
+        // taken name.
+        result = ::link(from.constData(), to.constData());
+        if (result == 0)
+            ::unlink(from.constData());
+    }
+    if (result == 0)
+        return;
+    if (errno == EEXIST)
+        throw UploadException(QString::fromLatin1(uploadcode::kWriteFailed),
+                              QStringLiteral("Destination already exists: ") + targetPath);
+    throw FileSystemError::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
+}
+
+} // namespace parcelo

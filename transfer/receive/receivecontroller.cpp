@@ -1,0 +1,293 @@
+#include "transfer/receive/receivecontroller.h"
+
+#include "core/json/jsonparse.h"
+#include "core/log/networklogservice.h"
+#include "core/records/favoritedevice.h"
+#include "core/records/notifydto.h"
+#include "core/records/preuploadrequestdto.h"
+#include "core/records/preuploadresponsedto.h"
+#include "core/util/ids.h"
+#include "net/server/requesthelpers.h"
+#include "net/server/ratelimiter.h"
+#include "net/server/servercontext.h"
+#include "net/server/serverlimits.h"
+#include "transfer/favorites/favoritedevicesservice.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "transfer/receive/receivepaths.h"
+#include "transfer/receive/receiveuihost.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace parcelo {
+
+namespace {
+
+// The charset a Content-Type names, or UTF-8.
+QString decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+{
+    QByteArray charset = QByteArrayLiteral("utf-8");
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray trimmed = param.trimmed();
+        if (trimmed.toLower().startsWith("charset="))
+            charset = trimmed.mid(8).trimmed().replace('"', QByteArray());
+    }
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        throw std::runtime_error("Request body has an unknown charset");
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw std::runtime_error("Request body is not valid text in its charset");
+    return text;
+}
+
+QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
+{
+    QByteArray bytes;
+    // The route's own limit (kMaxPreUploadBody) makes read() throw TooLarge, which the
+    // route table answers 413.
+    while (std::optional<QByteArray> chunk = co_await request->body->read())
+        bytes += *chunk;
+    co_return bytes;
+}
+
+} // namespace
+
+bool fingerprintMatches(const std::optional<QString> &presented, const QString &expected)
+{
+    return presented && !expected.isEmpty() && presented->compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+ReceiveController::ReceiveController(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies)), m_logger(QStringLiteral("ReceiveController"))
+{
+    registerFileDtoCodec();
+    m_inactivityTimer.setInterval(kInactivityTick);
+    connect(&m_inactivityTimer, &QTimer::timeout, this, &ReceiveController::checkInactivity);
+}
+
+ReceiveController::~ReceiveController() = default;
+
+std::optional<ReceiveSessionState> ReceiveController::currentSession() const
+{
+    const std::optional<ServerState> state = m_deps.context->readState();
+    return state ? state->session : std::nullopt;
+}
+
+void ReceiveController::storeSession(std::optional<ReceiveSessionState> session)
+{
+    // A stopped server stays stopped: nothing to store the session in.
+    m_deps.context->updateState([&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
+        if (!state)
+            return state;
+        ServerState next = *state;
+        next.session = session;
+        return next;
+    });
+}
+
+void ReceiveController::addNetworkLog(const QString &line) const
+{
+    if (m_deps.networkLog)
+        m_deps.networkLog->addLog(line);
+}
+
+qint64 ReceiveController::nowMs() const
+{
+    return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::optional<FavoriteDevice> ReceiveController::pairedDevice(const QString &pairId) const
+{
+    return m_deps.favorites ? m_deps.favorites->findById(pairId) : std::nullopt;
+}
+
+bool ReceiveController::isReceiving(const QString &sessionId) const
+{
+    const std::optional<ReceiveSessionState> session = currentSession();
+    return session && session->sessionId == sessionId && session->status == SessionStatus::sending;
+}
+
+QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(HttpRequestPtr request, ServerRouteInfo)
+{
+    if (m_deps.isDiscoverable && !m_deps.isDiscoverable())
+        co_return jsonResponse(404, std::nullopt, QStringLiteral("Not available"));
+    const QString ip = remoteIp(*request);
+    if (!m_deps.context->preUploadLimiter().tryAcquire(ip))
+        co_return jsonResponse(429, std::nullopt, QStringLiteral("Too many requests"));
+    addNetworkLog(QStringLiteral("[TCP] Received /PRE-UPLOAD from ") + ip);
+
+    QPointer<ReceiveController> self(this);
+    const QByteArray bytes = co_await readWholeBody(request);
+    if (!self)
+        throw std::runtime_error("Receive controller is gone");
+    // Not caught: a body that is no text in its charset gets the route table's 500.
+    const QString text = decodeBody(bytes, request->header("content-type"));
+
+    PreUploadRequestDto dto;
+    try {
+        const Json json = decodeJsonBody(text);
+        if (!json.is_object())
+            throw std::runtime_error("not an object");
+        dto = PreUploadRequestDto::fromJson(json);
+    } catch (const std::exception &) {
+        co_return jsonResponse(400, std::nullopt, QStringLiteral("Request body malformed"));
+    }
+
+    // The pairId names the sender; the certificate it connected with must be that
+    // device's, so a leaked pairId alone admits nobody.
+    const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
+    if (!favorite || !favorite->pairId || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+        co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
+    if (!favorite->allowUpload)
+        co_return jsonResponse(403, std::nullopt, QStringLiteral("No permission to upload"));
+    if (dto.files.isEmpty())
+        co_return jsonResponse(400, std::nullopt, QStringLiteral("No files selected"));
+
+    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState{};
+    if (settings.passwordHash && settings.passwordHash != dto.passwordHash) {
+        co_return jsonResponse(423, std::nullopt,
+                               settings.passwordNum ? QStringLiteral("PIN required")
+                                                    : QStringLiteral("Password required"));
+    }
+
+    const QString destination = m_deps.destinationDirectory;
+    QStringList names;
+    QStringList clashes;
+    for (const auto &[key, file] : dto.files) {
+        const QString name = sanitizeRelativePath(file.fileName);
+        names.append(name);
+        if (entryExists(destination + u'/' + name))
+            clashes.append(name);
+    }
+    if (!clashes.isEmpty() && !dto.overwriteFiles && favorite->allowOverwrite)
+        co_return jsonResponse(428, std::nullopt, clashes.join(u'\n'));
+
+    ReceiveSessionState session;
+    session.sessionId = newRandomId();
+    session.status = SessionStatus::sending;
+    session.sender = Device::fromFavorite(*favorite, ip);
+    for (const auto &[key, file] : dto.files) {
+        session.files.insert(file.id, ReceivingFile{file, FileStatus::queue, newRandomId(),
+                                                    sanitizeRelativePath(file.fileName), std::nullopt,
+                                                    std::nullopt});
+    }
+    session.destinationDirectory = destination;
+    session.overwriteFiles = dto.overwriteFiles.value_or(false) && favorite->allowOverwrite;
+
+    enum class Start { accepted, busy, stopped };
+    const Start start = co_await runSerialized<Start>([this, session](std::optional<ReceiveSessionState> current) {
+        if (!m_deps.context->readState())
+            return Start::stopped;
+        if (current)
+            return Start::busy;
+        storeSession(session);
+        return Start::accepted;
+    });
+    if (!self)
+        throw std::runtime_error("Receive controller is gone");
+    if (start == Start::busy)
+        co_return jsonResponse(409, std::nullopt, QStringLiteral("Blocked by another session"));
+    if (start == Start::stopped) {
+        // Tokens of a session that was never stored could not be used: say so at once.
+        co_return jsonResponse(503, std::nullopt, QStringLiteral("Server is in invalid state"));
+    }
+
+    OrderedMap<QString, QString> tokens;
+    QHash<QString, qint64> sizes;
+    for (const auto &[id, file] : session.files) {
+        if (file.token)
+            tokens.insert(id, *file.token);
+        sizes.insert(id, file.file.size);
+    }
+    touchSession(session.sessionId);
+    if (m_deps.progress)
+        m_deps.progress->setFileSizes(session.sessionId, sizes);
+
+    QStringList loggedNames;
+    for (const QString &name : names)
+        loggedNames.append(escapeForLog(name));
+    addNetworkLog(QStringLiteral("[TCP] Confirming upload from ") + escapeForLog(favorite->alias) +
+                  QStringLiteral(", ") + ip + QStringLiteral(" of ") + loggedNames.join(QStringLiteral(", ")));
+
+    const QString deviceName = favorite->editedAlias.value_or(favorite->alias);
+    QTimer::singleShot(0, this, [this, deviceName] {
+        if (m_deps.ui)
+            m_deps.ui->showUploadStarted(deviceName);
+    });
+    co_return jsonResponse(200, PreUploadResponseDto{session.sessionId, tokens}.toJson());
+}
+
+QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request, ServerRouteInfo)
+{
+    QPointer<ReceiveController> self(this);
+    const std::optional<QString> text = co_await readSmallBody(request);
+    if (!self)
+        throw std::runtime_error("Receive controller is gone");
+    if (!text)
+        co_return jsonResponse(413, std::nullopt, QStringLiteral("Request body too large"));
+    NotifyDto dto;
+    try {
+        const Json json = decodeJsonBody(*text);
+        if (!json.is_object())
+            throw std::runtime_error("not an object");
+        dto = NotifyDto::fromJson(json);
+    } catch (const std::exception &) {
+        co_return jsonResponse(400, std::nullopt, QStringLiteral("Request body malformed"));
+    }
+    const QString ip = remoteIp(*request);
+    addNetworkLog(QStringLiteral("[TCP] Received /NOTIFY:") + QString::number(dto.code) + QStringLiteral(" from ") + ip);
+    const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
+    if (!favorite || !favorite->pairId || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+        co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
+    co_return jsonResponse(200, std::nullopt, QStringLiteral("OK"));
+}
+
+void ReceiveController::touchSession(const QString &sessionId)
+{
+    m_watchedId = sessionId;
+    m_lastActivity = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
+    if (!m_inactivityTimer.isActive())
+        m_inactivityTimer.start();
+}
+
+void ReceiveController::stopInactivityWatch(const QString &sessionId)
+{
+    if (m_watchedId != sessionId)
+        return;
+    m_watchedId.reset();
+    m_lastActivity.reset();
+    m_inactivityTimer.stop();
+}
+
+void ReceiveController::checkInactivity()
+{
+    const std::optional<ReceiveSessionState> session = currentSession();
+    if (session && m_watchedId && m_lastActivity && session->sessionId == *m_watchedId) {
+        const auto now = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
+        if (now - *m_lastActivity < kInactivityLimit)
+            return;
+        addNetworkLog(QStringLiteral("[TCP] Receive session ") + session->sessionId +
+                      QStringLiteral(" timed out after inactivity"));
+        [](QPointer<ReceiveController> self) -> QCoro::Task<> {
+            try {
+                co_await self->cancelByReceiver();
+            } catch (const std::exception &error) {
+                if (self)
+                    self->m_logger.warning(QStringLiteral("Could not cancel an inactive session"),
+                                           QString::fromUtf8(error.what()));
+            }
+        }(this);
+        return;
+    }
+    m_inactivityTimer.stop();
+    m_watchedId.reset();
+    m_lastActivity.reset();
+}
+
+} // namespace parcelo

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/log/logger.h"
+#include "core/records/receivesessionstate.h"
+#include "core/records/settingsstate.h"
+#include "net/multicast/serialqueue.h"
+#include "net/server/receiveroutehandler.h"
+#include "transfer/receive/routeerror.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace parcelo {
+
+class FavoriteDevicesService;
+class NetworkLogService;
+class OutgoingSessions;
+class ReceiveHistoryService;
+class ReceiveUiHost;
+class ServerContext;
+class TransferProgressService;
+struct FavoriteDevice;
+
+// The inactivity watch looks this often...
+inline constexpr std::chrono::seconds kInactivityTick{30};
+// ...and cancels a session idle for this long.
+inline constexpr std::chrono::seconds kInactivityLimit{120};
+// Temporary files of uploads still closing at a session's end are swept again after this.
+inline constexpr std::chrono::seconds kSecondSweepDelay{2};
+
+// An upload admitted by validation: where its file goes.
+struct UploadTarget {
+    QString sessionId;
+    ReceivingFile file; // as before this upload
+    QString destinationDirectory;
+    QString targetPath;
+    bool overwrite = false;
+    Device sender;
+};
+
+struct ReceiveSessionResult {
+    ReceiveSessionState session;
+    QString resultCode; // "finished" or "finished-with-errors"
+    int finishedCount = 0;
+    QString senderAlias;
+};
+
+struct FileUpdateResult {
+    std::optional<RouteError> error;
+    std::optional<ReceiveSessionResult> finished;
+};
+
+struct SenderCancelResult {
+    bool handled = false;
+    std::optional<RouteError> error;
+    std::optional<ReceiveSessionState> session;
+};
+
+// The certificate a peer presented is the expected one (fingerprints compared without case).
+bool fingerprintMatches(const std::optional<QString> &presented, const QString &expected);
+
+// The receiving side of the peer protocol: holds the one incoming session in the server
+// state and answers pre-upload, upload, cancel and notify. Every change of the session
+// runs as a step of one serial queue. Created once and kept across server restarts.
+class ReceiveController : public QObject, public ReceiveRouteHandler
+{
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ServerContext *context = nullptr;
+        FavoriteDevicesService *favorites = nullptr;
+        ReceiveHistoryService *history = nullptr;
+        TransferProgressService *progress = nullptr;
+        NetworkLogService *networkLog = nullptr;
+        ReceiveUiHost *ui = nullptr;             // none: no notices
+        OutgoingSessions *outgoing = nullptr;    // none: no send sessions to cancel
+        std::function<bool()> isDiscoverable;    // none: discoverable
+        std::function<SettingsState()> settings; // passwordHash, passwordNum
+        QString destinationDirectory;            // the receive folder
+        // Sends the receiver's cancel to a sender without waiting (pin + quick client).
+        std::function<void(Device sender, QString sessionId)> notifySenderCanceled;
+        std::function<qint64()> nowMs;                                        // wall clock
+        std::function<std::chrono::steady_clock::time_point()> monotonicNow; // inactivity
+    };
+
+    explicit ReceiveController(Dependencies dependencies, QObject *parent = nullptr);
+    ~ReceiveController() override;
+
+    QCoro::Task<HttpResponse> handlePreUpload(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<HttpResponse> handleUpload(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<> dismissSession() override;
+
+    // Runs step(current session) after every step queued before it; its value or error
+    // reaches the caller, and a failed step never stops the queue.
+    template <typename T>
+    QCoro::Task<T> runSerialized(std::function<T(std::optional<ReceiveSessionState>)> step)
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        co_return step(currentSession());
+    }
+
+    bool isReceiving(const QString &sessionId) const;
+    void touchSession(const QString &sessionId);
+    void stopInactivityWatch(const QString &sessionId);
+    // One tick of the inactivity watch.
+    void checkInactivity();
+    bool isWatching() const { return m_inactivityTimer.isActive(); }
+
+    // Cancels the incoming session from this side; the ended session or nothing.
+    QCoro::Task<std::optional<ReceiveSessionState>> cancelByReceiver();
+    // The Inbox's cancel: ends the session and tells the sender without waiting.
+    QCoro::Task<> cancelAndNotifySender();
+    QCoro::Task<std::optional<ReceiveSessionState>> endSession(std::optional<QString> sessionId);
+    QCoro::Task<SenderCancelResult> cancelBySender(QString remoteIp, std::optional<QString> sessionId,
+                                                   std::optional<QString> peerFingerprint);
+
+    void logStats(const ReceiveSessionState &session, const QString &resultCode);
+    void sweepTempUploads(const ReceiveSessionState &session);
+
+private:
+    std::optional<ReceiveSessionState> currentSession() const;
+    void storeSession(std::optional<ReceiveSessionState> session);
+    void addNetworkLog(const QString &line) const;
+    qint64 nowMs() const;
+    std::optional<FavoriteDevice> pairedDevice(const QString &pairId) const;
+
+    std::variant<RouteError, UploadTarget> validateUpload(const std::optional<ReceiveSessionState> &session,
+                                                          const QString &fileId, const QString &remoteIp,
+                                                          const std::optional<QString> &peerFingerprint,
+                                                          const QString &sessionId, const QString &token);
+    FileUpdateResult updateFile(ReceiveSessionState session, const QString &fileId, FileStatus status,
+                                std::optional<QString> path, std::optional<QString> errorMessage);
+    QCoro::Task<> recordHistory(UploadTarget target);
+    QCoro::Task<> onUploadDone(std::optional<ReceiveSessionResult> result);
+    QCoro::Task<> commonEnd(ReceiveSessionState session);
+    QCoro::Task<> flushHistory();
+    void scheduleTempSweep(const ReceiveSessionState &session);
+    void trackTempFile(const QString &sessionId, const QString &path);
+    void untrackTempFile(const QString &sessionId, const QString &path);
+
+    Dependencies m_deps;
+    Logger m_logger;
+    SerialQueue m_queue;
+    QTimer m_inactivityTimer;
+    std::optional<QString> m_watchedId;
+    std::optional<std::chrono::steady_clock::time_point> m_lastActivity;
+    // Temporary upload files per session id, so an end finds them even when their file
+    // failed and lost its path.
+    QHash<QString, QSet<QString>> m_tempFiles;
+};
+
+} // namespace parcelo

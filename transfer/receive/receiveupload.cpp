@@ -1,0 +1,253 @@
+// The upload route: validation, streaming into a temporary file, finalising.
+#include "core/log/networklogservice.h"
+#include "core/records/filekinds.h"
+#include "net/server/requesthelpers.h"
+#include "transfer/history/receivehistoryservice.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "transfer/receive/filesaver.h"
+#include "transfer/receive/receivecontroller.h"
+#include "transfer/receive/receivepaths.h"
+#include "transfer/receive/uploaderrors.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <exception>
+
+namespace parcelo {
+
+namespace {
+
+RouteError sessionInvalid(int status, const QString &message)
+{
+    return RouteError{status, message, QString::fromLatin1(uploadcode::kSessionInvalid)};
+}
+
+RouteError invalidToken()
+{
+    return RouteError{403, QStringLiteral("Invalid token"), QString::fromLatin1(uploadcode::kTokenInvalid)};
+}
+
+} // namespace
+
+std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
+    const std::optional<ReceiveSessionState> &current, const QString &fileId, const QString &remoteIp,
+    const std::optional<QString> &peerFingerprint, const QString &sessionId, const QString &token)
+{
+    if (!current)
+        return sessionInvalid(409, QStringLiteral("No session"));
+    ReceiveSessionState session = *current;
+    if (session.sender.ip != remoteIp)
+        return sessionInvalid(403, QStringLiteral("Invalid IP address: ") + remoteIp);
+    // Another device behind the same address (a shared NAT, a re-used DHCP lease) is not
+    // the sender just because it knows an id.
+    if (!fingerprintMatches(peerFingerprint, session.sender.fingerprint))
+        return sessionInvalid(401, QStringLiteral("Unpaired devices"));
+    if (session.status != SessionStatus::sending)
+        return sessionInvalid(409, QStringLiteral("Recipient is in wrong state"));
+    if (session.sessionId != sessionId)
+        return sessionInvalid(403, QStringLiteral("Invalid session id"));
+    const ReceivingFile *file = session.files.find(fileId);
+    if (!file || !file->token || *file->token != token)
+        return invalidToken();
+
+    QSet<QString> reserved;
+    for (const auto &[id, other] : session.files) {
+        if (other.path)
+            reserved.insert(*other.path);
+    }
+    QString targetPath;
+    try {
+        targetPath = findAvailablePath(file->desiredName.value_or(file->file.fileName), session.overwriteFiles,
+                                       session.destinationDirectory, reserved);
+    } catch (...) {
+        const UploadErrorInfo info = uploadErrorInfo(std::current_exception());
+        return RouteError{500, info.detail, info.code};
+    }
+
+    UploadTarget target{session.sessionId, *file, session.destinationDirectory, targetPath, session.overwriteFiles,
+                        session.sender};
+    ReceivingFile admitted = *file;
+    admitted.status = FileStatus::sending;
+    admitted.token.reset(); // one token, one upload
+    admitted.path = targetPath;
+    session.files.insert(fileId, admitted);
+    if (!session.startTime)
+        session.startTime = nowMs();
+    storeSession(session);
+    touchSession(session.sessionId);
+    return target;
+}
+
+FileUpdateResult ReceiveController::updateFile(ReceiveSessionState session, const QString &fileId,
+                                               FileStatus status, std::optional<QString> path,
+                                               std::optional<QString> errorMessage)
+{
+    ReceivingFile file = session.files.value(fileId);
+    file.status = status;
+    file.path = std::move(path);
+    file.errorMessage = std::move(errorMessage);
+    session.files.insert(fileId, file);
+
+    FileUpdateResult result;
+    bool allDone = true;
+    bool anyFailed = false;
+    int finishedCount = 0;
+    for (const auto &[id, f] : session.files) {
+        allDone = allDone && (f.status == FileStatus::finished || f.status == FileStatus::skipped ||
+                              f.status == FileStatus::failed);
+        anyFailed = anyFailed || f.status == FileStatus::failed;
+        finishedCount += f.status == FileStatus::finished ? 1 : 0;
+    }
+    if (allDone) {
+        session.status = anyFailed ? SessionStatus::finishedWithErrors : SessionStatus::finished;
+        session.endTime = nowMs();
+        result.finished = ReceiveSessionResult{
+            session, anyFailed ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"), finishedCount,
+            session.sender.alias};
+    }
+    storeSession(session); // stays until onUploadDone ends it
+    return result;
+}
+
+void ReceiveController::trackTempFile(const QString &sessionId, const QString &path)
+{
+    m_tempFiles[sessionId].insert(path);
+}
+
+void ReceiveController::untrackTempFile(const QString &sessionId, const QString &path)
+{
+    const auto it = m_tempFiles.find(sessionId);
+    if (it != m_tempFiles.end())
+        it->remove(path);
+}
+
+QCoro::Task<> ReceiveController::recordHistory(UploadTarget target)
+{
+    const QString root = QDir::cleanPath(target.destinationDirectory);
+    const QString relative = QDir(root).relativeFilePath(target.targetPath);
+    // The history keeps paths relative to the receive folder only.
+    if (!m_deps.history || relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative))
+        co_return;
+    co_await m_deps.history->addEntry(HistoryEntryInput{relative, target.file.file.fileType, target.file.file.size,
+                                                        target.sender.fingerprint, target.sender.alias});
+}
+
+QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request, ServerRouteInfo)
+{
+    const QString ip = remoteIp(*request);
+    addNetworkLog(QStringLiteral("[TCP] Received /UPLOAD from ") + ip);
+    const std::optional<QString> fileId = request->queryValue(QStringLiteral("fileId"));
+    const std::optional<QString> token = request->queryValue(QStringLiteral("token"));
+    const std::optional<QString> sessionId = request->queryValue(QStringLiteral("sessionId"));
+    if (!fileId || !token || !sessionId) {
+        request->body->cancel();
+        co_return jsonResponse(400, std::nullopt, QStringLiteral("Missing parameters"),
+                               QString::fromLatin1(uploadcode::kBadRequest));
+    }
+
+    QPointer<ReceiveController> self(this);
+    const std::optional<QString> fingerprint = request->peerCertificateFingerprint;
+    const std::variant<RouteError, UploadTarget> validated =
+        co_await runSerialized<std::variant<RouteError, UploadTarget>>(
+            [&](std::optional<ReceiveSessionState> current) {
+                return validateUpload(current, *fileId, ip, fingerprint, *sessionId, *token);
+            });
+    if (!self)
+        throw std::runtime_error("Receive controller is gone");
+    if (const RouteError *error = std::get_if<RouteError>(&validated)) {
+        request->body->cancel();
+        co_return error->toResponse();
+    }
+    const UploadTarget target = std::get<UploadTarget>(validated);
+    const QString &sid = target.sessionId;
+    const QString &fid = target.file.file.id;
+    const QString offeredName = escapeForLog(target.file.file.fileName);
+
+    const QString tempPath = tempUploadPath(target.targetPath, sid);
+    trackTempFile(sid, tempPath);
+    addNetworkLog(QStringLiteral("[TCP] Saving ") + offeredName + QStringLiteral(" to ") + escapeForLog(tempPath));
+
+    std::exception_ptr failure;
+    FileUpdateResult finalized;
+    try {
+        StreamOptions options;
+        options.expectedSize = target.file.file.size;
+        options.canceled = [this, sid] { return !isReceiving(sid); };
+        const qint64 size = target.file.file.size;
+        options.progress = [this, sid, fid, size](qint64 written) {
+            touchSession(sid);
+            if (size != 0 && m_deps.progress)
+                m_deps.progress->setFileProgress(sid, fid, double(written) / double(size));
+        };
+        const qint64 count = co_await streamToFile(tempPath, options, request);
+        if (!self)
+            throw std::runtime_error("Receive controller is gone");
+        if (count != size) {
+            throw UploadException(QString::fromLatin1(uploadcode::kSizeMismatch),
+                                  QStringLiteral("Size mismatch: expected ") + QString::number(size) +
+                                      QStringLiteral(", got ") + QString::number(count));
+        }
+        finalized = co_await runSerialized<FileUpdateResult>([&](std::optional<ReceiveSessionState> current) {
+            if (!current || current->sessionId != sid || current->status != SessionStatus::sending)
+                throw UploadCanceledSignal();
+            if (!current->files.contains(fid))
+                throw UploadException(QString::fromLatin1(uploadcode::kTokenInvalid), QStringLiteral("Invalid token"));
+            moveIntoPlace(target.targetPath, target.overwrite, tempPath);
+            untrackTempFile(sid, tempPath);
+            return updateFile(*current, fid, FileStatus::finished, target.targetPath, std::nullopt);
+        });
+        if (!self)
+            throw std::runtime_error("Receive controller is gone");
+        if (m_deps.progress) {
+            m_deps.progress->setFileStatus(sid, fid, FileStatus::finished);
+            m_deps.progress->setFileProgress(sid, fid, 1.0);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        std::exception_ptr historyFailure;
+        try {
+            co_await recordHistory(target);
+        } catch (...) {
+            historyFailure = std::current_exception();
+        }
+        if (!self)
+            throw std::runtime_error("Receive controller is gone");
+        if (historyFailure) {
+            const QString detail = uploadErrorInfo(historyFailure).detail;
+            m_logger.warning(QStringLiteral("Could not persist receive history"), detail);
+            addNetworkLog(QStringLiteral("[TCP] Could not persist receive history: ") + escapeForLog(detail));
+        }
+        addNetworkLog(QStringLiteral("[TCP] Saving file ") + offeredName);
+        co_await onUploadDone(finalized.finished);
+        co_return jsonResponse(200);
+    }
+
+    // Whatever failed, nothing of this upload stays on disk.
+    deleteFileQuietly(tempPath, m_logger.name(), QStringLiteral("Could not delete temporary file"));
+    untrackTempFile(sid, tempPath);
+    if (!request->body->isFullyConsumed())
+        request->body->cancel();
+    const UploadErrorInfo info = uploadErrorInfo(failure);
+    const FileUpdateResult marked = co_await runSerialized<FileUpdateResult>(
+        [&](std::optional<ReceiveSessionState> current) {
+            if (!current || current->sessionId != sid || current->status != SessionStatus::sending)
+                return FileUpdateResult{sessionInvalid(500, QStringLiteral("Server is in invalid state")), {}};
+            if (!current->files.contains(fid))
+                return FileUpdateResult{invalidToken(), {}};
+            return updateFile(*current, fid, FileStatus::failed, std::nullopt, info.detail);
+        });
+    if (!self)
+        throw std::runtime_error("Receive controller is gone");
+    if (!marked.error && m_deps.progress)
+        m_deps.progress->setFileStatus(sid, fid, FileStatus::failed);
+    addNetworkLog(QStringLiteral("[TCP] Failed to save file ") + offeredName + QStringLiteral(": ") +
+                  escapeForLog(info.detail));
+    co_await onUploadDone(marked.finished);
+    co_return jsonResponse(500, std::nullopt, info.detail, info.code);
+}
+
+} // namespace parcelo
