@@ -89,6 +89,24 @@ TEST(LocaleSettingsTest, FollowingTheDeviceTracksItsChangesUntilAnExplicitChoice
     EXPECT_TRUE(f.settings.followsDevice());
 }
 
+TEST(LocaleSettingsTest, TheSystemsLocaleChangeEventReachesTheService)
+{
+    Fixture f;
+    LocaleScope scope(f.settings);
+    f.device = {PlatformLocale(u"sv"_s)};
+    test::runTask(f.settings.followDeviceLocale());
+    f.device = {PlatformLocale(u"fi"_s)};
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    EXPECT_TRUE(test::waitUntil([&] { return f.settings.currentLocale() == AppLocale::fi; }));
+
+    test::runTask(f.settings.setLocale(AppLocale::fr));
+    f.device = {PlatformLocale(u"de"_s)};
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.settings.currentLocale(), AppLocale::fr);
+}
+
 TEST(LocaleSettingsTest, ASecondLoadOfTheSameLanguageDoesNotWait)
 {
     Fixture f;
