@@ -7,7 +7,7 @@
 #include "core/util/platform.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
-#include "net/multicast/multicastservice.h"
+#include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
 
@@ -86,11 +86,9 @@ QCoro::Task<> AfterFirstFrame::startupSteps()
     if (m_container.persistenceProvider()->portMigrated() && m_shell.isHomeMounted())
         m_shell.showInfoSnackBar(currentTexts()->notices().portMigrated());
 
-    // STARTUP-WIRING(discovery): await DiscoveryService::smartScan(afterRestart) in place of
-    // the announcement below. Until then this device still makes itself known by UDP.
-    MulticastService &multicast = m_container.multicastProvider();
-    co_await multicast.startListener();
-    co_await multicast.announce(/*burst=*/true);
+    // Known devices and the /24 probes are left to later scans: right after start-up the
+    // announcements and DNS-SD answers find the peers sooner.
+    co_await m_container.discoveryServiceProvider().smartScan(/*afterRestart=*/true);
 
     if (isDesktop()) {
         m_autostartTimer = std::make_unique<QTimer>();

@@ -1,15 +1,24 @@
 #include "app/appcontainer.h"
 
+#include "app/containerenvironment.h"
 #include "app/containererror.h"
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
+#include "net/discovery/discoveryclient.h"
+#include "net/discovery/discoveryservice.h"
+#include "net/discovery/mdnsservicecontrol.h"
 #include "net/http/peerfingerprintcache.h"
 #include "net/http/peerhttpclients.h"
-#include "net/multicast/multicastenvironment.h"
+#include "net/mdns/avahidnssdbackend.h"
+#include "net/mdns/mdnsservice.h"
 #include "net/multicast/multicastservice.h"
+#include "net/nearby/discoveryclientprobes.h"
+#include "net/nearby/multicastservicecontrol.h"
+#include "net/nearby/nearbydevicesservice.h"
+#include "net/nearby/serverpeerregistry.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/peerregistry.h"
 #include "net/server/serverservice.h"
@@ -43,32 +52,35 @@ QCoro::Task<QString> readAppVersion()
     co_return QStringLiteral(PARCELO_VERSION);
 }
 
-// What the multicast service reads of settings, identity and server, read afresh on
-// every call so that it always sees the current values.
-class AppContainer::MulticastEnvironmentImpl : public MulticastEnvironment
+// The server's view of DNS-SD. The server is made before the DNS-SD service may be
+// needed, so the service is taken from the container only when the server calls.
+class AppContainer::DnsSdControlImpl final : public DnsSdControl
 {
 public:
-    explicit MulticastEnvironmentImpl(AppContainer &container)
+    explicit DnsSdControlImpl(AppContainer &container)
         : m_container(container)
     {
     }
 
-    MulticastSettings multicastSettings() const override
+    void startAdvertising(int port) override { m_container.mdnsProvider().ensureAdvertised(port); }
+    void startBrowsing() override { m_container.mdnsProvider().startBrowsing(); }
+    QCoro::Task<> stopAdvertising() override
     {
-        const SettingsState &settings = m_container.settingsProvider().state();
-        return MulticastSettings {settings.multicastGroup, settings.multicastPort, settings.port};
+        co_await m_container.mdnsProvider().stopAdvertising();
     }
-    QString ownFingerprint() const override
-    {
-        return m_container.securityProvider().state().certificateHash;
-    }
-    std::optional<int> runningServerPort() const override
-    {
-        return m_container.ownDeviceSources().serverPort;
-    }
+    QCoro::Task<> stopBrowsing() override { co_await m_container.mdnsProvider().stopBrowsing(); }
 
 private:
     AppContainer &m_container;
+};
+
+// The adapters through which the registry, the server and discovery reach each other.
+struct AppContainer::DiscoveryAdapters
+{
+    std::unique_ptr<DiscoveryClientProbes> probes;
+    std::unique_ptr<MulticastServiceControl> multicast;
+    std::unique_ptr<ServerPeerRegistry> serverRegistry;
+    std::unique_ptr<MdnsServiceControl> mdns;
 };
 
 AppContainer::AppContainer(AppOverrides overrides, AppServices services)
@@ -77,7 +89,25 @@ AppContainer::AppContainer(AppOverrides overrides, AppServices services)
 {
 }
 
-AppContainer::~AppContainer() = default;
+AppContainer::~AppContainer()
+{
+    // Users first: discovery uses the registry, which the server and multicast reach.
+    m_discoveryService.reset();
+    m_mdns.reset();
+    if (m_server)
+        m_server->setRegistry(nullptr);
+    if (m_multicast)
+        m_multicast->setPeerSink(nullptr);
+    m_adapters.reset();
+    m_nearbyDevices.reset();
+}
+
+ContainerEnvironment &AppContainer::environment()
+{
+    if (!m_environment)
+        m_environment = std::make_unique<ContainerEnvironment>(*this);
+    return *m_environment;
+}
 
 const std::shared_ptr<PersistenceService> &AppContainer::persistenceProvider() const
 {
@@ -193,10 +223,15 @@ ServerService &AppContainer::serverProvider()
         deps.identity = [this] { return securityProvider().state(); };
         deps.deviceInfo = deviceInfoProvider().state();
         deps.networkLog = &networkLogProvider();
-        // STARTUP-WIRING(mdns): deps.dnsSd once the DNS-SD service exists.
-        m_server = std::make_unique<ServerService>(std::move(deps));
-        m_server->setWindowPresenter(m_services.window.get());
-        // STARTUP-WIRING(nearby devices): setRegistry; STARTUP-WIRING(receive): setReceiveHandler.
+        if (!m_dnsSdControl)
+            m_dnsSdControl = std::make_unique<DnsSdControlImpl>(*this);
+        deps.dnsSd = m_dnsSdControl.get();
+        auto server = std::make_unique<ServerService>(std::move(deps));
+        server->setWindowPresenter(m_services.window.get());
+        nearbyDevicesProvider();
+        server->setRegistry(m_adapters->serverRegistry.get());
+        // STARTUP-WIRING(receive): setReceiveHandler with the receive controller.
+        m_server = std::move(server);
     }
     return *m_server;
 }
@@ -224,13 +259,70 @@ PeerHttpClients &AppContainer::httpClientsProvider()
 MulticastService &AppContainer::multicastProvider()
 {
     if (!m_multicast) {
-        if (!m_multicastEnvironment)
-            m_multicastEnvironment = std::make_unique<MulticastEnvironmentImpl>(*this);
-        m_multicast
-            = std::make_unique<MulticastService>(*m_multicastEnvironment, networkLogProvider());
-        // STARTUP-WIRING(nearby devices): setPeerSink with the registry once it exists.
+        m_multicast = std::make_unique<MulticastService>(environment(), networkLogProvider());
+        // The registry hears the announcements once it exists (it is made after this).
+        if (m_nearbyDevices)
+            m_multicast->setPeerSink(m_nearbyDevices.get());
     }
     return *m_multicast;
+}
+
+DiscoveryClient &AppContainer::discoveryClientProvider()
+{
+    if (!m_discoveryClient)
+        m_discoveryClient = std::make_unique<DiscoveryClient>(httpClientsProvider().quickClient(),
+            deviceInfoProvider().state(), securityProvider().state().certificateHash, environment(),
+            networkLogProvider());
+    return *m_discoveryClient;
+}
+
+NearbyDevicesService &AppContainer::nearbyDevicesProvider()
+{
+    if (!m_nearbyDevices) {
+        auto adapters = std::make_unique<DiscoveryAdapters>();
+        adapters->probes = std::make_unique<DiscoveryClientProbes>(
+            [this]() -> DiscoveryClient & { return discoveryClientProvider(); });
+        adapters->multicast = std::make_unique<MulticastServiceControl>(multicastProvider());
+        NearbyDevicesService::Dependencies deps;
+        deps.client = adapters->probes.get();
+        deps.multicast = adapters->multicast.get();
+        deps.environment = &environment();
+        deps.networkLog = &networkLogProvider();
+        auto nearby = std::make_unique<NearbyDevicesService>(deps);
+        adapters->serverRegistry = std::make_unique<ServerPeerRegistry>(*nearby);
+        // STARTUP-WIRING(favorites): setPairedDevices with the paired-devices store.
+        multicastProvider().setPeerSink(nearby.get());
+        m_adapters = std::move(adapters);
+        m_nearbyDevices = std::move(nearby);
+    }
+    return *m_nearbyDevices;
+}
+
+MdnsService &AppContainer::mdnsProvider()
+{
+    if (!m_mdns)
+        m_mdns = std::make_unique<MdnsService>(std::make_unique<AvahiDnsSdBackend>(),
+            nearbyDevicesProvider(), environment(), networkLogProvider());
+    return *m_mdns;
+}
+
+DiscoveryService &AppContainer::discoveryServiceProvider()
+{
+    if (!m_discoveryService) {
+        NearbyDevicesService &nearby = nearbyDevicesProvider();
+        if (!m_adapters->mdns)
+            m_adapters->mdns = std::make_unique<MdnsServiceControl>(mdnsProvider());
+        DiscoveryService::Dependencies deps;
+        deps.registry = &nearby;
+        deps.mdns = m_adapters->mdns.get();
+        // STARTUP-WIRING(favorites): deps.paired with the paired-devices store.
+        deps.networkLog = &networkLogProvider();
+        deps.settings = [this] { return settingsProvider().state(); };
+        deps.runningServerPort = [this] { return environment().runningServerPort(); };
+        deps.scanAddresses = [this] { return networkStateProvider().scanAddresses(); };
+        m_discoveryService = std::make_unique<DiscoveryService>(std::move(deps));
+    }
+    return *m_discoveryService;
 }
 
 bool AppContainer::hasMulticast() const

@@ -14,8 +14,13 @@
 namespace parcelo {
 
 class AppWindowPresenter;
+class ContainerEnvironment;
+class DiscoveryClient;
+class DiscoveryService;
 class LanguageSwitcher;
+class MdnsService;
 class MulticastService;
+class NearbyDevicesService;
 class NetworkStateService;
 class NetworkLogService;
 class PeerFingerprintCache;
@@ -95,13 +100,20 @@ public:
     const std::shared_ptr<PeerFingerprintCache> &fingerprintCacheProvider();
     PeerHttpClients &httpClientsProvider();
     MulticastService &multicastProvider();
+    DiscoveryClient &discoveryClientProvider();
+    NearbyDevicesService &nearbyDevicesProvider();
+    MdnsService &mdnsProvider();
+    DiscoveryService &discoveryServiceProvider();
 
     // True once the entry has been made; for shut-down paths that must not create one.
     bool hasMulticast() const;
     bool hasServer() const;
 
 private:
-    class MulticastEnvironmentImpl;
+    class DnsSdControlImpl;
+    struct DiscoveryAdapters;
+
+    ContainerEnvironment &environment();
 
     OwnDeviceSources ownDeviceSources();
 
@@ -118,8 +130,14 @@ private:
     std::unique_ptr<ServerService> m_server;
     std::shared_ptr<PeerFingerprintCache> m_fingerprintCache;
     std::unique_ptr<PeerHttpClients> m_httpClients;
-    std::unique_ptr<MulticastEnvironmentImpl> m_multicastEnvironment;
+    std::unique_ptr<ContainerEnvironment> m_environment;
+    std::unique_ptr<DnsSdControlImpl> m_dnsSdControl;
     std::unique_ptr<MulticastService> m_multicast;
+    std::unique_ptr<DiscoveryClient> m_discoveryClient;
+    std::unique_ptr<DiscoveryAdapters> m_adapters;
+    std::unique_ptr<NearbyDevicesService> m_nearbyDevices;
+    std::unique_ptr<MdnsService> m_mdns;
+    std::unique_ptr<DiscoveryService> m_discoveryService;
 };
 
 // The application's version as the package gives it, without a build number.

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/headlessshellhost.h"
-#include "app/localelanguageswitcher.h"
+#include "i18n/localelanguageswitcher.h"
 #include "app/readdeviceinfo.h"
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
