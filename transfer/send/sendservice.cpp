@@ -1,0 +1,499 @@
+#include "transfer/send/sendservice.h"
+
+#include "core/log/networklogservice.h"
+#include "core/records/apiroute.h"
+#include "core/records/preuploadrequestdto.h"
+#include "core/records/preuploadresponsedto.h"
+#include "core/security/passwordhash.h"
+#include "core/util/ids.h"
+#include "net/http/requesterrordescription.h"
+#include "transfer/favorites/favoritedevicesservice.h"
+#include "transfer/progress/statsline.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/detachedtask.h"
+#include "transfer/send/senduihost.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
+namespace parcelo {
+
+namespace {
+
+QString favoriteName(const std::optional<FavoriteDevice> &favorite, const Device &target)
+{
+    if (!favorite)
+        return target.alias;
+    return favorite->editedAlias.value_or(favorite->alias);
+}
+
+QString describeForLog(const PeerHttpResult &result)
+{
+    return escapeForLog(describeRequestError(result));
+}
+
+QString answerMessage(const PeerHttpResult &result)
+{
+    if (result.body.is_object()) {
+        const auto it = result.body.find("message");
+        if (it != result.body.end() && it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+    } else if (result.body.is_string()) {
+        return QString::fromStdString(result.body.get<std::string>());
+    }
+    return {};
+}
+
+} // namespace
+
+SendService::SendService(Dependencies dependencies, QObject *parent)
+    : QObject(parent),
+      StateNotifier<SendSessionMap>(std::make_shared<const QMap<QString, SendSessionState>>()),
+      m_deps(std::move(dependencies)),
+      m_logger(QStringLiteral("SendService"))
+{
+}
+
+SendService::~SendService() = default;
+
+qint64 SendService::nowMs() const
+{
+    return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void SendService::addNetworkLog(const QString &line) const
+{
+    if (m_deps.networkLog)
+        m_deps.networkLog->addLog(line);
+}
+
+bool SendService::isViewPresent() const
+{
+    return m_deps.ui && m_deps.ui->isViewPresent();
+}
+
+void SendService::notify(TransferNoticeKind kind, const QString &device, int count, const QString &detail)
+{
+    if (isViewPresent())
+        m_deps.ui->showNotice(TransferNotice{kind, device, count, detail});
+}
+
+std::optional<SendSessionState> SendService::session(const QString &sessionId) const
+{
+    const auto it = state()->constFind(sessionId);
+    if (it == state()->cend())
+        return std::nullopt;
+    return *it;
+}
+
+void SendService::updateSession(const QString &sessionId,
+                                const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change)
+{
+    const auto it = state()->constFind(sessionId);
+    if (it == state()->cend())
+        return;
+    std::optional<SendSessionState> next = change(*it);
+    if (!next)
+        return;
+    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+    map->insert(sessionId, std::move(*next));
+    setState(std::move(map));
+}
+
+void SendService::setFile(const QString &sessionId, const SendingFile &file)
+{
+    updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
+        SendSessionState next = s;
+        next.files.insert(file.file.id, file);
+        return next;
+    });
+}
+
+bool SendService::isSessionActive(const QString &sessionId) const
+{
+    const auto s = session(sessionId);
+    return s && s->status == SessionStatus::sending && s->cancelToken && !s->cancelToken->isCancelled();
+}
+
+QSet<QString> SendService::busyFingerprints() const
+{
+    QSet<QString> busy;
+    for (const SendSessionState &s : *state()) {
+        if (s.status == SessionStatus::waiting || s.status == SessionStatus::sending)
+            busy.insert(s.target.fingerprint.toLower());
+    }
+    return busy;
+}
+
+void SendService::removeSession(const QString &sessionId)
+{
+    if (!state()->contains(sessionId))
+        return;
+    // Progress first: dropping the last entry releases the wake lock.
+    if (m_deps.progress)
+        m_deps.progress->removeSession(sessionId);
+    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+    map->remove(sessionId);
+    setState(std::move(map));
+}
+
+void SendService::logStats(const QString &sessionId, const QString &resultCode)
+{
+    const auto s = session(sessionId);
+    if (!s)
+        return;
+    QList<TransferStatsItem> items;
+    for (const auto &[id, file] : s->files)
+        items.append(TransferStatsItem{file.file.size, file.status, file.status != FileStatus::skipped});
+    addNetworkLog(formatStatsLine(escapeForLog(s->target.alias), QStringLiteral("send"),
+                                  s->endTime.value_or(nowMs()), s->startTime, items, resultCode));
+}
+
+SendingFile SendService::toSendingFile(const CrossFile &file, bool withPreview)
+{
+    SendingFile sending;
+    sending.file.id = newRandomId();
+    sending.file.fileName = file.name;
+    sending.file.size = file.size;
+    sending.file.fileType = file.fileType;
+    if (file.timestamp)
+        sending.file.timestamp = file.timestamp->toMSecsSinceEpoch();
+    sending.file.fingerprint = file.fingerprint;
+    sending.file.alias = file.alias;
+    if (withPreview && file.fileType == FileType::text && file.bytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder(*file.bytes);
+        if (decoder.hasError())
+            throw std::runtime_error("The text to send is not valid UTF-8");
+        sending.file.preview = std::move(text);
+    }
+    sending.thumbnail = file.thumbnail;
+    sending.path = file.path;
+    sending.bytes = file.bytes;
+    return sending;
+}
+
+QCoro::Task<> SendService::sendToDevice(Device device)
+{
+    std::optional<FavoriteDevice> favorite;
+    if (m_deps.favorites)
+        favorite = m_deps.favorites->findByFingerprint(device.fingerprint);
+    QList<CrossFile> files;
+    if (m_deps.selection)
+        files = m_deps.selection->files();
+    co_await startSession(std::move(favorite), std::move(files), std::move(device));
+}
+
+QCoro::Task<> SendService::startSession(std::optional<FavoriteDevice> favorite, QList<CrossFile> files, Device target)
+{
+    QPointer<SendService> self(this);
+    for (const SendSessionState &running : *state()) {
+        if (running.target.fingerprint != target.fingerprint)
+            continue;
+        if (!isViewPresent())
+            co_return;
+        const QString runningId = running.sessionId;
+        const bool confirmed = co_await m_deps.ui->confirmCancelTransfer(running.target.alias, runningId);
+        if (self && confirmed)
+            cancelSession(runningId);
+        co_return;
+    }
+
+    if (!favorite || !favorite->pairId) {
+        if (m_deps.requestPairing)
+            co_await m_deps.requestPairing(target);
+        co_return;
+    }
+
+    if (files.isEmpty()) {
+        notify(TransferNoticeKind::noFilesSelected, target.alias);
+        co_return;
+    }
+
+    auto cancelToken = std::make_shared<CancelToken>();
+    const QString sessionId = newRandomId();
+    if (m_deps.pinPeer)
+        m_deps.pinPeer(target);
+    const bool withPreview = files.size() == 1;
+    OrderedMap<QString, SendingFile> sendingFiles;
+    for (const CrossFile &file : files) {
+        SendingFile sending = toSendingFile(file, withPreview);
+        sendingFiles.insert(sending.file.id, std::move(sending));
+    }
+
+    SendSessionState created;
+    created.sessionId = sessionId;
+    created.status = SessionStatus::waiting;
+    created.target = target;
+    created.files = std::move(sendingFiles);
+    created.cancelToken = cancelToken;
+    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+    map->insert(sessionId, created);
+    setState(std::move(map));
+
+    co_await negotiate(sessionId, std::move(favorite), std::move(files));
+}
+
+QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDevice> favorite,
+                                     QList<CrossFile> selection)
+{
+    QPointer<SendService> self(this);
+    const std::optional<SendSessionState> start = session(sessionId);
+    if (!start)
+        co_return;
+    const Device target = start->target;
+    const QString name = favoriteName(favorite, target);
+    const auto cancelToken = start->cancelToken;
+
+    PreUploadRequestDto dto;
+    dto.pairId = *favorite->pairId;
+    for (const auto &[id, file] : start->files)
+        dto.files.insert(id, file.file);
+    const Json requestJson = dto.toJson();
+
+    std::optional<bool> overwrite;
+    if (m_deps.settings && m_deps.settings().overwriteExisting)
+        overwrite = true;
+    std::optional<QString> password;
+    bool firstPrompt = true;
+
+    PeerHttpResult result;
+    while (true) {
+        addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias) +
+                      QStringLiteral(", ") + target.ip);
+        Json body = requestJson;
+        if (password)
+            body[kPasswordHashKey] = hashPassword(*password).toStdString();
+        if (overwrite)
+            body["overwriteFiles"] = *overwrite;
+
+        PeerHttpRequest request;
+        request.method = PeerHttpMethod::Post;
+        request.url = urlForPath(QString::fromLatin1(kPreUploadPath), target.ip, target.port);
+        request.jsonBody = std::move(body);
+        request.expectedFingerprint = target.fingerprint;
+        request.cancelToken = followCancelToken(cancelToken);
+        result = co_await m_deps.waitRequest(std::move(request));
+        if (!self)
+            co_return;
+        if (result.ok())
+            break;
+
+        addNetworkLog(describeForLog(result));
+        const int status = result.status.value_or(0);
+        if (result.hasAnswer() && status == 423) {
+            std::optional<QString> answer;
+            if (isViewPresent()) {
+                const bool pinMode = answerMessage(result).startsWith(QStringLiteral("PIN"));
+                answer = co_await m_deps.ui->askPassword(name, firstPrompt, pinMode);
+                if (!self)
+                    co_return;
+            }
+            firstPrompt = false;
+            if (answer && state()->contains(sessionId)) {
+                password = *answer;
+                continue;
+            }
+            notify(TransferNoticeKind::uploadCanceled, name);
+            removeSession(sessionId);
+            co_return;
+        }
+        if (result.hasAnswer() && status == 428) {
+            std::optional<bool> answer;
+            if (isViewPresent()) {
+                answer = co_await m_deps.ui->askOverwrite(answerMessage(result).split(u'\n'));
+                if (!self)
+                    co_return;
+            }
+            if (answer && state()->contains(sessionId)) {
+                overwrite = *answer;
+                continue;
+            }
+            notify(TransferNoticeKind::uploadCanceled, name);
+            removeSession(sessionId);
+            co_return;
+        }
+        if (result.hasAnswer() && status == 401) {
+            notify(TransferNoticeKind::notPaired, name);
+            if (m_deps.requestPairing) {
+                // The offer to pair again follows the notice, view or not.
+                auto requestPairing = m_deps.requestPairing;
+                runDetached([](std::function<QCoro::Task<>(Device)> offer, Device device) -> QCoro::Task<> {
+                    co_await QCoro::sleepFor(kRepairDelay);
+                    co_await offer(device);
+                }(requestPairing, target), m_logger);
+            }
+            removeSession(sessionId);
+            co_return;
+        }
+        if (result.hasAnswer() && status == 403) {
+            notify(TransferNoticeKind::uploadNotAllowed, name);
+            removeSession(sessionId);
+            co_return;
+        }
+        if (result.hasAnswer() && status == 409) {
+            notify(TransferNoticeKind::busy, name);
+            removeSession(sessionId);
+            co_return;
+        }
+        if (!result.hasAnswer() && result.isConnectionError()) {
+            removeSession(sessionId);
+            const bool stillThere = m_deps.recheckDevice ? co_await m_deps.recheckDevice(target) : false;
+            if (!self)
+                co_return;
+            if (stillThere)
+                notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+            else
+                notify(TransferNoticeKind::offline, name);
+            co_return;
+        }
+        notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+        removeSession(sessionId);
+        co_return;
+    }
+
+    if (!state()->contains(sessionId))
+        co_return;
+
+    OrderedMap<QString, QString> tokens;
+    if (result.status != 204) {
+        std::optional<PreUploadResponseDto> answer;
+        QString decodeError;
+        try {
+            if (!result.body.is_object())
+                throw std::runtime_error("The pre-upload answer is not a JSON object");
+            answer = PreUploadResponseDto::fromJson(result.body);
+        } catch (const std::exception &e) {
+            decodeError = QString::fromUtf8(e.what());
+        }
+        if (!answer) {
+            updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
+                SendSessionState next = s;
+                next.status = SessionStatus::finishedWithErrors;
+                next.errorMessage = decodeError;
+                return next;
+            });
+            removeSession(sessionId);
+            co_return;
+        }
+        tokens = answer->files;
+        const QString remoteId = answer->sessionId;
+        updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
+            SendSessionState next = s;
+            next.remoteSessionId = remoteId;
+            return next;
+        });
+    }
+
+    if (tokens.isEmpty()) {
+        updateSession(sessionId, [](const SendSessionState &s) -> std::optional<SendSessionState> {
+            SendSessionState next = s;
+            next.status = SessionStatus::finished;
+            return next;
+        });
+        removeSession(sessionId);
+        co_return;
+    }
+
+    QHash<QString, qint64> sizes;
+    updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
+        SendSessionState next = s;
+        OrderedMap<QString, SendingFile> files;
+        for (const auto &[id, file] : s.files) {
+            SendingFile granted = file;
+            if (const QString *token = tokens.find(id)) {
+                granted.token = *token;
+                sizes.insert(id, file.file.size);
+            } else {
+                granted.status = FileStatus::skipped;
+            }
+            files.insert(id, std::move(granted));
+        }
+        next.files = std::move(files);
+        next.status = SessionStatus::sending;
+        return next;
+    });
+    if (m_deps.progress)
+        m_deps.progress->setFileSizes(sessionId, sizes);
+    co_await runUploads(sessionId, target, std::move(selection));
+}
+
+void SendService::cancelSession(const QString &sessionId)
+{
+    const auto s = session(sessionId);
+    if (!s)
+        return;
+    if (s->cancelToken)
+        s->cancelToken->cancel();
+    if (m_deps.pinPeer)
+        m_deps.pinPeer(s->target);
+    addNetworkLog(QStringLiteral("[TCP] Sending /CANCEL to ") + escapeForLog(s->target.alias) +
+                  QStringLiteral(", ") + s->target.ip);
+    runDetached(postCancel(s->target, s->remoteSessionId), m_logger);
+    const qint64 now = nowMs();
+    updateSession(sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
+        SendSessionState next = current;
+        next.endTime = now;
+        return next;
+    });
+    logStats(sessionId, QStringLiteral("canceled-by-sender"));
+    removeSession(sessionId);
+}
+
+QCoro::Task<> SendService::postCancel(Device target, std::optional<QString> remoteSessionId)
+{
+    if (!m_deps.quickRequest)
+        co_return;
+    PeerHttpRequest request;
+    request.method = PeerHttpMethod::Post;
+    request.url = url(ApiRoute::cancel, target.ip, target.port);
+    if (remoteSessionId)
+        request.query.emplace_back(QStringLiteral("sessionId"), *remoteSessionId);
+    request.expectedFingerprint = target.fingerprint;
+    QPointer<SendService> self(this);
+    const PeerHttpResult result = co_await m_deps.quickRequest(std::move(request));
+    if (self && !result.ok())
+        addNetworkLog(QStringLiteral("[TCP] Error /CANCEL ") + escapeForLog(target.alias) + QStringLiteral(": ") +
+                      describeForLog(result));
+}
+
+void SendService::onCanceledByReceiver(const QString &sessionId)
+{
+    const auto s = session(sessionId);
+    if (!s)
+        return;
+    if (s->cancelToken)
+        s->cancelToken->cancel();
+    const qint64 now = nowMs();
+    updateSession(sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
+        SendSessionState next = current;
+        next.status = SessionStatus::canceledByReceiver;
+        next.endTime = now;
+        return next;
+    });
+    notify(TransferNoticeKind::canceledByReceiver, s->target.alias);
+}
+
+bool SendService::cancelByReceiver(const QString &remoteSessionId, const QString &remoteIp,
+                                   const std::optional<QString> &peerFingerprint)
+{
+    for (const SendSessionState &s : *state()) {
+        if (s.remoteSessionId != remoteSessionId)
+            continue;
+        // Only the receiver itself, on its own certificate, may stop the session.
+        const bool sameCertificate =
+            peerFingerprint && peerFingerprint->compare(s.target.fingerprint, Qt::CaseInsensitive) == 0;
+        if (s.target.ip != remoteIp || s.status != SessionStatus::sending || !sameCertificate)
+            return false;
+        onCanceledByReceiver(s.sessionId);
+        return true;
+    }
+    return false;
+}
+
+} // namespace parcelo

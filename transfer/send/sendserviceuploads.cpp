@@ -1,0 +1,231 @@
+// The upload half of SendService: workers that stream the granted files and the end of
+// the session.
+#include "transfer/send/sendservice.h"
+
+#include "core/log/networklogservice.h"
+#include "core/records/apiroute.h"
+#include "net/http/requesterrordescription.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/senduihost.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QCoro/QCoroTimer>
+
+#include <vector>
+
+namespace parcelo {
+
+struct SendService::UploadRun {
+    QString sessionId;
+    std::optional<QString> remoteSessionId;
+    Device target;
+    QList<SendingFile> files; // the granted ones, in session order
+    qsizetype nextIndex = 0;
+    TransferProfile profile;
+    bool hadErrors = false;
+};
+
+QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<CrossFile> selection)
+{
+    QPointer<SendService> self(this);
+    const auto start = session(sessionId);
+    if (!start)
+        co_return;
+
+    auto run = std::make_shared<UploadRun>();
+    run->sessionId = sessionId;
+    run->remoteSessionId = start->remoteSessionId;
+    run->target = target;
+    QList<qint64> sizes;
+    for (const auto &[id, file] : start->files) {
+        if (file.token) {
+            run->files.append(file);
+            sizes.append(file.file.size);
+        }
+    }
+    run->profile = transferProfileFor(target, m_deps.thisIsDesktop);
+    const int workers = workerCountFor(run->profile, sizes);
+
+    const qint64 startTime = nowMs();
+    updateSession(sessionId, [startTime](const SendSessionState &s) -> std::optional<SendSessionState> {
+        SendSessionState next = s;
+        next.startTime = startTime;
+        return next;
+    });
+
+    // Tasks start at once; awaiting them one after another waits for all.
+    std::vector<QCoro::Task<>> running;
+    for (int i = 0; i < workers; ++i)
+        running.push_back(uploadWorker(run));
+    for (QCoro::Task<> &worker : running)
+        co_await std::move(worker);
+    if (!self)
+        co_return;
+
+    if (run->files.isEmpty() && !isSessionActive(sessionId))
+        co_return;
+    if (!state()->contains(sessionId))
+        co_return; // the user cancelled: its "[STATS]" line is written
+
+    const qint64 endTime = nowMs();
+    updateSession(sessionId, [endTime](const SendSessionState &s) -> std::optional<SendSessionState> {
+        SendSessionState next = s;
+        next.endTime = endTime;
+        return next;
+    });
+    const SendSessionState ended = *session(sessionId);
+
+    if (ended.status != SessionStatus::sending) {
+        addNetworkLog(QStringLiteral("[TCP] Uploading was canceled"));
+        logStats(sessionId, QStringLiteral("canceled"));
+        removeSession(sessionId);
+        co_return;
+    }
+
+    int finished = 0, failed = 0;
+    qint64 totalBytes = 0;
+    for (const auto &[id, file] : ended.files) {
+        if (file.status == FileStatus::finished)
+            ++finished;
+        else if (file.status == FileStatus::failed)
+            ++failed;
+        totalBytes += file.file.size;
+    }
+    const qint64 duration = endTime - ended.startTime.value_or(endTime);
+    logStats(sessionId, run->hadErrors ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"));
+    removeSession(sessionId);
+
+    const bool showSheet = m_deps.settings && m_deps.settings().uploadInfo;
+    if (!showSheet) {
+        if (failed == 0)
+            notify(TransferNoticeKind::uploadedTo, target.alias, finished);
+        else
+            notify(TransferNoticeKind::failedToUploadTo, target.alias, failed);
+    } else if (isViewPresent()) {
+        const bool clear =
+            co_await m_deps.ui->showUploadResult(target.alias, finished, failed, totalBytes, duration);
+        if (!self)
+            co_return;
+        if (clear && m_deps.selection && m_deps.selection->files() == selection)
+            m_deps.selection->clearFiles();
+    }
+    addNetworkLog(run->hadErrors ? QStringLiteral("[TCP] Uploading finished with errors")
+                                 : QStringLiteral("[TCP] Uploading finished successfully"));
+}
+
+QCoro::Task<> SendService::uploadWorker(std::shared_ptr<UploadRun> run)
+{
+    QPointer<SendService> self(this);
+    while (true) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || !isSessionActive(run->sessionId))
+            co_return;
+        if (run->nextIndex >= run->files.size())
+            co_return;
+        const SendingFile file = run->files.at(run->nextIndex++);
+        const bool failed = co_await uploadFile(run, file);
+        if (!self)
+            co_return;
+        if (failed)
+            run->hadErrors = true;
+    }
+}
+
+QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, SendingFile file)
+{
+    QPointer<SendService> self(this);
+    const QString sessionId = run->sessionId;
+    const QString fileId = file.file.id;
+    if (!file.token || !isSessionActive(sessionId))
+        co_return false;
+
+    const Device &target = run->target;
+    if (m_deps.pinPeer)
+        m_deps.pinPeer(target);
+    addNetworkLog(QStringLiteral("[TCP] Uploading ") + escapeForLog(file.file.fileName) + QStringLiteral(" to ") +
+                  escapeForLog(target.alias) + QStringLiteral(", ") + target.ip);
+    file.status = FileStatus::sending;
+    file.errorMessage.reset();
+    setFile(sessionId, file);
+
+    // The body is read from the file as the connection takes it, never whole.
+    std::unique_ptr<QIODevice> body;
+    QString error;
+    if (file.path) {
+        auto source = std::make_unique<QFile>(*file.path);
+        if (source->open(QIODevice::ReadOnly))
+            body = std::move(source);
+        else
+            error = QStringLiteral("Could not read ") + *file.path + QStringLiteral(": ") + source->errorString();
+    } else if (file.bytes) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(*file.bytes);
+        buffer->open(QIODevice::ReadOnly);
+        body = std::move(buffer);
+    } else {
+        error = QStringLiteral("The file has neither a path nor contents");
+    }
+
+    if (body) {
+        const auto current = session(sessionId);
+        if (!current || !current->cancelToken || current->cancelToken->isCancelled())
+            co_return false;
+
+        PeerHttpRequest request;
+        request.method = PeerHttpMethod::Post;
+        request.url = url(ApiRoute::upload, target.ip, target.port);
+        if (run->remoteSessionId)
+            request.query.emplace_back(QStringLiteral("sessionId"), *run->remoteSessionId);
+        request.query.emplace_back(QStringLiteral("fileId"), fileId);
+        request.query.emplace_back(QStringLiteral("token"), *file.token);
+        request.streamBody = body.get();
+        request.streamLength = file.file.size;
+        request.streamContentType = mimeTypeOf(file.file).toLatin1();
+        request.expectedFingerprint = target.fingerprint;
+        request.cancelToken = followCancelToken(current->cancelToken);
+        auto stopwatch = std::make_shared<QElapsedTimer>();
+        stopwatch->start();
+        request.onSendProgress = [self, stopwatch, sessionId, fileId](qint64 sent, qint64 total) {
+            if (!self || total <= 0 || stopwatch->elapsed() < kUploadProgressInterval.count())
+                return;
+            stopwatch->restart();
+            if (self->m_deps.progress)
+                self->m_deps.progress->setFileProgress(sessionId, fileId, double(sent) / double(total));
+        };
+
+        const PeerHttpResult result = co_await m_deps.uploadRequest(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.ok()) {
+            if (m_deps.progress)
+                m_deps.progress->setFileProgress(sessionId, fileId, 1.0);
+        } else {
+            if (!isSessionActive(sessionId))
+                co_return false; // cancelled: neither failed nor logged
+            error = describeRequestError(result);
+        }
+    }
+
+    if (!error.isEmpty()) {
+        if (!isSessionActive(sessionId))
+            co_return false;
+        addNetworkLog(QStringLiteral("[TCP] Error while uploading ") + escapeForLog(file.file.fileName) +
+                      QStringLiteral(": ") + escapeForLog(error));
+    }
+    if (!isSessionActive(sessionId))
+        co_return false;
+    const bool failed = !error.isEmpty();
+    file.status = failed ? FileStatus::failed : FileStatus::finished;
+    if (failed)
+        file.errorMessage = error;
+    setFile(sessionId, file);
+    if (m_deps.progress)
+        m_deps.progress->setFileStatus(sessionId, fileId, file.status);
+    co_return failed;
+}
+
+} // namespace parcelo
