@@ -10,6 +10,8 @@
 #include "support/clientfixtures.h"
 #include "testutil.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -18,7 +20,14 @@ using namespace parcelo::test;
 namespace {
 
 const QString kIp = QStringLiteral("127.0.0.1");
-constexpr int kServerPort = 41284; // free inside the test's own network namespace
+
+// A port free at the moment of asking: the server service takes a fixed port, not 0.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 class RecordingRegistry : public PeerRegistry
 {
@@ -68,11 +77,12 @@ protected:
         server = std::make_unique<ServerService>(std::move(deps));
         server->setRegistry(&registry);
         server->setWindowPresenter(&window);
-        ASSERT_TRUE(runTask(server->start(QStringLiteral("Desk Server"), kServerPort)).has_value());
+        ASSERT_TRUE(runTask(server->start(QStringLiteral("Desk Server"), serverPort)).has_value());
     }
 
     void TearDown() override { runTask(server->stop()); }
 
+    const int serverPort = freePort();
     NetworkLogService serverLog;
     RecordingRegistry registry;
     CountingWindow window;
@@ -92,11 +102,11 @@ TEST_F(DiscoveryAgainstServerTest, InfoAndHelloConfirmTheServer)
 {
     DiscoveryClient client(*quick, DeviceInfo{DeviceType::linux, QStringLiteral("Linux")},
                            fixtureIdentity().certificateHash, context, log);
-    const Device expected{kIp, kServerPort, serverFingerprint, QStringLiteral("Desk Server"),
+    const Device expected{kIp, serverPort, serverFingerprint, QStringLiteral("Desk Server"),
                           QStringLiteral("Linux"), DeviceType::linux};
 
-    EXPECT_EQ(runTask(client.fetchInfo(false, kIp, kServerPort, serverFingerprint.toUpper())), expected);
-    EXPECT_EQ(runTask(client.hello(serverFingerprint, kIp, kServerPort)), expected);
+    EXPECT_EQ(runTask(client.fetchInfo(false, kIp, serverPort, serverFingerprint.toUpper())), expected);
+    EXPECT_EQ(runTask(client.hello(serverFingerprint, kIp, serverPort)), expected);
 
     // The hello registered this device on the server side under the port it announced.
     ASSERT_EQ(registry.registered.size(), 1u);
@@ -110,13 +120,13 @@ TEST_F(DiscoveryAgainstServerTest, OwnServerIsNotDiscovered)
     // A client with the server's own fingerprint gets 412 from /info and 412 from /hello.
     DiscoveryClient self(*quick, DeviceInfo{DeviceType::linux, std::nullopt}, serverFingerprint,
                          context, log);
-    EXPECT_EQ(runTask(self.fetchInfo(true, kIp, kServerPort, std::nullopt)), std::nullopt);
-    EXPECT_EQ(runTask(self.hello(std::nullopt, kIp, kServerPort)), std::nullopt);
+    EXPECT_EQ(runTask(self.fetchInfo(true, kIp, serverPort, std::nullopt)), std::nullopt);
+    EXPECT_EQ(runTask(self.hello(std::nullopt, kIp, serverPort)), std::nullopt);
     EXPECT_TRUE(registry.registered.empty());
 }
 
 TEST_F(DiscoveryAgainstServerTest, ShowRequestReachesTheRunningInstance)
 {
-    EXPECT_TRUE(runTask(sendShowRequest(kServerPort, fixtureIdentity())));
+    EXPECT_TRUE(runTask(sendShowRequest(serverPort, fixtureIdentity())));
     EXPECT_TRUE(waitUntil([&] { return window.shown == 1; }));
 }
