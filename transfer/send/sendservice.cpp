@@ -223,7 +223,8 @@ QCoro::Task<> SendService::startSession(std::optional<FavoriteDevice> favorite, 
     OrderedMap<QString, SendingFile> sendingFiles;
     for (const CrossFile &file : files) {
         SendingFile sending = toSendingFile(file, withPreview);
-        sendingFiles.insert(sending.file.id, std::move(sending));
+        const QString id = sending.file.id;
+        sendingFiles.insert(id, std::move(sending));
     }
 
     SendSessionState created;
