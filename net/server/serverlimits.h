@@ -27,10 +27,11 @@ inline constexpr qint64 kMaxPreUploadBody = 16 * 1024 * 1024;
 // Open connections after the TLS handshake. At the cap the longest-idle connection makes
 // room for a new one, so idle sockets cannot lock peers out.
 inline constexpr int kMaxConnections = 128;
-// Connections still in their TLS handshake.
-inline constexpr int kMaxPendingHandshakes = 64;
+// Connections still in their TLS handshake. Silent sockets hold these slots until the
+// handshake time-out; beyond the limit new peers wait in the kernel backlog.
+inline constexpr int kMaxPendingHandshakes = 256;
 
-inline constexpr std::chrono::milliseconds kHandshakeTimeout{5000};
+inline constexpr std::chrono::milliseconds kHandshakeTimeout{3000};
 // From the first byte a connection may send until its whole header has arrived.
 inline constexpr std::chrono::milliseconds kHeaderReadTimeout{10000};
 // A kept-alive connection waiting for its next request. Longer than the clients' own
