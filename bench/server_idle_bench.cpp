@@ -147,14 +147,21 @@ int check(const QString &self)
         latencies.push_back(timer.elapsed());
         reply->deleteLater();
     }
+    manager.clearConnectionCache(); // the last kept-alive connection must not count below
     std::sort(latencies.begin(), latencies.end());
     waitMs(500);
     server.poll();
     const long rssAfter = rssKiB(server.process.processId());
 
     // Once the silent sockets pass the handshake and header time-outs, nothing is held.
-    waitMs(int(kHandshakeTimeout.count() + kHeaderReadTimeout.count()) + 2000);
-    server.poll();
+    QElapsedTimer drain;
+    drain.start();
+    while (drain.elapsed() < 40000) {
+        waitMs(200);
+        server.poll();
+        if (server.lastCount == 0)
+            break;
+    }
     const int remaining = server.lastCount;
 
     std::printf("idle TLS connections opened: %d (handshake completed: %d), silent TCP: %d\n", kIdleTls, encrypted,
@@ -165,8 +172,7 @@ int check(const QString &self)
                 static_cast<long long>(latencies.back()));
     std::printf("server RSS: %ld KiB idle, %ld KiB under load, %ld KiB after the requests\n", rssBefore, rssLoaded,
                 rssAfter);
-    std::printf("server connections %lld s after the load: %d\n",
-                static_cast<long long>((kHandshakeTimeout.count() + kHeaderReadTimeout.count() + 2000) / 1000), remaining);
+    std::printf("server connections left after the requests: %d, %.1f s later\n", remaining, drain.elapsed() / 1000.0);
     idle.clear();
     server.process.kill();
     server.process.waitForFinished();
