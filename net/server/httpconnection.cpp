@@ -62,7 +62,7 @@ void HttpConnection::start()
                 finishClose();
         });
     }
-    armTimer(kHeaderReadTimeout);
+    armTimer(m_timeouts.header);
     pump();
 }
 
@@ -167,7 +167,7 @@ bool HttpConnection::parseHeader()
     if (m_phase == Phase::Idle) {
         m_phase = Phase::Header;
         if (m_requestsServed > 0)
-            armTimer(kHeaderReadTimeout);
+            armTimer(m_timeouts.header);
     }
     if (!m_parser) {
         m_parser.emplace();
@@ -256,7 +256,7 @@ void HttpConnection::startRequest()
         body->finish();
         m_timer.stop();
     } else {
-        armTimer(kBodyIdleTimeout);
+        armTimer(m_timeouts.bodyIdle);
     }
 
     runRequest(QPointer<HttpConnection>(this), m_router, request,
@@ -280,7 +280,7 @@ bool HttpConnection::feedBody()
         }
         return false;
     }
-    armTimer(kBodyIdleTimeout);
+    armTimer(m_timeouts.bodyIdle);
 
     m_scratch.resize(std::min(room, kMaxBodyChunkBytes));
     auto &bodyBuffer = m_parser->get().body();
@@ -359,7 +359,7 @@ void HttpConnection::writeResponse()
 
     if (!close) {
         m_phase = Phase::Idle;
-        armTimer(kKeepAliveIdleTimeout);
+        armTimer(m_timeouts.keepAliveIdle);
         return;
     }
     if (!bodyFinished && !m_bodyMalformed && !m_peerFinished)
@@ -384,7 +384,7 @@ void HttpConnection::beginLinger()
 {
     m_phase = Phase::Lingering;
     m_lingerBytes = 0;
-    armTimer(kLingerTimeout);
+    armTimer(m_timeouts.linger);
 }
 
 void HttpConnection::closeGracefully()
@@ -434,7 +434,7 @@ void HttpConnection::onTimeout()
             return;
         if (!m_request->body->wantsMoreData()) {
             // The handler has not taken what arrived: the sender is not the one stalling.
-            armTimer(kBodyIdleTimeout);
+            armTimer(m_timeouts.bodyIdle);
             return;
         }
         m_request->body->fail(RequestBodyError::Kind::TimedOut);

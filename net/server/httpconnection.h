@@ -3,6 +3,7 @@
 #include "net/server/httprequest.h"
 #include "net/server/httpresponse.h"
 #include "net/server/router.h"
+#include "net/server/serverlimits.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -33,11 +34,20 @@ public:
         std::optional<QString> certificateFingerprint;
     };
 
+    struct Timeouts {
+        std::chrono::milliseconds header = kHeaderReadTimeout;
+        std::chrono::milliseconds keepAliveIdle = kKeepAliveIdleTimeout;
+        std::chrono::milliseconds bodyIdle = kBodyIdleTimeout;
+        std::chrono::milliseconds linger = kLingerTimeout;
+    };
+
     // Takes ownership of io. The router is shared with the server's current route table.
     HttpConnection(QIODevice *io, std::shared_ptr<const Router> router, Peer peer,
                    QObject *parent = nullptr);
     ~HttpConnection() override;
 
+    // Before start(); the server's limits apply otherwise.
+    void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
     void start();
     // Closes at once: the socket is aborted and a request in flight loses its body.
     void abort();
@@ -102,6 +112,7 @@ private:
     bool m_pumpAgain = false;
     qint64 m_lingerBytes = 0;
     int m_requestsServed = 0;
+    Timeouts m_timeouts;
     QTimer m_timer;
     std::chrono::steady_clock::time_point m_lastActivity;
 };

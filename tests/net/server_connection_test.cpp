@@ -9,6 +9,7 @@
 #include "testutil.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <boost/beast/http.hpp>
@@ -83,7 +84,7 @@ struct Harness {
     std::unique_ptr<HttpConnection> connection;
     bool closed = false;
 
-    Harness()
+    explicit Harness(std::optional<HttpConnection::Timeouts> timeouts = std::nullopt)
     {
         router->addRoute({"GET", "/hello", [](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
                               co_return HttpResponse::text(200, "hi " + r->query.query().toUtf8());
@@ -107,6 +108,8 @@ struct Harness {
         connection = std::make_unique<HttpConnection>(transport, router,
                                                       HttpConnection::Peer{QHostAddress::LocalHost, 5000, {}});
         QObject::connect(connection.get(), &HttpConnection::closed, [this] { closed = true; });
+        if (timeouts)
+            connection->setTimeouts(*timeouts);
         connection->start();
     }
     void send(const QByteArray &bytes) { transport->receive(bytes); }
@@ -296,6 +299,50 @@ TEST(ServerConnection, HalfClosedClientStillGetsItsAnswer)
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].body, "abc");
     EXPECT_EQ(responses[0].connection, "close");
+}
+
+TEST(ServerConnection, SilentOrStalledPeersAreDisconnected)
+{
+    using namespace std::chrono;
+    // Short time-outs stand in for the server's seconds; what matters is which wait
+    // each phase is bounded by.
+    const HttpConnection::Timeouts shortTimeouts{milliseconds(150), milliseconds(300), milliseconds(150),
+                                                 milliseconds(150)};
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool expectAnswer;
+    };
+    const std::vector<Case> cases = {
+        {"never sends a byte", "", false},
+        {"header never completes", "GET /hello HTTP/1.1\r\nHost: x\r\n", false},
+        {"kept alive after an answer, then silent", "GET /hello HTTP/1.1\r\n\r\n", true},
+        {"body stalls half way", "POST /read HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(shortTimeouts);
+        h.send(c.bytes);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        ASSERT_TRUE(test::waitUntil([&] { return h.closed; }, seconds(3)));
+        EXPECT_EQ(h.responses().size(), c.expectAnswer ? 1u : 0u);
+        if (c.expectAnswer)
+            EXPECT_GE(elapsed.elapsed(), 250) << "the keep-alive wait, not the header time-out, applies";
+        if (QByteArray(c.name).startsWith("body"))
+            EXPECT_TRUE(test::waitUntil([&] { return !h.lastBodyError.isEmpty(); }));
+    }
+}
+
+TEST(ServerConnection, HandlerThatWaitsForAPersonIsNotTimedOut)
+{
+    using namespace std::chrono;
+    Harness h(HttpConnection::Timeouts{milliseconds(100), milliseconds(100), milliseconds(100), milliseconds(100)});
+    h.send("POST /hold HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
+    QTest::qWait(400);
+    EXPECT_FALSE(h.closed) << "a complete request waits for its handler without limit";
+    h.gate.release();
+    EXPECT_EQ(h.awaitResponses(1).at(0).body, "2");
 }
 
 } // namespace
