@@ -1,5 +1,8 @@
 #include "net/http/peerhttpexchange.h"
 
+#include "core/json/jsondecodeerror.h"
+#include "core/json/jsonparse.h"
+
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
@@ -26,11 +29,13 @@ nlohmann::ordered_json decodeBody(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
-    auto decoded = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
-                                                 /*allow_exceptions=*/false);
-    if (decoded.is_discarded())
+    // Peer answers are outside input: parse with the shared depth and UTF-8 limits, and
+    // keep a body that is not acceptable JSON as its text.
+    try {
+        return parseJson(bytes, u"answer"_s);
+    } catch (const JsonDecodeError &) {
         return QString::fromUtf8(bytes).toStdString();
-    return decoded;
+    }
 }
 
 } // namespace
