@@ -2,6 +2,7 @@
 
 #include "app/containerenvironment.h"
 #include "app/containererror.h"
+#include "app/favoritespairedaccess.h"
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
@@ -22,6 +23,11 @@
 #include "net/network/networkstateservice.h"
 #include "net/server/peerregistry.h"
 #include "net/server/serverservice.h"
+#include "transfer/favorites/favoritedevicesservice.h"
+#include "transfer/history/receivehistoryservice.h"
+#include "transfer/progress/screensaverwakelock.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "transfer/selection/selectedfilesservice.h"
 
 #include <QCoreApplication>
 
@@ -81,6 +87,7 @@ struct AppContainer::DiscoveryAdapters
     std::unique_ptr<MulticastServiceControl> multicast;
     std::unique_ptr<ServerPeerRegistry> serverRegistry;
     std::unique_ptr<MdnsServiceControl> mdns;
+    std::unique_ptr<FavoritesPairedAccess> paired;
 };
 
 AppContainer::AppContainer(AppOverrides overrides, AppServices services)
@@ -100,6 +107,7 @@ AppContainer::~AppContainer()
         m_multicast->setPeerSink(nullptr);
     m_adapters.reset();
     m_nearbyDevices.reset();
+    m_transferProgress.reset();
 }
 
 ContainerEnvironment &AppContainer::environment()
@@ -290,7 +298,8 @@ NearbyDevicesService &AppContainer::nearbyDevicesProvider()
         deps.networkLog = &networkLogProvider();
         auto nearby = std::make_unique<NearbyDevicesService>(deps);
         adapters->serverRegistry = std::make_unique<ServerPeerRegistry>(*nearby);
-        // STARTUP-WIRING(favorites): setPairedDevices with the paired-devices store.
+        adapters->paired = std::make_unique<FavoritesPairedAccess>(favoriteDevicesProvider());
+        nearby->setPairedDevices(adapters->paired.get());
         multicastProvider().setPeerSink(nearby.get());
         m_adapters = std::move(adapters);
         m_nearbyDevices = std::move(nearby);
@@ -315,7 +324,7 @@ DiscoveryService &AppContainer::discoveryServiceProvider()
         DiscoveryService::Dependencies deps;
         deps.registry = &nearby;
         deps.mdns = m_adapters->mdns.get();
-        // STARTUP-WIRING(favorites): deps.paired with the paired-devices store.
+        deps.paired = m_adapters->paired.get();
         deps.networkLog = &networkLogProvider();
         deps.settings = [this] { return settingsProvider().state(); };
         deps.runningServerPort = [this] { return environment().runningServerPort(); };
@@ -323,6 +332,41 @@ DiscoveryService &AppContainer::discoveryServiceProvider()
         m_discoveryService = std::make_unique<DiscoveryService>(std::move(deps));
     }
     return *m_discoveryService;
+}
+
+FavoriteDevicesService &AppContainer::favoriteDevicesProvider()
+{
+    if (!m_favorites)
+        m_favorites = std::make_unique<FavoriteDevicesService>(persistenceProvider()->prefs());
+    return *m_favorites;
+}
+
+ReceiveHistoryService &AppContainer::receiveHistoryProvider()
+{
+    if (!m_receiveHistory) {
+        const auto &persistence = persistenceProvider();
+        m_receiveHistory = std::make_unique<ReceiveHistoryService>(
+            persistence->prefs(), persistence->appSupportDir());
+    }
+    return *m_receiveHistory;
+}
+
+TransferProgressService &AppContainer::transferProgressProvider()
+{
+    if (!m_transferProgress) {
+        // The display stays awake while any transfer runs.
+        if (!m_wakeLock)
+            m_wakeLock = std::make_unique<ScreenSaverWakeLock>();
+        m_transferProgress = std::make_unique<TransferProgressService>(m_wakeLock.get());
+    }
+    return *m_transferProgress;
+}
+
+SelectedFilesService &AppContainer::selectedFilesProvider()
+{
+    if (!m_selectedFiles)
+        m_selectedFiles = std::make_unique<SelectedFilesService>();
+    return *m_selectedFiles;
 }
 
 bool AppContainer::hasMulticast() const

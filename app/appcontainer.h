@@ -17,6 +17,11 @@ class AppWindowPresenter;
 class ContainerEnvironment;
 class DiscoveryClient;
 class DiscoveryService;
+class FavoriteDevicesService;
+class ReceiveHistoryService;
+class SelectedFilesService;
+class TransferProgressService;
+class WakeLock;
 class LanguageSwitcher;
 class MdnsService;
 class MulticastService;
@@ -105,6 +110,12 @@ public:
     MdnsService &mdnsProvider();
     DiscoveryService &discoveryServiceProvider();
 
+    // Pairing and transfers.
+    FavoriteDevicesService &favoriteDevicesProvider();
+    ReceiveHistoryService &receiveHistoryProvider();
+    TransferProgressService &transferProgressProvider();
+    SelectedFilesService &selectedFilesProvider();
+
     // True once the entry has been made; for shut-down paths that must not create one.
     bool hasMulticast() const;
     bool hasServer() const;
@@ -138,6 +149,11 @@ private:
     std::unique_ptr<NearbyDevicesService> m_nearbyDevices;
     std::unique_ptr<MdnsService> m_mdns;
     std::unique_ptr<DiscoveryService> m_discoveryService;
+    std::unique_ptr<FavoriteDevicesService> m_favorites;
+    std::unique_ptr<ReceiveHistoryService> m_receiveHistory;
+    std::unique_ptr<WakeLock> m_wakeLock;
+    std::unique_ptr<TransferProgressService> m_transferProgress;
+    std::unique_ptr<SelectedFilesService> m_selectedFiles;
 };
 
 // The application's version as the package gives it, without a build number.

@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
 #include "app/headlessshellhost.h"
-#include "i18n/localelanguageswitcher.h"
 #include "app/readdeviceinfo.h"
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
 #include "core/records/filedto.h"
 #include "core/util/platform.h"
+#include "i18n/localelanguageswitcher.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/http/showrequest.h"

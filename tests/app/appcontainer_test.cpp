@@ -7,7 +7,10 @@
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
 #include "net/http/peerhttpclients.h"
+#include "net/nearby/nearbydevicesservice.h"
+#include "net/server/serverservice.h"
 #include "testutil.h"
+#include "transfer/favorites/favoritedevicesservice.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +127,43 @@ TEST_F(AppContainerTest, OwnDeviceWithoutServerOrAddress)
     EXPECT_EQ(own.fingerprint, sharedIdentity().certificateHash);
     EXPECT_EQ(own.deviceModel, QStringLiteral("Test OS 1"));
     EXPECT_EQ(own.deviceType, kOwnDeviceType);
+}
+
+TEST_F(AppContainerTest, OwnDeviceFollowsTheServerWithoutBeingReadAgain)
+{
+    AppContainer container {fullOverrides()};
+    DerivedValue<Device> &own = container.ownDeviceProvider();
+    std::vector<int> toldPorts;
+    own.addListener([&](const Device &, const Device &next) { toldPorts.push_back(next.port); });
+
+    // Ports well away from the default, so no other test's server is in the way.
+    runTask(container.serverProvider().start(QStringLiteral("Desk"), 47311));
+    EXPECT_EQ(own.state().port, 47311);
+    EXPECT_EQ(own.state().alias, QStringLiteral("Desk"));
+    runTask(container.serverProvider().restartWith(QStringLiteral("Desk"), 47312));
+    EXPECT_EQ(own.state().port, 47312);
+    runTask(container.serverProvider().stop());
+    EXPECT_EQ(own.state().port, -1);
+    EXPECT_EQ(own.state().alias, QStringLiteral("-"));
+    // Told once per distinct value, never for an unchanged device.
+    EXPECT_EQ(toldPorts, (std::vector<int> {47311, -1, 47312, -1}));
+}
+
+TEST_F(AppContainerTest, DiscoveryReadsThePairedDevicesStore)
+{
+    AppContainer container {fullOverrides()};
+    FavoriteDevice paired;
+    paired.id = QStringLiteral("id1");
+    paired.fingerprint = QStringLiteral("ff");
+    paired.ip = QStringLiteral("10.0.0.2");
+    paired.port = 41284;
+    paired.alias = QStringLiteral("Phone");
+    runTask(container.favoriteDevicesProvider().addOrReplace(paired));
+    // The registry writes changed addresses back into the same store.
+    runTask(container.nearbyDevicesProvider().updatePairedAddress(
+        QStringLiteral("ff"), QStringLiteral("Phone"), QStringLiteral("10.0.0.9"), 41284));
+    ASSERT_EQ(container.favoriteDevicesProvider().state()->size(), 1);
+    EXPECT_EQ(container.favoriteDevicesProvider().state()->first().ip, QStringLiteral("10.0.0.9"));
 }
 
 TEST(ComputeOwnDeviceTest, TakesFirstAddressAndRunningServer)

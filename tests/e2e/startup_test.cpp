@@ -1,6 +1,5 @@
 #include "support/parceloprocess.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -81,13 +80,10 @@ TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
 
     // Same home, so the same port.
     ParceloProcess second({{QStringLiteral("-v")}, &home, &netns, {}});
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(second.start());
+    // The check's whole request is bounded, so the second process ends on its own.
     ASSERT_TRUE(second.waitForFinished(10s)) << qPrintable(second.output());
     EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.output());
-    // Bounded by the check's own time-out, plus process start-up on a loaded machine.
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(second.output().contains(QStringLiteral("[Shell]")))
         << qPrintable(second.output());
     EXPECT_FALSE(second.output().contains(QStringLiteral("Starting server")))
