@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/localeresolver.h"
+#include "i18n/localescope.h"
 #include "i18n/platformlocale.h"
 #include "i18n/textcatalog.h"
 
@@ -13,7 +14,6 @@
 
 namespace parcelo {
 
-class LocaleScope;
 
 // The locale service: which language the interface speaks, every catalogue built so far
 // (English from the start, the others on demand, none ever dropped), and the published
