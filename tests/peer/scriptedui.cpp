@@ -24,7 +24,8 @@ QCoro::Task<bool> ScriptedUi::confirmCancelTransfer(QString, QString)
 
 QCoro::Task<std::optional<QString>> ScriptedUi::askPassword(QString, bool firstPrompt, bool pinMode)
 {
-    print(QStringLiteral("prompt password first=%1 pin=%2").arg(firstPrompt).arg(pinMode));
+    const auto text = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    print(QStringLiteral("prompt password first=") + text(firstPrompt) + QStringLiteral(" pin=") + text(pinMode));
     if (passwords.empty())
         co_return std::nullopt;
     QString next = passwords.front();
