@@ -90,6 +90,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/nginx/key.pem" -out "$w
   -days 1 -subj /CN=bench 2>/dev/null
 cat > "$work/nginx/nginx.conf" <<CONF
 daemon off;
+user root;
 worker_processes 1;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log;
