@@ -1,17 +1,14 @@
 // The paired devices store and its stored list.
+#include "core/json/jsonparse.h"
 #include "core/persistence/preferencesstore.h"
-#include "transfer/favorites/favoritedevicesservice.h"
-
 #include "testutil.h"
+#include "transfer/favorites/favoritedevicesservice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "core/json/jsonparse.h"
-
 #include <unistd.h>
 
 using namespace parcelo;
@@ -44,7 +41,8 @@ protected:
     void storeThree()
     {
         for (const char *name : {"first", "second", "third"})
-            test::runTask(service->addOrReplace(device(QString::fromLatin1(name), QString::fromLatin1(name))));
+            test::runTask(service->addOrReplace(
+                device(QString::fromLatin1(name), QString::fromLatin1(name))));
     }
     // A fresh service reading the stored list.
     QStringList storedAliases()
@@ -58,8 +56,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    PreferencesStore prefs{prefsPath()};
-    std::unique_ptr<FavoriteDevicesService> service = std::make_unique<FavoriteDevicesService>(prefs);
+    PreferencesStore prefs {prefsPath()};
+    std::unique_ptr<FavoriteDevicesService> service
+        = std::make_unique<FavoriteDevicesService>(prefs);
 };
 
 TEST_F(Favorites, AddOrReplaceKeepsThePositionOfAPairedFingerprint)
@@ -70,7 +69,7 @@ TEST_F(Favorites, AddOrReplaceKeepsThePositionOfAPairedFingerprint)
     again.pairId = QStringLiteral("new-pair");
     again.editedAlias = QStringLiteral("Kitchen");
     test::runTask(service->addOrReplace(again));
-    EXPECT_EQ(aliases(), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(aliases(), (QStringList {"first", "second", "third"}));
     EXPECT_EQ(service->state()->at(1), again);
     EXPECT_EQ(storedAliases(), aliases());
 }
@@ -78,8 +77,7 @@ TEST_F(Favorites, AddOrReplaceKeepsThePositionOfAPairedFingerprint)
 TEST_F(Favorites, MoveTakesTheFinalIndex)
 {
     const std::tuple<int, int, QStringList> cases[] = {
-        {0, 2, {"second", "third", "first"}},
-        {2, 0, {"third", "first", "second"}},
+        {0, 2, {"second", "third", "first"}}, {2, 0, {"third", "first", "second"}},
         {1, 1, {"first", "second", "third"}},
         {0, 5, {"first", "second", "third"}}, // out of range: nothing moves
     };
@@ -102,14 +100,15 @@ TEST_F(Favorites, UpdateAddressChangesOnlyWhatDiffers)
     const FavoriteDeviceList before = service->state();
     const QDateTime stored = QFileInfo(prefsPath()).lastModified();
 
-    test::runTask(service->updateAddress(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("1.1.1.1"), 1));
-    test::runTask(service->updateAddress(QStringLiteral("second"), QStringLiteral("second"),
-                                         QStringLiteral("192.168.1.2"), 41284));
+    test::runTask(service->updateAddress(
+        QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("1.1.1.1"), 1));
+    test::runTask(service->updateAddress(
+        QStringLiteral("second"), QStringLiteral("second"), QStringLiteral("192.168.1.2"), 41284));
     EXPECT_EQ(service->state(), before) << "same list object: watchers are not told";
     EXPECT_EQ(QFileInfo(prefsPath()).lastModified(), stored);
 
-    test::runTask(service->updateAddress(QStringLiteral("second"), QStringLiteral("Renamed"),
-                                         QStringLiteral("192.168.1.9"), 5000));
+    test::runTask(service->updateAddress(
+        QStringLiteral("second"), QStringLiteral("Renamed"), QStringLiteral("192.168.1.9"), 5000));
     const FavoriteDevice &changed = service->state()->at(1);
     EXPECT_EQ(changed.alias, QStringLiteral("Renamed"));
     EXPECT_EQ(changed.ip, QStringLiteral("192.168.1.9"));
@@ -121,15 +120,19 @@ TEST_F(Favorites, UpdateAddressChangesOnlyWhatDiffers)
 TEST_F(Favorites, RemoveDropsEveryEntryOfTheFingerprint)
 {
     // Two entries of one fingerprint exist only in a list edited outside the program.
-    const QString a = QString::fromUtf8(encodeJson(device(QStringLiteral("dup"), QStringLiteral("one")).toJson()));
-    const QString b = QString::fromUtf8(encodeJson(device(QStringLiteral("dup"), QStringLiteral("two")).toJson()));
-    const QString c = QString::fromUtf8(encodeJson(device(QStringLiteral("keep"), QStringLiteral("three")).toJson()));
+    const QString a = QString::fromUtf8(
+        encodeJson(device(QStringLiteral("dup"), QStringLiteral("one")).toJson()));
+    const QString b = QString::fromUtf8(
+        encodeJson(device(QStringLiteral("dup"), QStringLiteral("two")).toJson()));
+    const QString c = QString::fromUtf8(
+        encodeJson(device(QStringLiteral("keep"), QStringLiteral("three")).toJson()));
     prefs.setStringList(QStringLiteral("devices"), {a, QStringLiteral("{broken"), b, c});
     service = std::make_unique<FavoriteDevicesService>(prefs);
-    EXPECT_EQ(aliases(), (QStringList{"one", "two", "three"})) << "a damaged entry is dropped, the rest kept";
+    EXPECT_EQ(aliases(), (QStringList {"one", "two", "three"}))
+        << "a damaged entry is dropped, the rest kept";
     test::runTask(service->remove(QStringLiteral("dup")));
-    EXPECT_EQ(aliases(), QStringList{"three"});
-    EXPECT_EQ(storedAliases(), QStringList{"three"});
+    EXPECT_EQ(aliases(), QStringList {"three"});
+    EXPECT_EQ(storedAliases(), QStringList {"three"});
 }
 
 TEST_F(Favorites, AFailedSaveKeepsTheOldList)

@@ -1,16 +1,14 @@
 // The receive history: debounced and immediate writes in virtual time, edits, deletions.
+#include "core/json/jsonparse.h"
 #include "core/persistence/preferencesstore.h"
-#include "transfer/history/receivehistoryservice.h"
-
 #include "testutil.h"
+#include "transfer/history/receivehistoryservice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "core/json/jsonparse.h"
 
 using namespace parcelo;
 
@@ -35,14 +33,14 @@ public:
     }
 
 private:
-    std::chrono::milliseconds m_now{0};
-    std::chrono::milliseconds m_due{0};
+    std::chrono::milliseconds m_now {0};
+    std::chrono::milliseconds m_due {0};
     std::function<void()> m_fire;
 };
 
 HistoryEntryInput input(const QString &name, const QString &fingerprint = QStringLiteral("fp-a"))
 {
-    return HistoryEntryInput{name, FileType::text, 3, fingerprint, QStringLiteral("Laptop")};
+    return HistoryEntryInput {name, FileType::text, 3, fingerprint, QStringLiteral("Laptop")};
 }
 
 class History : public ::testing::Test
@@ -59,7 +57,10 @@ protected:
     }
 
     // Counts writes of "files" by comparing what is stored.
-    int storedCount() const { return prefs.getStringList(QStringLiteral("files")).value_or(QStringList()).size(); }
+    int storedCount() const
+    {
+        return prefs.getStringList(QStringLiteral("files")).value_or(QStringList()).size();
+    }
     QStringList names() const
     {
         QStringList out;
@@ -78,7 +79,7 @@ protected:
 
     QTemporaryDir dir;
     QString receiveDir;
-    PreferencesStore prefs{dir.filePath(QStringLiteral("preferences.json"))};
+    PreferencesStore prefs {dir.filePath(QStringLiteral("preferences.json"))};
     FakeTimer *timer = nullptr;
     std::unique_ptr<ReceiveHistoryService> service;
 };
@@ -104,19 +105,22 @@ TEST_F(History, ABurstOfNewEntriesIsWrittenOnceASecondAfterTheLast)
 
 TEST_F(History, ANewerFileOfTheSameNameReplacesItsEntry)
 {
-    test::runTask(service->addEntries({input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"))}));
+    test::runTask(
+        service->addEntries({input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"))}));
     test::runTask(service->markRead([](const HistoryEntry &) { return true; }));
     test::runTask(service->addEntry(input(QStringLiteral("a.txt"))));
-    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(names(), (QStringList {"a.txt", "b.txt"}));
     EXPECT_TRUE(service->state()->first().unread);
     EXPECT_EQ(service->unreadCount(), 1);
 }
 
 TEST_F(History, EditsWriteAtOnceIncludingPendingAdditions)
 {
-    test::runTask(service->addEntries({input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b"))}));
+    test::runTask(service->addEntries(
+        {input(QStringLiteral("a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b"))}));
     EXPECT_EQ(storedCount(), 0);
-    test::runTask(service->markRead([](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-b"); }));
+    test::runTask(service->markRead(
+        [](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-b"); }));
     EXPECT_EQ(storedCount(), 2) << "the pending additions are written with the edit";
     EXPECT_FALSE(timer->isActive()) << "no second write follows";
     EXPECT_FALSE(service->hasPendingSave());
@@ -142,34 +146,37 @@ TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
 {
     touch(QStringLiteral("sub/a.txt"));
     touch(QStringLiteral("b.txt"));
-    test::runTask(service->addEntries({input(QStringLiteral("sub/a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b")),
-                                       input(QStringLiteral("gone.txt"))}));
+    test::runTask(service->addEntries(
+        {input(QStringLiteral("sub/a.txt")), input(QStringLiteral("b.txt"), QStringLiteral("fp-b")),
+            input(QStringLiteral("gone.txt"))}));
     const QString idOfA = service->state()->first().id;
 
     test::runTask(service->removeEntry(idOfA));
     EXPECT_FALSE(QFile::exists(receiveDir + QStringLiteral("/sub/a.txt")));
     EXPECT_TRUE(QDir(receiveDir + QStringLiteral("/sub")).exists()) << "the folder stays";
     test::runTask(service->removeEntry(QStringLiteral("no-such-id")));
-    EXPECT_EQ(names(), (QStringList{"b.txt", "gone.txt"}));
+    EXPECT_EQ(names(), (QStringList {"b.txt", "gone.txt"}));
 
     // A file already deleted by hand is no failure.
-    test::runTask(service->removeEntries([](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-a"); }));
-    EXPECT_EQ(names(), QStringList{"b.txt"});
+    test::runTask(service->removeEntries(
+        [](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-a"); }));
+    EXPECT_EQ(names(), QStringList {"b.txt"});
     EXPECT_EQ(storedCount(), 1);
     EXPECT_TRUE(QFile::exists(receiveDir + QStringLiteral("/b.txt")));
 
     // A hand-edited store that points outside the receive folder deletes nothing there.
     const QString victim = dir.filePath(QStringLiteral("victim.txt"));
     QFile(victim).open(QIODevice::WriteOnly);
-    HistoryEntry evil{QStringLiteral("e"), QStringLiteral("../victim.txt"), FileType::text, 1,
-                      QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, true};
+    HistoryEntry evil {QStringLiteral("e"), QStringLiteral("../victim.txt"), FileType::text, 1,
+        QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, true};
     HistoryEntry absolute = evil;
     absolute.id = QStringLiteral("abs");
     absolute.fileName = victim;
-    prefs.setStringList(QStringLiteral("files"), {QString::fromUtf8(encodeJson(evil.toJson())),
-                                                  QString::fromUtf8(encodeJson(absolute.toJson())),
-                                                  QStringLiteral("{damaged")});
-    service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::make_unique<FakeTimer>());
+    prefs.setStringList(QStringLiteral("files"),
+        {QString::fromUtf8(encodeJson(evil.toJson())),
+            QString::fromUtf8(encodeJson(absolute.toJson())), QStringLiteral("{damaged")});
+    service
+        = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::make_unique<FakeTimer>());
     EXPECT_EQ(service->state()->size(), 2) << "the damaged entry is dropped";
     EXPECT_EQ(service->historyEntryFilePath(evil), std::nullopt);
     test::runTask(service->removeEntries([](const HistoryEntry &) { return true; }));

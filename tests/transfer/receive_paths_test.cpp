@@ -1,20 +1,18 @@
 // Names, paths and file writing of the receiving side.
 #include "net/server/httprequest.h"
+#include "testutil.h"
 #include "transfer/receive/filesaver.h"
 #include "transfer/receive/filesystemerror.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/uploaderrors.h"
-
-#include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 
 using namespace parcelo;
 
@@ -106,14 +104,18 @@ TEST_F(ReceiveFolder, FindAvailablePathSkipsTakenAndReservedNames)
 {
     write(QStringLiteral("a.txt"));
     QDir().mkpath(path(QStringLiteral("a-2.txt"))); // a folder takes the name too
-    EXPECT_TRUE(QFile::link(QStringLiteral("/nonexistent"), path(QStringLiteral("a-3.txt")))); // a dangling link too
-    const QSet<QString> reserved{path(QStringLiteral("a-4.txt"))};
-    EXPECT_EQ(findAvailablePath(QStringLiteral("a.txt"), false, dir.path(), reserved), path(QStringLiteral("a-5.txt")));
-    EXPECT_EQ(findAvailablePath(QStringLiteral("a.txt"), true, dir.path(), reserved), path(QStringLiteral("a.txt")));
-    EXPECT_EQ(findAvailablePath(QStringLiteral("a.txt"), true, dir.path(), {path(QStringLiteral("a.txt"))}),
-              path(QStringLiteral("a-4.txt")));
+    EXPECT_TRUE(QFile::link(
+        QStringLiteral("/nonexistent"), path(QStringLiteral("a-3.txt")))); // a dangling link too
+    const QSet<QString> reserved {path(QStringLiteral("a-4.txt"))};
+    EXPECT_EQ(findAvailablePath(QStringLiteral("a.txt"), false, dir.path(), reserved),
+        path(QStringLiteral("a-5.txt")));
+    EXPECT_EQ(findAvailablePath(QStringLiteral("a.txt"), true, dir.path(), reserved),
+        path(QStringLiteral("a.txt")));
+    EXPECT_EQ(findAvailablePath(
+                  QStringLiteral("a.txt"), true, dir.path(), {path(QStringLiteral("a.txt"))}),
+        path(QStringLiteral("a-4.txt")));
     EXPECT_EQ(findAvailablePath(QStringLiteral("../new/deep/b.txt"), false, dir.path(), {}),
-              path(QStringLiteral("new/deep/b.txt")));
+        path(QStringLiteral("new/deep/b.txt")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("new/deep"))).isDir());
 }
 
@@ -121,12 +123,14 @@ TEST_F(ReceiveFolder, FindAvailablePathRefusesAFolderLinkLeadingOut)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), path(QStringLiteral("out"))));
-    EXPECT_THROW(findAvailablePath(QStringLiteral("out/x.txt"), false, dir.path(), {}), FileSystemError);
+    EXPECT_THROW(
+        findAvailablePath(QStringLiteral("out/x.txt"), false, dir.path(), {}), FileSystemError);
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
     EXPECT_EQ(pathUnderDirectory(dir.path(), QStringLiteral("out/x.txt")), std::nullopt);
     EXPECT_EQ(pathUnderDirectory(dir.path(), QStringLiteral("../x.txt")), std::nullopt);
     EXPECT_EQ(pathUnderDirectory(dir.path(), QStringLiteral("/etc/passwd")), std::nullopt);
-    EXPECT_EQ(pathUnderDirectory(dir.path(), QStringLiteral("sub/x.txt")), path(QStringLiteral("sub/x.txt")));
+    EXPECT_EQ(pathUnderDirectory(dir.path(), QStringLiteral("sub/x.txt")),
+        path(QStringLiteral("sub/x.txt")));
 }
 
 TEST_F(ReceiveFolder, MoveIntoPlaceNeverClobbersWithoutOverwrite)
@@ -154,13 +158,21 @@ TEST_F(ReceiveFolder, MoveIntoPlaceNeverClobbersWithoutOverwrite)
 TEST(UploadErrorInfo, MapsFailuresToCodes)
 {
     auto info = [](auto error) { return uploadErrorInfo(std::make_exception_ptr(error)); };
-    EXPECT_EQ(info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), ENOSPC)).code, "DISK_FULL");
-    EXPECT_EQ(info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), EDQUOT)).code, "DISK_FULL");
-    const UploadErrorInfo denied = info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), EACCES));
+    EXPECT_EQ(
+        info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), ENOSPC)).code,
+        "DISK_FULL");
+    EXPECT_EQ(
+        info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), EDQUOT)).code,
+        "DISK_FULL");
+    const UploadErrorInfo denied
+        = info(FileSystemError::fromErrno(QStringLiteral("w"), QStringLiteral("/p"), EACCES));
     EXPECT_EQ(denied.code, "WRITE_FAILED");
-    EXPECT_TRUE(denied.detail.contains(QStringLiteral("path = '/p'"))) << denied.detail.toStdString();
-    EXPECT_TRUE(denied.detail.contains(QStringLiteral("errno = 13"))) << denied.detail.toStdString();
-    EXPECT_EQ(info(FileSystemError(QStringLiteral("w"), QStringLiteral("/p"))).code, "WRITE_FAILED");
+    EXPECT_TRUE(denied.detail.contains(QStringLiteral("path = '/p'")))
+        << denied.detail.toStdString();
+    EXPECT_TRUE(denied.detail.contains(QStringLiteral("errno = 13")))
+        << denied.detail.toStdString();
+    EXPECT_EQ(
+        info(FileSystemError(QStringLiteral("w"), QStringLiteral("/p"))).code, "WRITE_FAILED");
     const UploadErrorInfo canceled = info(UploadCanceledSignal());
     EXPECT_EQ(canceled.code, "SESSION_INVALID");
     EXPECT_EQ(canceled.detail, "Upload canceled");
@@ -187,7 +199,8 @@ TEST_F(StreamToFile, WritesTheWholeBodyAndReportsTheCount)
     StreamOptions options;
     options.expectedSize = 3 * 1024 * 1024 + 3;
     options.progress = [&](qint64 n) { reports << n; };
-    feed({QByteArray(100, 'a'), QByteArray(2 * 1024 * 1024, 'b'), QByteArray(1024 * 1024 - 97, 'c')});
+    feed({QByteArray(100, 'a'), QByteArray(2 * 1024 * 1024, 'b'),
+        QByteArray(1024 * 1024 - 97, 'c')});
     const qint64 count = test::runTask(streamToFile(path(QStringLiteral("t")), options, request));
     EXPECT_EQ(count, options.expectedSize);
     EXPECT_EQ(read(QStringLiteral("t")).size(), options.expectedSize);
@@ -200,7 +213,8 @@ TEST_F(StreamToFile, StopsAtTheDeclaredSizeAndAtCancelLeavingNothing)
     StreamOptions options;
     options.expectedSize = 10;
     feed({QByteArray(8, 'a'), QByteArray(8, 'b')});
-    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("long")), options, request)), UploadException);
+    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("long")), options, request)),
+        UploadException);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("long"))));
 
     request = std::make_shared<HttpRequest>();
@@ -212,7 +226,8 @@ TEST_F(StreamToFile, StopsAtTheDeclaredSizeAndAtCancelLeavingNothing)
         canceled = true;
         request->body->append(QByteArray(1024 * 1024, 'b'));
     });
-    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("cut")), options, request)), UploadCanceledSignal);
+    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("cut")), options, request)),
+        UploadCanceledSignal);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("cut"))));
 }
 
@@ -222,7 +237,8 @@ TEST_F(StreamToFile, RefusesAnExistingTemporaryName)
     StreamOptions options;
     options.expectedSize = 1;
     feed({"x"});
-    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("planted")), options, request)), FileSystemError);
+    EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("planted")), options, request)),
+        FileSystemError);
     EXPECT_EQ(read(QStringLiteral("planted")), "keep");
 }
 

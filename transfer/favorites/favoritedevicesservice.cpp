@@ -5,7 +5,6 @@
 #include "core/persistence/preferencesstore.h"
 
 #include <QStringList>
-
 #include <exception>
 
 namespace parcelo {
@@ -13,14 +12,16 @@ namespace parcelo {
 QList<FavoriteDevice> loadFavoriteDevices(const PreferencesStore &prefs, const Logger &logger)
 {
     QList<FavoriteDevice> devices;
-    const QStringList texts = prefs.getStringList(QString::fromLatin1(prefkeys::kDevices)).value_or(QStringList());
+    const QStringList texts
+        = prefs.getStringList(QString::fromLatin1(prefkeys::kDevices)).value_or(QStringList());
     for (const QString &text : texts) {
         try {
-            devices.append(FavoriteDevice::fromJson(parseJson(text.toUtf8(), QStringLiteral("FavoriteDevice"))));
+            devices.append(FavoriteDevice::fromJson(
+                parseJson(text.toUtf8(), QStringLiteral("FavoriteDevice"))));
         } catch (const std::exception &error) {
             // One damaged entry must not cost the user every other pairing.
             logger.warning(QStringLiteral("Dropping a stored paired device that does not decode"),
-                           QString::fromUtf8(error.what()));
+                QString::fromUtf8(error.what()));
         }
     }
     return devices;
@@ -36,8 +37,9 @@ void saveFavoriteDevices(PreferencesStore &prefs, const QList<FavoriteDevice> &d
 }
 
 FavoriteDevicesService::FavoriteDevicesService(PreferencesStore &prefs)
-    : StateNotifier<FavoriteDeviceList>(std::make_shared<const QList<FavoriteDevice>>()), m_prefs(prefs),
-      m_logger(QStringLiteral("FavoriteDevices"))
+    : StateNotifier<FavoriteDeviceList>(std::make_shared<const QList<FavoriteDevice>>())
+    , m_prefs(prefs)
+    , m_logger(QStringLiteral("FavoriteDevices"))
 {
     setState(std::make_shared<const QList<FavoriteDevice>>(loadFavoriteDevices(m_prefs, m_logger)));
 }
@@ -52,7 +54,7 @@ QCoro::Task<> FavoriteDevicesService::addOrReplace(FavoriteDevice device)
 {
     QList<FavoriteDevice> list = *state();
     auto it = std::find_if(list.begin(), list.end(),
-                           [&](const FavoriteDevice &d) { return d.fingerprint == device.fingerprint; });
+        [&](const FavoriteDevice &d) { return d.fingerprint == device.fingerprint; });
     if (it != list.end())
         *it = std::move(device);
     else
@@ -61,11 +63,12 @@ QCoro::Task<> FavoriteDevicesService::addOrReplace(FavoriteDevice device)
     co_return;
 }
 
-QCoro::Task<> FavoriteDevicesService::updateAddress(QString fingerprint, QString alias, QString ip, int port)
+QCoro::Task<> FavoriteDevicesService::updateAddress(
+    QString fingerprint, QString alias, QString ip, int port)
 {
     QList<FavoriteDevice> list = *state();
     auto it = std::find_if(list.begin(), list.end(),
-                           [&](const FavoriteDevice &d) { return d.fingerprint == fingerprint; });
+        [&](const FavoriteDevice &d) { return d.fingerprint == fingerprint; });
     if (it == list.end() || (it->alias == alias && it->ip == ip && it->port == port))
         co_return;
     it->alias = alias;
@@ -100,7 +103,8 @@ std::optional<FavoriteDevice> FavoriteDevicesService::findById(const QString &id
     return std::nullopt;
 }
 
-std::optional<FavoriteDevice> FavoriteDevicesService::findByFingerprint(const QString &fingerprint) const
+std::optional<FavoriteDevice> FavoriteDevicesService::findByFingerprint(
+    const QString &fingerprint) const
 {
     for (const FavoriteDevice &device : *state()) {
         if (device.fingerprint == fingerprint)

@@ -4,9 +4,8 @@
 #include "core/records/favoritedevice.h"
 #include "core/state/statenotifier.h"
 
-#include <QList>
 #include <QCoro/QCoroTask>
-
+#include <QList>
 #include <memory>
 #include <optional>
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSet>
 #include <QStringList>
-
 #include <exception>
 
 namespace parcelo {
@@ -17,14 +16,16 @@ namespace parcelo {
 QList<HistoryEntry> loadReceiveHistory(const PreferencesStore &prefs, const Logger &logger)
 {
     QList<HistoryEntry> entries;
-    const QStringList texts = prefs.getStringList(QString::fromLatin1(prefkeys::kFiles)).value_or(QStringList());
+    const QStringList texts
+        = prefs.getStringList(QString::fromLatin1(prefkeys::kFiles)).value_or(QStringList());
     for (const QString &text : texts) {
         try {
-            entries.append(HistoryEntry::fromJson(parseJson(text.toUtf8(), QStringLiteral("HistoryEntry"))));
+            entries.append(
+                HistoryEntry::fromJson(parseJson(text.toUtf8(), QStringLiteral("HistoryEntry"))));
         } catch (const std::exception &error) {
             // A damaged entry is dropped; the rest of the Inbox stays.
             logger.warning(QStringLiteral("Dropping a stored history entry that does not decode"),
-                           QString::fromUtf8(error.what()));
+                QString::fromUtf8(error.what()));
         }
     }
     return entries;
@@ -39,12 +40,14 @@ void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &ent
     prefs.setStringList(QString::fromLatin1(prefkeys::kFiles), texts);
 }
 
-ReceiveHistoryService::ReceiveHistoryService(PreferencesStore &prefs, QString receiveDir,
-                                             std::unique_ptr<DebounceTimer> timer, Clock clock)
-    : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>()), m_prefs(prefs),
-      m_receiveDir(std::move(receiveDir)), m_timer(std::move(timer)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
-      m_logger(QStringLiteral("ReceiveHistory"))
+ReceiveHistoryService::ReceiveHistoryService(
+    PreferencesStore &prefs, QString receiveDir, std::unique_ptr<DebounceTimer> timer, Clock clock)
+    : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>())
+    , m_prefs(prefs)
+    , m_receiveDir(std::move(receiveDir))
+    , m_timer(std::move(timer))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_logger(QStringLiteral("ReceiveHistory"))
 {
     setState(std::make_shared<const QList<HistoryEntry>>(loadReceiveHistory(m_prefs, m_logger)));
 }
@@ -70,7 +73,7 @@ void ReceiveHistoryService::scheduleSave()
                 co_await self->flush();
             } catch (const std::exception &error) {
                 self->m_logger.warning(QStringLiteral("Could not save receive history"),
-                                       QString::fromUtf8(error.what()));
+                    QString::fromUtf8(error.what()));
             }
         };
         task(this);
@@ -86,8 +89,8 @@ QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
 {
     QList<HistoryEntry> added;
     for (const HistoryEntryInput &input : inputs) {
-        added.append(HistoryEntry{newRandomId(), input.fileName, input.fileType, input.fileSize,
-                                  m_clock().toUTC(), input.fingerprint, input.alias, true});
+        added.append(HistoryEntry {newRandomId(), input.fileName, input.fileType, input.fileSize,
+            m_clock().toUTC(), input.fingerprint, input.alias, true});
     }
     if (added.isEmpty())
         co_return;
@@ -143,7 +146,8 @@ QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
         co_await m_queue.lock();
         SerialQueue::Releaser releaser(m_queue);
         QList<HistoryEntry> next = *state();
-        const auto it = std::find_if(next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
+        const auto it = std::find_if(
+            next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
         if (it == next.end())
             co_return;
         removed = it->fileName;
@@ -178,8 +182,8 @@ void ReceiveHistoryService::deleteStoredFile(const QString &fileName)
 {
     const std::optional<QString> path = pathUnderDirectory(m_receiveDir, fileName);
     if (!path) {
-        m_logger.warning(QStringLiteral("Not deleting a history file outside the receive folder: ") +
-                         escapeForLog(fileName));
+        m_logger.warning(QStringLiteral("Not deleting a history file outside the receive folder: ")
+            + escapeForLog(fileName));
         return;
     }
     QFile::remove(*path); // already gone or not removable: the entry is gone either way
@@ -192,7 +196,8 @@ std::optional<QString> ReceiveHistoryService::historyEntryFilePath(const History
 
 int ReceiveHistoryService::unreadCount() const
 {
-    return int(std::count_if(state()->begin(), state()->end(), [](const HistoryEntry &e) { return e.unread; }));
+    return int(std::count_if(
+        state()->begin(), state()->end(), [](const HistoryEntry &e) { return e.unread; }));
 }
 
 } // namespace parcelo

@@ -7,10 +7,9 @@
 #include "transfer/history/debouncetimer.h"
 #include "transfer/history/historyentryinput.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,7 +24,7 @@ using HistoryEntryTest = std::function<bool(const HistoryEntry &)>;
 
 // New entries are written this long after the last change, so a burst of received files
 // costs one write of the whole list.
-inline constexpr std::chrono::milliseconds kHistorySaveDelay{1000};
+inline constexpr std::chrono::milliseconds kHistorySaveDelay {1000};
 
 // The Inbox's list of received files, newest first, kept under the preference "files".
 // Every change and every write is a step of one serial queue; a failed step fails only
@@ -38,8 +37,8 @@ public:
     // receiveDir: the folder the entries' fileNames are relative to. Loads the stored
     // list at once.
     ReceiveHistoryService(PreferencesStore &prefs, QString receiveDir,
-                          std::unique_ptr<DebounceTimer> timer = std::make_unique<QtDebounceTimer>(),
-                          Clock clock = {});
+        std::unique_ptr<DebounceTimer> timer = std::make_unique<QtDebounceTimer>(),
+        Clock clock = {});
 
     QCoro::Task<> addEntry(HistoryEntryInput input);
     QCoro::Task<> addEntries(QList<HistoryEntryInput> inputs);

@@ -8,7 +8,7 @@ namespace parcelo {
 
 namespace {
 constexpr qint64 kMaxDurationMs = qint64(1) << 62;
-constexpr std::array<const char *, 4> kUnits{"B", "KiB", "MiB", "GiB"};
+constexpr std::array<const char *, 4> kUnits {"B", "KiB", "MiB", "GiB"};
 } // namespace
 
 QString formatByteSize(qint64 bytes)
@@ -19,13 +19,14 @@ QString formatByteSize(qint64 bytes)
         value /= 1024;
         ++unit;
     }
-    const QString number = unit == 0 ? QString::number(std::llround(value)) : QString::number(value, 'f', 1);
+    const QString number
+        = unit == 0 ? QString::number(std::llround(value)) : QString::number(value, 'f', 1);
     return number + u' ' + QString::fromLatin1(kUnits[size_t(unit)]);
 }
 
 QString formatStatsLine(const QString &alias, const QString &direction, qint64 endTimeMs,
-                        std::optional<qint64> startTimeMs, const QList<TransferStatsItem> &items,
-                        const QString &resultCode)
+    std::optional<qint64> startTimeMs, const QList<TransferStatsItem> &items,
+    const QString &resultCode)
 {
     qint64 total = 0, done = 0, ok = 0, failed = 0, skipped = 0;
     for (const TransferStatsItem &item : items) {
@@ -41,14 +42,15 @@ QString formatStatsLine(const QString &alias, const QString &direction, qint64 e
             ++failed;
         }
     }
-    const qint64 ms = startTimeMs ? std::clamp<qint64>(endTimeMs - *startTimeMs, 0, kMaxDurationMs) : 0;
+    const qint64 ms
+        = startTimeMs ? std::clamp<qint64>(endTimeMs - *startTimeMs, 0, kMaxDurationMs) : 0;
     const qint64 speed = ms == 0 ? 0 : qint64(std::llround(double(done) * 1000.0 / double(ms)));
-    return QStringLiteral("[STATS] ") + direction + u' ' + resultCode + QStringLiteral(" with ") + alias +
-           QStringLiteral(": ") + formatByteSize(done) + u'/' + formatByteSize(total) +
-           QStringLiteral(" transferred, ") + QString::number(ok) + QStringLiteral(" ok, ") +
-           QString::number(failed) + QStringLiteral(" failed, ") + QString::number(skipped) +
-           QStringLiteral(" skipped, ") + QString::number(ms) + QStringLiteral("ms, ") + formatByteSize(speed) +
-           QStringLiteral("/s");
+    return QStringLiteral("[STATS] ") + direction + u' ' + resultCode + QStringLiteral(" with ")
+        + alias + QStringLiteral(": ") + formatByteSize(done) + u'/' + formatByteSize(total)
+        + QStringLiteral(" transferred, ") + QString::number(ok) + QStringLiteral(" ok, ")
+        + QString::number(failed) + QStringLiteral(" failed, ") + QString::number(skipped)
+        + QStringLiteral(" skipped, ") + QString::number(ms) + QStringLiteral("ms, ")
+        + formatByteSize(speed) + QStringLiteral("/s");
 }
 
 } // namespace parcelo

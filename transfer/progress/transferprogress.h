@@ -8,9 +8,10 @@
 namespace parcelo {
 
 // The progress of one transfer session, incoming or outgoing. Replaced as a whole.
-struct TransferProgress {
-    QHash<QString, qint64> sizes;        // file id -> bytes
-    QHash<QString, double> progress;     // file id -> fraction 0.0 .. 1.0
+struct TransferProgress
+{
+    QHash<QString, qint64> sizes; // file id -> bytes
+    QHash<QString, double> progress; // file id -> fraction 0.0 .. 1.0
     QHash<QString, FileStatus> statuses; // finished and failed only
     qint64 totalBytes = 0;
     qint64 transferredBytes = 0;

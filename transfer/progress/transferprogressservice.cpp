@@ -17,8 +17,8 @@ qint64 roundedShare(double fraction, qint64 size)
 } // namespace
 
 TransferProgressService::TransferProgressService(WakeLock *wakeLock)
-    : StateNotifier<TransferProgressMap>(std::make_shared<const QHash<QString, TransferProgress>>()),
-      m_wakeLock(wakeLock)
+    : StateNotifier<TransferProgressMap>(std::make_shared<const QHash<QString, TransferProgress>>())
+    , m_wakeLock(wakeLock)
 {
 }
 
@@ -40,7 +40,8 @@ void TransferProgressService::publish(const QString &sessionId, const TransferPr
     setState(std::move(next));
 }
 
-void TransferProgressService::setFileSizes(const QString &sessionId, const QHash<QString, qint64> &sizes)
+void TransferProgressService::setFileSizes(
+    const QString &sessionId, const QHash<QString, qint64> &sizes)
 {
     if (sizes.isEmpty())
         return;
@@ -69,7 +70,8 @@ void TransferProgressService::setFileSizes(const QString &sessionId, const QHash
     publish(sessionId, next);
 }
 
-void TransferProgressService::setFileProgress(const QString &sessionId, const QString &fileId, double fraction)
+void TransferProgressService::setFileProgress(
+    const QString &sessionId, const QString &fileId, double fraction)
 {
     fraction = std::clamp(fraction, 0.0, 1.0);
     holdWakeLock();
@@ -81,18 +83,19 @@ void TransferProgressService::setFileProgress(const QString &sessionId, const QS
     const qint64 size = next.sizes.value(fileId, 0);
     const qint64 oldShare = previous == next.progress.cend() ? 0 : roundedShare(*previous, size);
     next.progress.insert(fileId, fraction);
-    next.transferredBytes =
-        std::clamp<qint64>(next.transferredBytes + roundedShare(fraction, size) - oldShare, 0, next.totalBytes);
+    next.transferredBytes = std::clamp<qint64>(
+        next.transferredBytes + roundedShare(fraction, size) - oldShare, 0, next.totalBytes);
     publish(sessionId, next);
 }
 
-void TransferProgressService::setFileStatus(const QString &sessionId, const QString &fileId, FileStatus status)
+void TransferProgressService::setFileStatus(
+    const QString &sessionId, const QString &fileId, FileStatus status)
 {
     if (status != FileStatus::finished && status != FileStatus::failed)
         return;
     TransferProgress next = progressOf(sessionId);
-    if (state()->contains(sessionId) && next.statuses.value(fileId, FileStatus::queue) == status &&
-        next.statuses.contains(fileId))
+    if (state()->contains(sessionId) && next.statuses.value(fileId, FileStatus::queue) == status
+        && next.statuses.contains(fileId))
         return;
     next.statuses.insert(fileId, status);
     publish(sessionId, next);

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <memory>
 
 namespace parcelo {

@@ -7,8 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-
+#include <QTimer>
 #include <cerrno>
+#include <coroutine>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -23,10 +24,12 @@ namespace {
 class TempFile
 {
 public:
-    explicit TempFile(QString path) : m_path(std::move(path))
+    explicit TempFile(QString path)
+        : m_path(std::move(path))
     {
         // O_EXCL: the name is fresh, so anything already there (a planted link) is refused.
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        m_fd = ::open(
+            QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (m_fd < 0)
             throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), m_path, errno);
     }
@@ -43,7 +46,8 @@ public:
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                throw FileSystemError::fromErrno(QStringLiteral("Cannot write to file"), m_path, errno);
+                throw FileSystemError::fromErrno(
+                    QStringLiteral("Cannot write to file"), m_path, errno);
             }
             data += n;
             size -= n;
@@ -70,70 +74,146 @@ bool deleteFileQuietly(const QString &path, const QString &loggerName, const QSt
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
         return true;
     const int error = errno;
-    Logger(loggerName).warning(warningText, FileSystemError::fromErrno(QStringLiteral("Cannot delete file"), path, error).describe());
+    Logger(loggerName)
+        .warning(warningText,
+            FileSystemError::fromErrno(QStringLiteral("Cannot delete file"), path, error)
+                .describe());
     return false;
 }
+
+namespace {
+
+// Resumes the awaiting coroutine once, from the event loop, after the body's next change.
+// Disconnecting at the first emission means no later emission can reach a finished awaiter.
+struct BodyChange
+{
+    RequestBody *body;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        connection = QObject::connect(body, &RequestBody::changed, body, [this, waiter] {
+            QObject::disconnect(connection);
+            QTimer::singleShot(0, body, [waiter] { waiter.resume(); });
+        });
+    }
+    void await_resume() noexcept { }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> nextBodyChunk(HttpRequestPtr request)
+{
+    RequestBody *body = request->body.get();
+    if (!body->wasReadRequested())
+        Q_EMIT body->readRequested(); // lets an "Expect: 100-continue" sender start
+    while (body->bufferedBytes() == 0 && !body->isComplete() && !body->hasFailed()
+        && !body->isCanceled()) {
+        BodyChange change {body, {}};
+        co_await change;
+    }
+    std::optional<QByteArray> chunk;
+    chunk = co_await body->read();
+    co_return chunk;
+}
+
+namespace {
+
+// The writing half of streamToFile as an object, not a lambda: g++ 12 can leave a lambda
+// that captures coroutine locals by reference pointing at stale copies after a suspension.
+class BlockWriter
+{
+public:
+    BlockWriter(const QString &path, StreamOptions options)
+        : m_file(path)
+        , m_options(std::move(options))
+    {
+        m_stopwatch.start();
+    }
+
+    void write(const QByteArray &block)
+    {
+        if (m_options.canceled && m_options.canceled())
+            throw UploadCanceledSignal();
+        m_file.write(block.constData(), block.size());
+        m_written += block.size();
+        if (m_options.canceled && m_options.canceled())
+            throw UploadCanceledSignal();
+        if (m_stopwatch.elapsed() >= kWriteBatchIntervalMs) {
+            m_stopwatch.restart();
+            if (m_options.progress)
+                m_options.progress(m_written);
+        }
+    }
+
+    void finish()
+    {
+        m_file.close();
+        if (m_options.progress)
+            m_options.progress(m_written);
+    }
+
+    bool batchIntervalPassed() const { return m_stopwatch.elapsed() >= kWriteBatchIntervalMs; }
+    qint64 written() const { return m_written; }
+
+private:
+    TempFile m_file;
+    StreamOptions m_options;
+    QElapsedTimer m_stopwatch;
+    qint64 m_written = 0;
+};
+
+} // namespace
 
 QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRequestPtr request)
 {
     std::exception_ptr failure;
     qint64 written = 0;
     bool created = false;
+    const qint64 expected = options.expectedSize;
     try {
-        TempFile file(tempPath);
+        BlockWriter writer(tempPath, std::move(options));
         created = true;
-        QElapsedTimer stopwatch;
-        stopwatch.start();
         QByteArray buffer;
         qint64 received = 0;
-
-        auto writeBlock = [&](const QByteArray &block) {
-            if (options.canceled && options.canceled())
-                throw UploadCanceledSignal();
-            file.write(block.constData(), block.size());
-            written += block.size();
-            if (options.canceled && options.canceled())
-                throw UploadCanceledSignal();
-            if (stopwatch.elapsed() >= kWriteBatchIntervalMs) {
-                stopwatch.restart();
-                if (options.progress)
-                    options.progress(written);
-            }
-        };
-
+        // Assigned, not declared in the loop: g++ 12 mishandles a co_await that initialises a
+        // variable declared inside a loop body.
+        std::optional<QByteArray> chunk;
         for (;;) {
-            std::optional<QByteArray> chunk = co_await request->body->read();
+            chunk = co_await nextBodyChunk(request);
             if (!chunk)
                 break;
             received += chunk->size();
-            if (received > options.expectedSize) {
-                const qint64 got = std::max<qint64>(received, qint64(request->body->declaredLength().value_or(0)));
+            if (received > expected) {
+                const qint64 got = std::max<qint64>(
+                    received, qint64(request->body->declaredLength().value_or(0)));
                 throw UploadException(QString::fromLatin1(uploadcode::kSizeMismatch),
-                                      QStringLiteral("Size mismatch: expected ") + QString::number(options.expectedSize) +
-                                          QStringLiteral(", got ") + QString::number(got));
+                    QStringLiteral("Size mismatch: expected ") + QString::number(expected)
+                        + QStringLiteral(", got ") + QString::number(got));
             }
             if (chunk->size() >= kWriteBatchBytes) {
                 if (!buffer.isEmpty())
-                    writeBlock(std::exchange(buffer, QByteArray()));
-                writeBlock(*chunk);
+                    writer.write(std::exchange(buffer, QByteArray()));
+                writer.write(*chunk);
                 continue;
             }
             buffer += *chunk;
-            if (buffer.size() >= kWriteBatchBytes || stopwatch.elapsed() >= kWriteBatchIntervalMs)
-                writeBlock(std::exchange(buffer, QByteArray()));
+            if (buffer.size() >= kWriteBatchBytes || writer.batchIntervalPassed())
+                writer.write(std::exchange(buffer, QByteArray()));
         }
         if (!buffer.isEmpty())
-            writeBlock(buffer);
-        file.close();
-        if (options.progress)
-            options.progress(written);
+            writer.write(buffer);
+        writer.finish();
+        written = writer.written();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // Only a file this call made is removed; a name that was taken is left alone.
         if (created)
-            deleteFileQuietly(tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
+            deleteFileQuietly(
+                tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
         std::rethrow_exception(failure);
     }
     co_return written;
@@ -147,10 +227,12 @@ void moveIntoPlace(const QString &targetPath, bool overwrite, const QString &tem
         // One rename replaces the old file atomically: no moment without a file under the
         // name, and no backup copy that a sweep of temporary names could delete.
         if (::rename(from.constData(), to.constData()) != 0)
-            throw FileSystemError::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
+            throw FileSystemError::fromErrno(
+                QStringLiteral("Cannot rename file"), targetPath, errno);
         return;
     }
-    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    int result
+        = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without no-replace renames: a hard link fails just the same on a
         // taken name.
@@ -162,7 +244,7 @@ void moveIntoPlace(const QString &targetPath, bool overwrite, const QString &tem
         return;
     if (errno == EEXIST)
         throw UploadException(QString::fromLatin1(uploadcode::kWriteFailed),
-                              QStringLiteral("Destination already exists: ") + targetPath);
+            QStringLiteral("Destination already exists: ") + targetPath);
     throw FileSystemError::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <functional>
 
 namespace parcelo {
@@ -15,7 +14,8 @@ inline constexpr qint64 kWriteBatchBytes = 1024 * 1024;
 // most this often, too.
 inline constexpr qint64 kWriteBatchIntervalMs = 250;
 
-struct StreamOptions {
+struct StreamOptions
+{
     // True once the session stopped receiving: the write stops at the next block.
     std::function<bool()> canceled;
     // The bytes written so far; at most every kWriteBatchIntervalMs and at the end.
@@ -24,6 +24,12 @@ struct StreamOptions {
     // before any byte past it is written.
     qint64 expectedSize = 0;
 };
+
+// The next bytes of the body, or nothing at its end. Waits for the body with its own
+// one-shot awaiter and takes the bytes only once they are there: awaiting a signal through
+// qCoro() crashed when the body changed again before the queued resumption ran (the
+// queued call then reached an awaiter that was already gone).
+QCoro::Task<std::optional<QByteArray>> nextBodyChunk(HttpRequestPtr request);
 
 // Streams the request body into a new file at tempPath (which must not exist) and
 // returns the bytes written. On any failure the file is closed and deleted and the

@@ -45,8 +45,11 @@ const char *kindName(FileSystemError::Kind kind)
 } // namespace
 
 FileSystemError::FileSystemError(QString message, QString path, std::optional<int> osErrno)
-    : std::runtime_error(message.toStdString()), m_kind(kindOf(osErrno)), m_message(std::move(message)),
-      m_path(std::move(path)), m_errno(osErrno)
+    : std::runtime_error(message.toStdString())
+    , m_kind(kindOf(osErrno))
+    , m_message(std::move(message))
+    , m_path(std::move(path))
+    , m_errno(osErrno)
 {
 }
 
@@ -66,8 +69,8 @@ QString FileSystemError::describe() const
     if (!m_path.isEmpty())
         text += QStringLiteral(", path = '") + m_path + u'\'';
     if (m_errno)
-        text += QStringLiteral(" (OS Error: ") + osMessage() + QStringLiteral(", errno = ") +
-                QString::number(*m_errno) + u')';
+        text += QStringLiteral(" (OS Error: ") + osMessage() + QStringLiteral(", errno = ")
+            + QString::number(*m_errno) + u')';
     return text;
 }
 
@@ -79,8 +82,9 @@ bool isDiskFullError(const FileSystemError &error)
     if (code == ENOSPC || code == EDQUOT)
         return true;
     const QString message = error.osMessage().toLower();
-    return message.contains(QStringLiteral("no space")) || message.contains(QStringLiteral("not enough space")) ||
-           message.contains(QStringLiteral("disk full"));
+    return message.contains(QStringLiteral("no space"))
+        || message.contains(QStringLiteral("not enough space"))
+        || message.contains(QStringLiteral("disk full"));
 }
 
 } // namespace parcelo

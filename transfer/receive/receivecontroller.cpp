@@ -7,12 +7,13 @@
 #include "core/records/preuploadrequestdto.h"
 #include "core/records/preuploadresponsedto.h"
 #include "core/util/ids.h"
-#include "net/server/requesthelpers.h"
 #include "net/server/ratelimiter.h"
+#include "net/server/requesthelpers.h"
 #include "net/server/servercontext.h"
 #include "net/server/serverlimits.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/progress/transferprogressservice.h"
+#include "transfer/receive/filesaver.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/receiveuihost.h"
 
@@ -21,7 +22,6 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace parcelo {
@@ -51,8 +51,13 @@ QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
     QByteArray bytes;
     // The route's own limit (kMaxPreUploadBody) makes read() throw TooLarge, which the
     // route table answers 413.
-    while (std::optional<QByteArray> chunk = co_await request->body->read())
+    std::optional<QByteArray> chunk; // assigned in the loop: see streamToFile
+    for (;;) {
+        chunk = co_await nextBodyChunk(request);
+        if (!chunk)
+            break;
         bytes += *chunk;
+    }
     co_return bytes;
 }
 
@@ -60,11 +65,14 @@ QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
 
 bool fingerprintMatches(const std::optional<QString> &presented, const QString &expected)
 {
-    return presented && !expected.isEmpty() && presented->compare(expected, Qt::CaseInsensitive) == 0;
+    return presented && !expected.isEmpty()
+        && presented->compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 ReceiveController::ReceiveController(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_logger(QStringLiteral("ReceiveController"))
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_logger(QStringLiteral("ReceiveController"))
 {
     registerFileDtoCodec();
     m_inactivityTimer.setInterval(kInactivityTick);
@@ -82,13 +90,14 @@ std::optional<ReceiveSessionState> ReceiveController::currentSession() const
 void ReceiveController::storeSession(std::optional<ReceiveSessionState> session)
 {
     // A stopped server stays stopped: nothing to store the session in.
-    m_deps.context->updateState([&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
-        if (!state)
-            return state;
-        ServerState next = *state;
-        next.session = session;
-        return next;
-    });
+    m_deps.context->updateState(
+        [&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
+            if (!state)
+                return state;
+            ServerState next = *state;
+            next.session = session;
+            return next;
+        });
 }
 
 void ReceiveController::addNetworkLog(const QString &line) const
@@ -113,7 +122,8 @@ bool ReceiveController::isReceiving(const QString &sessionId) const
     return session && session->sessionId == sessionId && session->status == SessionStatus::sending;
 }
 
-QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(HttpRequestPtr request, ServerRouteInfo)
+QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
+    HttpRequestPtr request, ServerRouteInfo)
 {
     if (m_deps.isDiscoverable && !m_deps.isDiscoverable())
         co_return jsonResponse(404, std::nullopt, QStringLiteral("Not available"));
@@ -142,18 +152,19 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(HttpRequestPtr requ
     // The pairId names the sender; the certificate it connected with must be that
     // device's, so a leaked pairId alone admits nobody.
     const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
-    if (!favorite || !favorite->pairId || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+    if (!favorite || !favorite->pairId
+        || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
         co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
     if (!favorite->allowUpload)
         co_return jsonResponse(403, std::nullopt, QStringLiteral("No permission to upload"));
     if (dto.files.isEmpty())
         co_return jsonResponse(400, std::nullopt, QStringLiteral("No files selected"));
 
-    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState{};
+    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState {};
     if (settings.passwordHash && settings.passwordHash != dto.passwordHash) {
         co_return jsonResponse(423, std::nullopt,
-                               settings.passwordNum ? QStringLiteral("PIN required")
-                                                    : QStringLiteral("Password required"));
+            settings.passwordNum ? QStringLiteral("PIN required")
+                                 : QStringLiteral("Password required"));
     }
 
     const QString destination = m_deps.destinationDirectory;
@@ -173,22 +184,27 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(HttpRequestPtr requ
     session.status = SessionStatus::sending;
     session.sender = Device::fromFavorite(*favorite, ip);
     for (const auto &[key, file] : dto.files) {
-        session.files.insert(file.id, ReceivingFile{file, FileStatus::queue, newRandomId(),
-                                                    sanitizeRelativePath(file.fileName), std::nullopt,
-                                                    std::nullopt});
+        session.files.insert(file.id,
+            ReceivingFile {file, FileStatus::queue, newRandomId(),
+                sanitizeRelativePath(file.fileName), std::nullopt, std::nullopt});
     }
     session.destinationDirectory = destination;
     session.overwriteFiles = dto.overwriteFiles.value_or(false) && favorite->allowOverwrite;
 
     enum class Start { accepted, busy, stopped };
-    const Start start = co_await runSerialized<Start>([this, session](std::optional<ReceiveSessionState> current) {
+    Start start = Start::stopped;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
         if (!m_deps.context->readState())
-            return Start::stopped;
-        if (current)
-            return Start::busy;
-        storeSession(session);
-        return Start::accepted;
-    });
+            start = Start::stopped;
+        else if (currentSession())
+            start = Start::busy;
+        else {
+            storeSession(session);
+            start = Start::accepted;
+        }
+    }
     if (!self)
         throw std::runtime_error("Receive controller is gone");
     if (start == Start::busy)
@@ -212,15 +228,16 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(HttpRequestPtr requ
     QStringList loggedNames;
     for (const QString &name : names)
         loggedNames.append(escapeForLog(name));
-    addNetworkLog(QStringLiteral("[TCP] Confirming upload from ") + escapeForLog(favorite->alias) +
-                  QStringLiteral(", ") + ip + QStringLiteral(" of ") + loggedNames.join(QStringLiteral(", ")));
+    addNetworkLog(QStringLiteral("[TCP] Confirming upload from ") + escapeForLog(favorite->alias)
+        + QStringLiteral(", ") + ip + QStringLiteral(" of ")
+        + loggedNames.join(QStringLiteral(", ")));
 
     const QString deviceName = favorite->editedAlias.value_or(favorite->alias);
     QTimer::singleShot(0, this, [this, deviceName] {
         if (m_deps.ui)
             m_deps.ui->showUploadStarted(deviceName);
     });
-    co_return jsonResponse(200, PreUploadResponseDto{session.sessionId, tokens}.toJson());
+    co_return jsonResponse(200, PreUploadResponseDto {session.sessionId, tokens}.toJson());
 }
 
 QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request, ServerRouteInfo)
@@ -241,9 +258,11 @@ QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request
         co_return jsonResponse(400, std::nullopt, QStringLiteral("Request body malformed"));
     }
     const QString ip = remoteIp(*request);
-    addNetworkLog(QStringLiteral("[TCP] Received /NOTIFY:") + QString::number(dto.code) + QStringLiteral(" from ") + ip);
+    addNetworkLog(QStringLiteral("[TCP] Received /NOTIFY:") + QString::number(dto.code)
+        + QStringLiteral(" from ") + ip);
     const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
-    if (!favorite || !favorite->pairId || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+    if (!favorite || !favorite->pairId
+        || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
         co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
     co_return jsonResponse(200, std::nullopt, QStringLiteral("OK"));
 }
@@ -269,18 +288,19 @@ void ReceiveController::checkInactivity()
 {
     const std::optional<ReceiveSessionState> session = currentSession();
     if (session && m_watchedId && m_lastActivity && session->sessionId == *m_watchedId) {
-        const auto now = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
+        const auto now
+            = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
         if (now - *m_lastActivity < kInactivityLimit)
             return;
-        addNetworkLog(QStringLiteral("[TCP] Receive session ") + session->sessionId +
-                      QStringLiteral(" timed out after inactivity"));
+        addNetworkLog(QStringLiteral("[TCP] Receive session ") + session->sessionId
+            + QStringLiteral(" timed out after inactivity"));
         [](QPointer<ReceiveController> self) -> QCoro::Task<> {
             try {
                 co_await self->cancelByReceiver();
             } catch (const std::exception &error) {
                 if (self)
                     self->m_logger.warning(QStringLiteral("Could not cancel an inactive session"),
-                                           QString::fromUtf8(error.what()));
+                        QString::fromUtf8(error.what()));
             }
         }(this);
         return;

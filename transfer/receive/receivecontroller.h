@@ -7,12 +7,11 @@
 #include "net/server/receiveroutehandler.h"
 #include "transfer/receive/routeerror.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,14 +29,15 @@ class TransferProgressService;
 struct FavoriteDevice;
 
 // The inactivity watch looks this often...
-inline constexpr std::chrono::seconds kInactivityTick{30};
+inline constexpr std::chrono::seconds kInactivityTick {30};
 // ...and cancels a session idle for this long.
-inline constexpr std::chrono::seconds kInactivityLimit{120};
+inline constexpr std::chrono::seconds kInactivityLimit {120};
 // Temporary files of uploads still closing at a session's end are swept again after this.
-inline constexpr std::chrono::seconds kSecondSweepDelay{2};
+inline constexpr std::chrono::seconds kSecondSweepDelay {2};
 
 // An upload admitted by validation: where its file goes.
-struct UploadTarget {
+struct UploadTarget
+{
     QString sessionId;
     ReceivingFile file; // as before this upload
     QString destinationDirectory;
@@ -46,19 +46,22 @@ struct UploadTarget {
     Device sender;
 };
 
-struct ReceiveSessionResult {
+struct ReceiveSessionResult
+{
     ReceiveSessionState session;
     QString resultCode; // "finished" or "finished-with-errors"
     int finishedCount = 0;
     QString senderAlias;
 };
 
-struct FileUpdateResult {
+struct FileUpdateResult
+{
     std::optional<RouteError> error;
     std::optional<ReceiveSessionResult> finished;
 };
 
-struct SenderCancelResult {
+struct SenderCancelResult
+{
     bool handled = false;
     std::optional<RouteError> error;
     std::optional<ReceiveSessionState> session;
@@ -74,41 +77,41 @@ class ReceiveController : public QObject, public ReceiveRouteHandler
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         ServerContext *context = nullptr;
         FavoriteDevicesService *favorites = nullptr;
         ReceiveHistoryService *history = nullptr;
         TransferProgressService *progress = nullptr;
         NetworkLogService *networkLog = nullptr;
-        ReceiveUiHost *ui = nullptr;             // none: no notices
-        OutgoingSessions *outgoing = nullptr;    // none: no send sessions to cancel
-        std::function<bool()> isDiscoverable;    // none: discoverable
+        ReceiveUiHost *ui = nullptr; // none: no notices
+        OutgoingSessions *outgoing = nullptr; // none: no send sessions to cancel
+        std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings; // passwordHash, passwordNum
-        QString destinationDirectory;            // the receive folder
+        QString destinationDirectory; // the receive folder
         // Sends the receiver's cancel to a sender without waiting (pin + quick client).
         std::function<void(Device sender, QString sessionId)> notifySenderCanceled;
-        std::function<qint64()> nowMs;                                        // wall clock
+        std::function<qint64()> nowMs; // wall clock
         std::function<std::chrono::steady_clock::time_point()> monotonicNow; // inactivity
     };
 
     explicit ReceiveController(Dependencies dependencies, QObject *parent = nullptr);
     ~ReceiveController() override;
 
-    QCoro::Task<HttpResponse> handlePreUpload(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<HttpResponse> handlePreUpload(
+        HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleUpload(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<> dismissSession() override;
 
-    // Runs step(current session) after every step queued before it; its value or error
-    // reaches the caller, and a failed step never stops the queue.
-    template <typename T>
-    QCoro::Task<T> runSerialized(std::function<T(std::optional<ReceiveSessionState>)> step)
-    {
-        co_await m_queue.lock();
-        SerialQueue::Releaser releaser(m_queue);
-        co_return step(currentSession());
-    }
+    // Every change of the incoming session runs as a step of this queue: a coroutine
+    // takes it with `co_await sessionQueue().lock()` and a SerialQueue::Releaser, does its
+    // synchronous step on the current session and releases it at the end of the scope
+    // (also when the step throws). Steps run one after another in the order they asked.
+    // (Steps are written inline, not as lambdas handed to a runner: g++ 12 mis-counts
+    // the copies of objects captured by lambdas inside co_await expressions.)
+    SerialQueue &sessionQueue() { return m_queue; }
 
     bool isReceiving(const QString &sessionId) const;
     void touchSession(const QString &sessionId);
@@ -122,8 +125,8 @@ public:
     // The Inbox's cancel: ends the session and tells the sender without waiting.
     QCoro::Task<> cancelAndNotifySender();
     QCoro::Task<std::optional<ReceiveSessionState>> endSession(std::optional<QString> sessionId);
-    QCoro::Task<SenderCancelResult> cancelBySender(QString remoteIp, std::optional<QString> sessionId,
-                                                   std::optional<QString> peerFingerprint);
+    QCoro::Task<SenderCancelResult> cancelBySender(
+        QString remoteIp, std::optional<QString> sessionId, std::optional<QString> peerFingerprint);
 
     void logStats(const ReceiveSessionState &session, const QString &resultCode);
     void sweepTempUploads(const ReceiveSessionState &session);
@@ -135,12 +138,12 @@ private:
     qint64 nowMs() const;
     std::optional<FavoriteDevice> pairedDevice(const QString &pairId) const;
 
-    std::variant<RouteError, UploadTarget> validateUpload(const std::optional<ReceiveSessionState> &session,
-                                                          const QString &fileId, const QString &remoteIp,
-                                                          const std::optional<QString> &peerFingerprint,
-                                                          const QString &sessionId, const QString &token);
-    FileUpdateResult updateFile(ReceiveSessionState session, const QString &fileId, FileStatus status,
-                                std::optional<QString> path, std::optional<QString> errorMessage);
+    std::variant<RouteError, UploadTarget> validateUpload(
+        const std::optional<ReceiveSessionState> &session, const QString &fileId,
+        const QString &remoteIp, const std::optional<QString> &peerFingerprint,
+        const QString &sessionId, const QString &token);
+    FileUpdateResult updateFile(ReceiveSessionState session, const QString &fileId,
+        FileStatus status, std::optional<QString> path, std::optional<QString> errorMessage);
     QCoro::Task<> recordHistory(UploadTarget target);
     QCoro::Task<> onUploadDone(std::optional<ReceiveSessionResult> result);
     QCoro::Task<> commonEnd(ReceiveSessionState session);

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -96,7 +95,8 @@ QString numberedFileName(const QString &name, int n)
     const QRegularExpressionMatch match = numbered.match(base);
     if (match.hasMatch())
         base = match.captured(1);
-    const QString suffix = u'-' + QString::number(n) + (extension.isEmpty() ? QString() : u'.' + extension);
+    const QString suffix
+        = u'-' + QString::number(n) + (extension.isEmpty() ? QString() : u'.' + extension);
     // A long name must leave room for its number.
     return truncateUtf8(base, kMaxFileNameBytes - utf8Length(suffix)) + suffix;
 }
@@ -105,19 +105,22 @@ QString tempUploadPrefix(const QString &targetFileName, const QString &sessionId
 {
     // "." + name + "." + session + "." + 32 hex digits + ".uploading" within the limit.
     const int fixed = 1 + 1 + utf8Length(sessionId) + 1 + 32 + int(sizeof(kTempUploadSuffix) - 1);
-    return u'.' + truncateUtf8(targetFileName, std::max(0, kMaxFileNameBytes - fixed)) + u'.' + sessionId + u'.';
+    return u'.' + truncateUtf8(targetFileName, std::max(0, kMaxFileNameBytes - fixed)) + u'.'
+        + sessionId + u'.';
 }
 
 QString tempUploadPath(const QString &targetPath, const QString &sessionId)
 {
     const QFileInfo target(targetPath);
-    return target.path() + u'/' + tempUploadPrefix(target.fileName(), sessionId) + newRandomId() +
-           QString::fromLatin1(kTempUploadSuffix);
+    return target.path() + u'/' + tempUploadPrefix(target.fileName(), sessionId) + newRandomId()
+        + QString::fromLatin1(kTempUploadSuffix);
 }
 
 bool entryExists(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -136,14 +139,14 @@ std::optional<QString> pathUnderDirectory(const QString &directory, const QStrin
     while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != root)
         existing = QFileInfo(existing).absolutePath();
     const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (!canonicalRoot.isEmpty() && !canonical.isEmpty() && canonical != canonicalRoot &&
-        !canonical.startsWith(canonicalRoot + u'/'))
+    if (!canonicalRoot.isEmpty() && !canonical.isEmpty() && canonical != canonicalRoot
+        && !canonical.startsWith(canonicalRoot + u'/'))
         return std::nullopt;
     return joined;
 }
 
-QString findAvailablePath(const QString &desiredName, bool overwrite, const QString &destinationDirectory,
-                          const QSet<QString> &reservedPaths)
+QString findAvailablePath(const QString &desiredName, bool overwrite,
+    const QString &destinationDirectory, const QSet<QString> &reservedPaths)
 {
     QStringList parts = sanitizeRelativePath(desiredName).split(u'/');
     const QString fileName = parts.takeLast();
@@ -153,24 +156,28 @@ QString findAvailablePath(const QString &desiredName, bool overwrite, const QStr
     if (!relativeFolder.isEmpty()) {
         const std::optional<QString> under = pathUnderDirectory(root, relativeFolder);
         if (!under)
-            throw FileSystemError(QStringLiteral("Path leaves the receive folder"), root + u'/' + relativeFolder);
+            throw FileSystemError(
+                QStringLiteral("Path leaves the receive folder"), root + u'/' + relativeFolder);
         folder = *under;
     }
     if (!QDir().mkpath(folder))
         throw FileSystemError::fromErrno(QStringLiteral("Could not create folder"), folder, errno);
     // The folder may have been reached through a link made meanwhile.
-    if (!pathUnderDirectory(root, relativeFolder.isEmpty() ? fileName : relativeFolder + u'/' + fileName))
+    if (!pathUnderDirectory(
+            root, relativeFolder.isEmpty() ? fileName : relativeFolder + u'/' + fileName))
         throw FileSystemError(QStringLiteral("Path leaves the receive folder"), folder);
 
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
-        const QString candidate = folder + u'/' + (n == 1 ? fileName : numberedFileName(fileName, n));
+        const QString candidate
+            = folder + u'/' + (n == 1 ? fileName : numberedFileName(fileName, n));
         if (reservedPaths.contains(candidate))
             continue;
         if ((overwrite && n == 1) || !entryExists(candidate))
             return candidate;
     }
-    throw FileSystemError(QStringLiteral("Could not find an available file name after 10000 attempts"),
-                          folder + u'/' + fileName);
+    throw FileSystemError(
+        QStringLiteral("Could not find an available file name after 10000 attempts"),
+        folder + u'/' + fileName);
 }
 
 } // namespace parcelo

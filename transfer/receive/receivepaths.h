@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -34,8 +33,8 @@ inline constexpr char kTempUploadSuffix[] = ".uploading";
 // first candidate (the name, then numbered 2..10000) that is not reserved and not taken
 // by any existing entry wins; with overwrite the un-numbered name is taken as it is.
 // Throws FileSystemError when no name is free or the folder leaves the destination.
-QString findAvailablePath(const QString &desiredName, bool overwrite, const QString &destinationDirectory,
-                          const QSet<QString> &reservedPaths);
+QString findAvailablePath(const QString &desiredName, bool overwrite,
+    const QString &destinationDirectory, const QSet<QString> &reservedPaths);
 
 // directory + "/" + relative when the result stays inside directory (after resolving
 // symbolic links of the existing part), else nothing.

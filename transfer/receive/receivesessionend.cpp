@@ -19,34 +19,38 @@ namespace {
 
 RouteError noPermission(bool withCode)
 {
-    return RouteError{403, QStringLiteral("No permission"),
-                      withCode ? std::optional<QString>(QStringLiteral("SESSION_INVALID")) : std::nullopt};
+    return RouteError {403, QStringLiteral("No permission"),
+        withCode ? std::optional<QString>(QStringLiteral("SESSION_INVALID")) : std::nullopt};
 }
 
 } // namespace
 
-QCoro::Task<SenderCancelResult> ReceiveController::cancelBySender(QString remoteIp, std::optional<QString> sessionId,
-                                                                 std::optional<QString> peerFingerprint)
+QCoro::Task<SenderCancelResult> ReceiveController::cancelBySender(
+    QString remoteIp, std::optional<QString> sessionId, std::optional<QString> peerFingerprint)
 {
     QPointer<ReceiveController> self(this);
-    const SenderCancelResult result = co_await runSerialized<SenderCancelResult>(
-        [&](std::optional<ReceiveSessionState> current) -> SenderCancelResult {
-            if (!current)
-                return SenderCancelResult{false, std::nullopt, std::nullopt};
-            const bool fromSender = current->sender.ip == remoteIp &&
-                                    fingerprintMatches(peerFingerprint, current->sender.fingerprint);
-            if (!fromSender)
-                return SenderCancelResult{true, noPermission(true), std::nullopt};
-            if (current->status != SessionStatus::waiting) {
-                if (sessionId != current->sessionId || current->status != SessionStatus::sending)
-                    return SenderCancelResult{true, noPermission(true), std::nullopt};
+    SenderCancelResult result;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        const std::optional<ReceiveSessionState> current = currentSession();
+        if (current) {
+            result.handled = true;
+            const bool fromSender = current->sender.ip == remoteIp
+                && fingerprintMatches(peerFingerprint, current->sender.fingerprint);
+            const bool cancelable = current->status == SessionStatus::waiting
+                || (sessionId == current->sessionId && current->status == SessionStatus::sending);
+            if (!fromSender || !cancelable) {
+                result.error = noPermission(true);
+            } else {
+                ReceiveSessionState canceled = *current;
+                canceled.status = SessionStatus::canceledBySender;
+                canceled.endTime = nowMs();
+                storeSession(std::nullopt);
+                result.session = canceled;
             }
-            ReceiveSessionState canceled = *current;
-            canceled.status = SessionStatus::canceledBySender;
-            canceled.endTime = nowMs();
-            storeSession(std::nullopt);
-            return SenderCancelResult{true, std::nullopt, canceled};
-        });
+        }
+    }
     if (self && result.session)
         co_await commonEnd(*result.session);
     co_return result;
@@ -58,7 +62,8 @@ QCoro::Task<HttpResponse> ReceiveController::handleCancel(HttpRequestPtr request
     addNetworkLog(QStringLiteral("[TCP] Received /CANCEL from ") + ip);
     const std::optional<QString> sessionId = request->queryValue(QStringLiteral("sessionId"));
     QPointer<ReceiveController> self(this);
-    const SenderCancelResult result = co_await cancelBySender(ip, sessionId, request->peerCertificateFingerprint);
+    const SenderCancelResult result
+        = co_await cancelBySender(ip, sessionId, request->peerCertificateFingerprint);
     if (!self)
         throw std::runtime_error("Receive controller is gone");
     if (result.handled) {
@@ -73,8 +78,8 @@ QCoro::Task<HttpResponse> ReceiveController::handleCancel(HttpRequestPtr request
         });
         co_return jsonResponse(200);
     }
-    if (sessionId && m_deps.outgoing &&
-        m_deps.outgoing->cancelByReceiver(*sessionId, ip, request->peerCertificateFingerprint))
+    if (sessionId && m_deps.outgoing
+        && m_deps.outgoing->cancelByReceiver(*sessionId, ip, request->peerCertificateFingerprint))
         co_return jsonResponse(200);
     co_return noPermission(false).toResponse();
 }
@@ -82,16 +87,17 @@ QCoro::Task<HttpResponse> ReceiveController::handleCancel(HttpRequestPtr request
 QCoro::Task<std::optional<ReceiveSessionState>> ReceiveController::cancelByReceiver()
 {
     QPointer<ReceiveController> self(this);
-    const std::optional<ReceiveSessionState> canceled = co_await runSerialized<std::optional<ReceiveSessionState>>(
-        [this](std::optional<ReceiveSessionState> current) -> std::optional<ReceiveSessionState> {
-            if (!current)
-                return std::nullopt;
-            ReceiveSessionState session = *current;
-            session.status = SessionStatus::canceledByReceiver;
-            session.endTime = nowMs();
+    std::optional<ReceiveSessionState> canceled;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        canceled = currentSession();
+        if (canceled) {
+            canceled->status = SessionStatus::canceledByReceiver;
+            canceled->endTime = nowMs();
             storeSession(std::nullopt);
-            return session;
-        });
+        }
+    }
     if (self && canceled)
         co_await commonEnd(*canceled);
     co_return canceled;
@@ -108,16 +114,20 @@ QCoro::Task<> ReceiveController::cancelAndNotifySender()
     logStats(*session, QStringLiteral("canceled-by-receiver"));
 }
 
-QCoro::Task<std::optional<ReceiveSessionState>> ReceiveController::endSession(std::optional<QString> sessionId)
+QCoro::Task<std::optional<ReceiveSessionState>> ReceiveController::endSession(
+    std::optional<QString> sessionId)
 {
     QPointer<ReceiveController> self(this);
-    const std::optional<ReceiveSessionState> ended = co_await runSerialized<std::optional<ReceiveSessionState>>(
-        [this, sessionId](std::optional<ReceiveSessionState> current) -> std::optional<ReceiveSessionState> {
-            if (!current || (sessionId && *sessionId != current->sessionId))
-                return std::nullopt;
+    std::optional<ReceiveSessionState> ended;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        ended = currentSession();
+        if (ended && sessionId && *sessionId != ended->sessionId)
+            ended.reset();
+        if (ended)
             storeSession(std::nullopt);
-            return current;
-        });
+    }
     if (self && ended)
         co_await commonEnd(*ended);
     co_return ended;
@@ -125,7 +135,8 @@ QCoro::Task<std::optional<ReceiveSessionState>> ReceiveController::endSession(st
 
 QCoro::Task<> ReceiveController::dismissSession()
 {
-    co_await endSession(std::nullopt);
+    const std::optional<QString> anySession;
+    co_await endSession(anySession);
 }
 
 QCoro::Task<> ReceiveController::commonEnd(ReceiveSessionState session)
@@ -160,7 +171,8 @@ QCoro::Task<> ReceiveController::flushHistory()
         } catch (...) {
         }
         m_logger.warning(QStringLiteral("Could not flush receive history"), detail);
-        addNetworkLog(QStringLiteral("[TCP] Could not flush receive history: ") + escapeForLog(detail));
+        addNetworkLog(
+            QStringLiteral("[TCP] Could not flush receive history: ") + escapeForLog(detail));
     }
 }
 
@@ -175,7 +187,8 @@ QCoro::Task<> ReceiveController::onUploadDone(std::optional<ReceiveSessionResult
     if (!self)
         co_return;
     logStats(result->session, result->resultCode);
-    co_await endSession(sid);
+    const std::optional<QString> endedId = sid; // named: see recordHistory
+    co_await endSession(endedId);
     if (!self)
         co_return;
     const QString alias = result->senderAlias;
@@ -193,9 +206,10 @@ void ReceiveController::logStats(const ReceiveSessionState &session, const QStri
 {
     QList<TransferStatsItem> items;
     for (const auto &[id, file] : session.files)
-        items.append(TransferStatsItem{file.file.size, file.status, file.status != FileStatus::skipped});
+        items.append(
+            TransferStatsItem {file.file.size, file.status, file.status != FileStatus::skipped});
     addNetworkLog(formatStatsLine(escapeForLog(session.sender.alias), QStringLiteral("receive"),
-                                  session.endTime.value_or(nowMs()), session.startTime, items, resultCode));
+        session.endTime.value_or(nowMs()), session.startTime, items, resultCode));
 }
 
 void ReceiveController::sweepTempUploads(const ReceiveSessionState &session)
@@ -216,7 +230,8 @@ void ReceiveController::sweepTempUploads(const ReceiveSessionState &session)
     for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
         QDir folder(it.key());
         if (!folder.exists()) {
-            m_logger.warning(QStringLiteral("Could not sweep temporary uploads in ") + escapeForLog(it.key()));
+            m_logger.warning(
+                QStringLiteral("Could not sweep temporary uploads in ") + escapeForLog(it.key()));
             continue;
         }
         const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -226,7 +241,7 @@ void ReceiveController::sweepTempUploads(const ReceiveSessionState &session)
             for (const QString &name : it.value()) {
                 if (entry.startsWith(tempUploadPrefix(name, sid))) {
                     deleteFileQuietly(folder.filePath(entry), m_logger.name(),
-                                      QStringLiteral("Could not delete temporary file"));
+                        QStringLiteral("Could not delete temporary file"));
                     break;
                 }
             }

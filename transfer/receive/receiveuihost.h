@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -33,7 +32,8 @@ public:
     // at remoteIp (and presented that target's certificate) and it is sending; false when
     // there is no such session.
     virtual bool cancelByReceiver(const QString &remoteSessionId, const QString &remoteIp,
-                                  const std::optional<QString> &peerFingerprint) = 0;
+        const std::optional<QString> &peerFingerprint)
+        = 0;
 };
 
 } // namespace parcelo

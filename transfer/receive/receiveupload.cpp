@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QPointer>
-
 #include <exception>
 
 namespace parcelo {
@@ -20,19 +19,21 @@ namespace {
 
 RouteError sessionInvalid(int status, const QString &message)
 {
-    return RouteError{status, message, QString::fromLatin1(uploadcode::kSessionInvalid)};
+    return RouteError {status, message, QString::fromLatin1(uploadcode::kSessionInvalid)};
 }
 
 RouteError invalidToken()
 {
-    return RouteError{403, QStringLiteral("Invalid token"), QString::fromLatin1(uploadcode::kTokenInvalid)};
+    return RouteError {
+        403, QStringLiteral("Invalid token"), QString::fromLatin1(uploadcode::kTokenInvalid)};
 }
 
 } // namespace
 
 std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
-    const std::optional<ReceiveSessionState> &current, const QString &fileId, const QString &remoteIp,
-    const std::optional<QString> &peerFingerprint, const QString &sessionId, const QString &token)
+    const std::optional<ReceiveSessionState> &current, const QString &fileId,
+    const QString &remoteIp, const std::optional<QString> &peerFingerprint,
+    const QString &sessionId, const QString &token)
 {
     if (!current)
         return sessionInvalid(409, QStringLiteral("No session"));
@@ -58,15 +59,15 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
     }
     QString targetPath;
     try {
-        targetPath = findAvailablePath(file->desiredName.value_or(file->file.fileName), session.overwriteFiles,
-                                       session.destinationDirectory, reserved);
+        targetPath = findAvailablePath(file->desiredName.value_or(file->file.fileName),
+            session.overwriteFiles, session.destinationDirectory, reserved);
     } catch (...) {
         const UploadErrorInfo info = uploadErrorInfo(std::current_exception());
-        return RouteError{500, info.detail, info.code};
+        return RouteError {500, info.detail, info.code};
     }
 
-    UploadTarget target{session.sessionId, *file, session.destinationDirectory, targetPath, session.overwriteFiles,
-                        session.sender};
+    UploadTarget target {session.sessionId, *file, session.destinationDirectory, targetPath,
+        session.overwriteFiles, session.sender};
     ReceivingFile admitted = *file;
     admitted.status = FileStatus::sending;
     admitted.token.reset(); // one token, one upload
@@ -80,8 +81,7 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
 }
 
 FileUpdateResult ReceiveController::updateFile(ReceiveSessionState session, const QString &fileId,
-                                               FileStatus status, std::optional<QString> path,
-                                               std::optional<QString> errorMessage)
+    FileStatus status, std::optional<QString> path, std::optional<QString> errorMessage)
 {
     ReceivingFile file = session.files.value(fileId);
     file.status = status;
@@ -94,17 +94,18 @@ FileUpdateResult ReceiveController::updateFile(ReceiveSessionState session, cons
     bool anyFailed = false;
     int finishedCount = 0;
     for (const auto &[id, f] : session.files) {
-        allDone = allDone && (f.status == FileStatus::finished || f.status == FileStatus::skipped ||
-                              f.status == FileStatus::failed);
+        allDone = allDone
+            && (f.status == FileStatus::finished || f.status == FileStatus::skipped
+                || f.status == FileStatus::failed);
         anyFailed = anyFailed || f.status == FileStatus::failed;
         finishedCount += f.status == FileStatus::finished ? 1 : 0;
     }
     if (allDone) {
         session.status = anyFailed ? SessionStatus::finishedWithErrors : SessionStatus::finished;
         session.endTime = nowMs();
-        result.finished = ReceiveSessionResult{
-            session, anyFailed ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"), finishedCount,
-            session.sender.alias};
+        result.finished = ReceiveSessionResult {session,
+            anyFailed ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"),
+            finishedCount, session.sender.alias};
     }
     storeSession(session); // stays until onUploadDone ends it
     return result;
@@ -127,10 +128,13 @@ QCoro::Task<> ReceiveController::recordHistory(UploadTarget target)
     const QString root = QDir::cleanPath(target.destinationDirectory);
     const QString relative = QDir(root).relativeFilePath(target.targetPath);
     // The history keeps paths relative to the receive folder only.
-    if (!m_deps.history || relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative))
+    if (!m_deps.history || relative.startsWith(QStringLiteral("../"))
+        || QDir::isAbsolutePath(relative))
         co_return;
-    co_await m_deps.history->addEntry(HistoryEntryInput{relative, target.file.file.fileType, target.file.file.size,
-                                                        target.sender.fingerprint, target.sender.alias});
+    // A named argument: g++ 12 destroys a temporary built inside a co_await expression twice.
+    HistoryEntryInput entry {relative, target.file.file.fileType, target.file.file.size,
+        target.sender.fingerprint, target.sender.alias};
+    co_await m_deps.history->addEntry(entry);
 }
 
 QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request, ServerRouteInfo)
@@ -143,16 +147,17 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     if (!fileId || !token || !sessionId) {
         request->body->cancel();
         co_return jsonResponse(400, std::nullopt, QStringLiteral("Missing parameters"),
-                               QString::fromLatin1(uploadcode::kBadRequest));
+            QString::fromLatin1(uploadcode::kBadRequest));
     }
 
     QPointer<ReceiveController> self(this);
     const std::optional<QString> fingerprint = request->peerCertificateFingerprint;
-    const std::variant<RouteError, UploadTarget> validated =
-        co_await runSerialized<std::variant<RouteError, UploadTarget>>(
-            [&](std::optional<ReceiveSessionState> current) {
-                return validateUpload(current, *fileId, ip, fingerprint, *sessionId, *token);
-            });
+    std::variant<RouteError, UploadTarget> validated;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        validated = validateUpload(currentSession(), *fileId, ip, fingerprint, *sessionId, *token);
+    }
     if (!self)
         throw std::runtime_error("Receive controller is gone");
     if (const RouteError *error = std::get_if<RouteError>(&validated)) {
@@ -160,13 +165,14 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
         co_return error->toResponse();
     }
     const UploadTarget target = std::get<UploadTarget>(validated);
-    const QString &sid = target.sessionId;
-    const QString &fid = target.file.file.id;
+    const QString sid = target.sessionId;
+    const QString fid = target.file.file.id;
     const QString offeredName = escapeForLog(target.file.file.fileName);
 
     const QString tempPath = tempUploadPath(target.targetPath, sid);
     trackTempFile(sid, tempPath);
-    addNetworkLog(QStringLiteral("[TCP] Saving ") + offeredName + QStringLiteral(" to ") + escapeForLog(tempPath));
+    addNetworkLog(QStringLiteral("[TCP] Saving ") + offeredName + QStringLiteral(" to ")
+        + escapeForLog(tempPath));
 
     std::exception_ptr failure;
     FileUpdateResult finalized;
@@ -185,18 +191,23 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
             throw std::runtime_error("Receive controller is gone");
         if (count != size) {
             throw UploadException(QString::fromLatin1(uploadcode::kSizeMismatch),
-                                  QStringLiteral("Size mismatch: expected ") + QString::number(size) +
-                                      QStringLiteral(", got ") + QString::number(count));
+                QStringLiteral("Size mismatch: expected ") + QString::number(size)
+                    + QStringLiteral(", got ") + QString::number(count));
         }
-        finalized = co_await runSerialized<FileUpdateResult>([&](std::optional<ReceiveSessionState> current) {
+        {
+            co_await m_queue.lock();
+            SerialQueue::Releaser releaser(m_queue);
+            const std::optional<ReceiveSessionState> current = currentSession();
             if (!current || current->sessionId != sid || current->status != SessionStatus::sending)
                 throw UploadCanceledSignal();
             if (!current->files.contains(fid))
-                throw UploadException(QString::fromLatin1(uploadcode::kTokenInvalid), QStringLiteral("Invalid token"));
+                throw UploadException(QString::fromLatin1(uploadcode::kTokenInvalid),
+                    QStringLiteral("Invalid token"));
             moveIntoPlace(target.targetPath, target.overwrite, tempPath);
             untrackTempFile(sid, tempPath);
-            return updateFile(*current, fid, FileStatus::finished, target.targetPath, std::nullopt);
-        });
+            finalized
+                = updateFile(*current, fid, FileStatus::finished, target.targetPath, std::nullopt);
+        }
         if (!self)
             throw std::runtime_error("Receive controller is gone");
         if (m_deps.progress) {
@@ -219,7 +230,8 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
         if (historyFailure) {
             const QString detail = uploadErrorInfo(historyFailure).detail;
             m_logger.warning(QStringLiteral("Could not persist receive history"), detail);
-            addNetworkLog(QStringLiteral("[TCP] Could not persist receive history: ") + escapeForLog(detail));
+            addNetworkLog(
+                QStringLiteral("[TCP] Could not persist receive history: ") + escapeForLog(detail));
         }
         addNetworkLog(QStringLiteral("[TCP] Saving file ") + offeredName);
         co_await onUploadDone(finalized.finished);
@@ -232,20 +244,24 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     if (!request->body->isFullyConsumed())
         request->body->cancel();
     const UploadErrorInfo info = uploadErrorInfo(failure);
-    const FileUpdateResult marked = co_await runSerialized<FileUpdateResult>(
-        [&](std::optional<ReceiveSessionState> current) {
-            if (!current || current->sessionId != sid || current->status != SessionStatus::sending)
-                return FileUpdateResult{sessionInvalid(500, QStringLiteral("Server is in invalid state")), {}};
-            if (!current->files.contains(fid))
-                return FileUpdateResult{invalidToken(), {}};
-            return updateFile(*current, fid, FileStatus::failed, std::nullopt, info.detail);
-        });
+    FileUpdateResult marked;
+    {
+        co_await m_queue.lock();
+        SerialQueue::Releaser releaser(m_queue);
+        const std::optional<ReceiveSessionState> current = currentSession();
+        if (!current || current->sessionId != sid || current->status != SessionStatus::sending)
+            marked.error = sessionInvalid(500, QStringLiteral("Server is in invalid state"));
+        else if (!current->files.contains(fid))
+            marked.error = invalidToken();
+        else
+            marked = updateFile(*current, fid, FileStatus::failed, std::nullopt, info.detail);
+    }
     if (!self)
         throw std::runtime_error("Receive controller is gone");
     if (!marked.error && m_deps.progress)
         m_deps.progress->setFileStatus(sid, fid, FileStatus::failed);
-    addNetworkLog(QStringLiteral("[TCP] Failed to save file ") + offeredName + QStringLiteral(": ") +
-                  escapeForLog(info.detail));
+    addNetworkLog(QStringLiteral("[TCP] Failed to save file ") + offeredName + QStringLiteral(": ")
+        + escapeForLog(info.detail));
     co_await onUploadDone(marked.finished);
     co_return jsonResponse(500, std::nullopt, info.detail, info.code);
 }

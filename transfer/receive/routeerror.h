@@ -4,13 +4,13 @@
 #include "net/server/requesthelpers.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // A refusal of a receive route: {"message": m} or {"message": m, "code": c}.
-struct RouteError {
+struct RouteError
+{
     int status = 500;
     QString message;
     std::optional<QString> code;

@@ -12,13 +12,15 @@ UploadErrorInfo uploadErrorInfo(std::exception_ptr error)
     } catch (const UploadException &e) {
         return {e.code(), e.message()};
     } catch (const UploadCanceledSignal &) {
-        return {QString::fromLatin1(uploadcode::kSessionInvalid), QStringLiteral("Upload canceled")};
+        return {
+            QString::fromLatin1(uploadcode::kSessionInvalid), QStringLiteral("Upload canceled")};
     } catch (const FileSystemError &e) {
-        return {QString::fromLatin1(isDiskFullError(e) ? uploadcode::kDiskFull : uploadcode::kWriteFailed),
-                e.describe()};
+        return {QString::fromLatin1(
+                    isDiskFullError(e) ? uploadcode::kDiskFull : uploadcode::kWriteFailed),
+            e.describe()};
     } catch (const RequestBodyError &e) {
         return {QString::fromLatin1(uploadcode::kWriteFailed),
-                QStringLiteral("Request body failed: ") + QString::fromUtf8(e.what())};
+            QStringLiteral("Request body failed: ") + QString::fromUtf8(e.what())};
     } catch (const std::exception &e) {
         return {QString::fromLatin1(uploadcode::kWriteFailed), QString::fromUtf8(e.what())};
     } catch (...) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <stdexcept>
 
@@ -22,7 +21,9 @@ class UploadException : public std::runtime_error
 {
 public:
     UploadException(QString code, QString message)
-        : std::runtime_error(message.toStdString()), m_code(std::move(code)), m_message(std::move(message))
+        : std::runtime_error(message.toStdString())
+        , m_code(std::move(code))
+        , m_message(std::move(message))
     {
     }
     const QString &code() const { return m_code; }
@@ -37,10 +38,14 @@ private:
 class UploadCanceledSignal : public std::runtime_error
 {
 public:
-    UploadCanceledSignal() : std::runtime_error("Upload canceled") {}
+    UploadCanceledSignal()
+        : std::runtime_error("Upload canceled")
+    {
+    }
 };
 
-struct UploadErrorInfo {
+struct UploadErrorInfo
+{
     QString code;
     QString detail;
 };
