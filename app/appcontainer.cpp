@@ -3,8 +3,10 @@
 #include "app/containerenvironment.h"
 #include "app/containererror.h"
 #include "app/favoritespairedaccess.h"
+#include "app/headlesstransferuihost.h"
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
+#include "core/records/apiroute.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
@@ -25,11 +27,17 @@
 #include "net/server/serverservice.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
+#include "transfer/pairing/pairingroutehandler.h"
+#include "transfer/pairing/pairingservice.h"
 #include "transfer/progress/screensaverwakelock.h"
 #include "transfer/progress/transferprogressservice.h"
+#include "transfer/receive/receivecontroller.h"
 #include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/detachedtask.h"
+#include "transfer/send/sendservice.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace parcelo {
 
@@ -37,6 +45,18 @@ namespace {
 
 const QString kNoValue = QStringLiteral("-");
 constexpr int kNoServerPort = -1;
+
+const Logger &receiveLogger()
+{
+    static const Logger logger(QStringLiteral("Receive"));
+    return logger;
+}
+
+// The receiver's cancel goes out on the quick client; nobody waits for its answer.
+QCoro::Task<> postCancel(PeerHttpClient &client, PeerHttpRequest request)
+{
+    co_await client.send(std::move(request));
+}
 
 } // namespace
 
@@ -98,6 +118,13 @@ AppContainer::AppContainer(AppOverrides overrides, AppServices services)
 
 AppContainer::~AppContainer()
 {
+    // The server calls into the receive routes, which use the transfer services.
+    if (m_server)
+        m_server->setReceiveHandler(nullptr);
+    m_receiveRoutes.reset();
+    m_receive.reset();
+    m_send.reset();
+    m_pairing.reset();
     // Users first: discovery uses the registry, which the server and multicast reach.
     m_discoveryService.reset();
     m_mdns.reset();
@@ -223,7 +250,7 @@ NetworkStateService &AppContainer::networkStateProvider()
     return *m_networkState;
 }
 
-ServerService &AppContainer::serverProvider()
+ServerService &AppContainer::makeServer()
 {
     if (!m_server) {
         ServerService::Dependencies deps;
@@ -238,10 +265,22 @@ ServerService &AppContainer::serverProvider()
         server->setWindowPresenter(m_services.window.get());
         nearbyDevicesProvider();
         server->setRegistry(m_adapters->serverRegistry.get());
-        // STARTUP-WIRING(receive): setReceiveHandler with the receive controller.
         m_server = std::move(server);
     }
     return *m_server;
+}
+
+ServerService &AppContainer::serverProvider()
+{
+    ServerService &server = makeServer();
+    // The transfer services hold the server's context, so they are made after it; a
+    // failure here leaves the server without them and the next read tries again.
+    if (!m_receiveRoutes) {
+        auto routes = std::make_unique<PairingRouteHandler>(pairingProvider(), receiveControllerProvider());
+        server.setReceiveHandler(routes.get());
+        m_receiveRoutes = std::move(routes);
+    }
+    return server;
 }
 
 bool AppContainer::hasServer() const
@@ -367,6 +406,109 @@ SelectedFilesService &AppContainer::selectedFilesProvider()
     if (!m_selectedFiles)
         m_selectedFiles = std::make_unique<SelectedFilesService>();
     return *m_selectedFiles;
+}
+
+TransferUiHost &AppContainer::transferUi()
+{
+    if (!m_services.transferUi)
+        m_services.transferUi = std::make_shared<HeadlessTransferUiHost>();
+    return *m_services.transferUi;
+}
+
+void AppContainer::pinPeer(const Device &device)
+{
+    fingerprintCacheProvider()->expect(device.fingerprint, device.ip, device.port);
+}
+
+PairingService &AppContainer::pairingProvider()
+{
+    if (!m_pairing) {
+        PairingService::Dependencies deps;
+        deps.favorites = &favoriteDevicesProvider();
+        deps.networkLog = &networkLogProvider();
+        deps.ui = &transferUi();
+        deps.context = &makeServer().context();
+        deps.isDiscoverable = [this] { return nearbyDevicesProvider().isDiscoverable(); };
+        deps.settings = [this] { return settingsProvider().state(); };
+        deps.ownDevice = [this] { return ownDeviceProvider().state(); };
+        deps.pinPeer = [this](const Device &device) { pinPeer(device); };
+        deps.waitRequest = [this](PeerHttpRequest request) {
+            return httpClientsProvider().waitClient().send(std::move(request));
+        };
+        deps.recheckDevice = [this](Device device) {
+            return nearbyDevicesProvider().recheckDevice(std::move(device));
+        };
+        m_pairing = std::make_unique<PairingService>(std::move(deps));
+        transferUi().setPairingService(m_pairing.get());
+    }
+    return *m_pairing;
+}
+
+SendService &AppContainer::sendProvider()
+{
+    if (!m_send) {
+        SendService::Dependencies deps;
+        deps.favorites = &favoriteDevicesProvider();
+        deps.progress = &transferProgressProvider();
+        deps.networkLog = &networkLogProvider();
+        deps.selection = &selectedFilesProvider();
+        deps.ui = &transferUi();
+        deps.settings = [this] { return settingsProvider().state(); };
+        deps.requestPairing = [this](Device device) {
+            return pairingProvider().requestPairing(std::move(device), true);
+        };
+        deps.recheckDevice = [this](Device device) {
+            return nearbyDevicesProvider().recheckDevice(std::move(device));
+        };
+        deps.pinPeer = [this](const Device &device) { pinPeer(device); };
+        deps.quickRequest = [this](PeerHttpRequest request) {
+            return httpClientsProvider().quickClient().send(std::move(request));
+        };
+        deps.waitRequest = [this](PeerHttpRequest request) {
+            return httpClientsProvider().waitClient().send(std::move(request));
+        };
+        deps.uploadRequest = [this](PeerHttpRequest request) {
+            return httpClientsProvider().uploadClient().send(std::move(request));
+        };
+        m_send = std::make_unique<SendService>(std::move(deps));
+    }
+    return *m_send;
+}
+
+bool AppContainer::hasSend() const
+{
+    return m_send != nullptr;
+}
+
+ReceiveController &AppContainer::receiveControllerProvider()
+{
+    if (!m_receive) {
+        ReceiveController::Dependencies deps;
+        deps.context = &makeServer().context();
+        deps.favorites = &favoriteDevicesProvider();
+        deps.history = &receiveHistoryProvider();
+        deps.progress = &transferProgressProvider();
+        deps.networkLog = &networkLogProvider();
+        deps.ui = &transferUi();
+        deps.outgoing = &sendProvider();
+        deps.isDiscoverable = [this] { return nearbyDevicesProvider().isDiscoverable(); };
+        deps.settings = [this] { return settingsProvider().state(); };
+        deps.destinationDirectory = persistenceProvider()->appSupportDir();
+        deps.notifySenderCanceled = [this](Device sender, QString sessionId) {
+            pinPeer(sender);
+            PeerHttpRequest request;
+            request.method = PeerHttpMethod::Post;
+            request.url = url(ApiRoute::cancel, sender.ip, sender.port);
+            request.query.emplace_back(QStringLiteral("sessionId"), sessionId);
+            request.expectedFingerprint = sender.fingerprint;
+            runDetached(postCancel(httpClientsProvider().quickClient(), std::move(request)),
+                receiveLogger());
+        };
+        deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        deps.monotonicNow = [] { return std::chrono::steady_clock::now(); };
+        m_receive = std::make_unique<ReceiveController>(std::move(deps));
+    }
+    return *m_receive;
 }
 
 bool AppContainer::hasMulticast() const

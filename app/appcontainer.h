@@ -28,6 +28,11 @@ class MulticastService;
 class NearbyDevicesService;
 class NetworkStateService;
 class NetworkLogService;
+class PairingRouteHandler;
+class PairingService;
+class ReceiveController;
+class SendService;
+class TransferUiHost;
 class PeerFingerprintCache;
 class PeerHttpClients;
 class PersistenceService;
@@ -54,6 +59,9 @@ struct AppServices
     std::shared_ptr<LanguageSwitcher> languages;
     // Brings the main window forward when a second start asks for it.
     std::shared_ptr<AppWindowPresenter> window;
+    // Answers the prompts of pairing, sending and receiving; none: the headless one,
+    // which declines them.
+    std::shared_ptr<TransferUiHost> transferUi;
 };
 
 // This device as peers see it, from its sources. Without a running server the port is -1
@@ -115,16 +123,25 @@ public:
     ReceiveHistoryService &receiveHistoryProvider();
     TransferProgressService &transferProgressProvider();
     SelectedFilesService &selectedFilesProvider();
+    PairingService &pairingProvider();
+    SendService &sendProvider();
+    // Holds the incoming session; the server hands it the receive routes.
+    ReceiveController &receiveControllerProvider();
 
     // True once the entry has been made; for shut-down paths that must not create one.
     bool hasMulticast() const;
     bool hasServer() const;
+    bool hasSend() const;
 
 private:
     class DnsSdControlImpl;
     struct DiscoveryAdapters;
 
     ContainerEnvironment &environment();
+    // The server without the transfer services, for those services' own construction.
+    ServerService &makeServer();
+    TransferUiHost &transferUi();
+    void pinPeer(const Device &device);
 
     OwnDeviceSources ownDeviceSources();
 
@@ -154,6 +171,10 @@ private:
     std::unique_ptr<WakeLock> m_wakeLock;
     std::unique_ptr<TransferProgressService> m_transferProgress;
     std::unique_ptr<SelectedFilesService> m_selectedFiles;
+    std::unique_ptr<PairingService> m_pairing;
+    std::unique_ptr<SendService> m_send;
+    std::unique_ptr<ReceiveController> m_receive;
+    std::unique_ptr<PairingRouteHandler> m_receiveRoutes;
 };
 
 // The application's version as the package gives it, without a build number.

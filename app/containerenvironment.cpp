@@ -6,6 +6,7 @@
 #include "core/settings/settingsservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
+#include "transfer/send/sendservice.h"
 
 namespace parcelo {
 
@@ -47,7 +48,8 @@ QSet<QString> ContainerEnvironment::busyFingerprints() const
                 || server->session->status == SessionStatus::sending))
             busy.insert(server->session->sender.fingerprint.toLower());
     }
-    // STARTUP-WIRING(send): add the targets of waiting or sending send sessions.
+    if (m_container.hasSend())
+        busy.unite(m_container.sendProvider().busyFingerprints());
     return busy;
 }
 

@@ -126,6 +126,7 @@ QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOpt
     AppServices services;
     services.languages = languages;
     services.window = std::make_shared<ShellWindowPresenter>(shell);
+    services.transferUi = options.transferUi;
     started.container = std::make_unique<AppContainer>(std::move(overrides), std::move(services));
     started.shell = std::move(shell);
     co_return started;

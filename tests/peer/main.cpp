@@ -27,7 +27,6 @@
 #include "scriptedui.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
-#include "transfer/pairing/pairingroutehandler.h"
 #include "transfer/pairing/pairingservice.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/receive/receivecontroller.h"
@@ -91,15 +90,6 @@ Flags parseFlags(const QStringList &args)
     return f;
 }
 
-// The transfer services as the screens would use them, wired from the container.
-struct TransferServices {
-    ScriptedUi ui;
-    std::unique_ptr<PairingService> pairing;
-    std::unique_ptr<SendService> send;
-    std::unique_ptr<ReceiveController> receive;
-    std::unique_ptr<PairingRouteHandler> routes;
-};
-
 QCoro::Task<std::optional<Device>> probe(AppContainer &c, QString address)
 {
     const QString ip = address.section(u':', 0, 0);
@@ -107,7 +97,7 @@ QCoro::Task<std::optional<Device>> probe(AppContainer &c, QString address)
     co_return co_await c.nearbyDevicesProvider().probeAddress(ip, port, std::nullopt);
 }
 
-QCoro::Task<> act(AppContainer &c, TransferServices &t, Flags flags)
+QCoro::Task<> act(AppContainer &c, Flags flags)
 {
     if (!flags.pairWith.isEmpty()) {
         const std::optional<Device> peer = co_await probe(c, flags.pairWith);
@@ -115,7 +105,7 @@ QCoro::Task<> act(AppContainer &c, TransferServices &t, Flags flags)
             ScriptedUi::print(QStringLiteral("error no peer at ") + flags.pairWith);
             co_return;
         }
-        co_await t.pairing->requestPairing(*peer, false);
+        co_await c.pairingProvider().requestPairing(*peer, false);
         const bool paired = c.favoriteDevicesProvider().findByFingerprint(peer->fingerprint).has_value();
         ScriptedUi::print(paired ? QStringLiteral("paired ") + peer->fingerprint : QStringLiteral("not-paired"));
     }
@@ -143,14 +133,15 @@ QCoro::Task<> act(AppContainer &c, TransferServices &t, Flags flags)
         co_await c.selectedFilesProvider().addFiles<CrossFile>(
             files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; });
         if (flags.cancelAfterMs >= 0) {
-            QTimer::singleShot(flags.cancelAfterMs, [&t] {
-                for (const QString &id : t.send->state()->keys())
-                    t.send->cancelSession(id);
+            QTimer::singleShot(flags.cancelAfterMs, [&c] {
+                SendService &send = c.sendProvider();
+                for (const QString &id : send.state()->keys())
+                    send.cancelSession(id);
                 ScriptedUi::print(QStringLiteral("canceled-send"));
             });
         }
         ScriptedUi::print(QStringLiteral("sending %1").arg(files.size()));
-        co_await t.send->sendToDevice(*peer);
+        co_await c.sendProvider().sendToDevice(*peer);
         ScriptedUi::print(QStringLiteral("send-done"));
     }
 }
@@ -169,20 +160,15 @@ QCoro::Task<bool> startServer(AppContainer &c)
     }
 }
 
-QCoro::Task<> actThenMaybeQuit(AppContainer &c, TransferServices &t, Flags flags)
+QCoro::Task<> actThenMaybeQuit(AppContainer &c, Flags flags)
 {
     try {
-        co_await act(c, t, flags);
+        co_await act(c, flags);
     } catch (const std::exception &e) {
         ScriptedUi::print(QStringLiteral("error ") + QString::fromUtf8(e.what()));
     }
     if (flags.exitWhenDone)
         QCoreApplication::quit();
-}
-
-QCoro::Task<> sendDetached(PeerHttpClient &client, PeerHttpRequest request)
-{
-    co_await client.send(std::move(request));
 }
 
 QCoro::Task<> cancelReceiveDetached(ReceiveController &receive)
@@ -198,74 +184,18 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const Flags flags = parseFlags(QCoreApplication::arguments());
 
-    std::optional<StartedApp> started =
-        QCoro::waitFor(initApp(QStringList{QCoreApplication::arguments().first()} + flags.appArguments));
+    auto ui = std::make_shared<ScriptedUi>();
+    ui->approvePairing = !flags.decline;
+    ui->passwords = flags.passwords;
+    ui->overwrite = flags.overwrite;
+    StartupOptions options;
+    options.transferUi = ui;
+
+    std::optional<StartedApp> started = QCoro::waitFor(
+        initApp(QStringList{QCoreApplication::arguments().first()} + flags.appArguments, options));
     if (!started)
         return 0;
     AppContainer &c = *started->container;
-
-    TransferServices t;
-    t.ui.approvePairing = !flags.decline;
-    t.ui.passwords = flags.passwords;
-    t.ui.overwrite = flags.overwrite;
-    auto &clients = c.httpClientsProvider();
-    const PinPeerFn pin = [&c](const Device &d) { c.fingerprintCacheProvider()->expect(d.fingerprint, d.ip, d.port); };
-    const auto recheck = [&c](Device d) { return c.nearbyDevicesProvider().recheckDevice(std::move(d)); };
-
-    PairingService::Dependencies pd;
-    pd.favorites = &c.favoriteDevicesProvider();
-    pd.networkLog = &c.networkLogProvider();
-    pd.ui = &t.ui;
-    pd.context = &c.serverProvider().context();
-    pd.isDiscoverable = [&c] { return c.nearbyDevicesProvider().isDiscoverable(); };
-    pd.settings = [&c] { return c.settingsProvider().state(); };
-    pd.ownDevice = [&c] { return c.ownDeviceProvider().state(); };
-    pd.pinPeer = pin;
-    pd.waitRequest = [&clients](PeerHttpRequest r) { return clients.waitClient().send(std::move(r)); };
-    pd.recheckDevice = recheck;
-    t.pairing = std::make_unique<PairingService>(pd);
-    t.ui.pairing = t.pairing.get();
-
-    SendService::Dependencies sd;
-    sd.favorites = &c.favoriteDevicesProvider();
-    sd.progress = &c.transferProgressProvider();
-    sd.networkLog = &c.networkLogProvider();
-    sd.selection = &c.selectedFilesProvider();
-    sd.ui = &t.ui;
-    sd.settings = pd.settings;
-    sd.requestPairing = [&t](Device d) { return t.pairing->requestPairing(std::move(d), true); };
-    sd.recheckDevice = recheck;
-    sd.pinPeer = pin;
-    sd.quickRequest = [&clients](PeerHttpRequest r) { return clients.quickClient().send(std::move(r)); };
-    sd.waitRequest = pd.waitRequest;
-    sd.uploadRequest = [&clients](PeerHttpRequest r) { return clients.uploadClient().send(std::move(r)); };
-    t.send = std::make_unique<SendService>(sd);
-
-    ReceiveController::Dependencies rd;
-    rd.context = &c.serverProvider().context();
-    rd.favorites = &c.favoriteDevicesProvider();
-    rd.history = &c.receiveHistoryProvider();
-    rd.progress = &c.transferProgressProvider();
-    rd.networkLog = &c.networkLogProvider();
-    rd.ui = &t.ui;
-    rd.outgoing = t.send.get();
-    rd.isDiscoverable = pd.isDiscoverable;
-    rd.settings = pd.settings;
-    rd.destinationDirectory = c.persistenceProvider()->appSupportDir();
-    rd.notifySenderCanceled = [&c, &clients, pin](Device sender, QString sessionId) {
-        pin(sender);
-        PeerHttpRequest r;
-        r.method = PeerHttpMethod::Post;
-        r.url = url(ApiRoute::cancel, sender.ip, sender.port);
-        r.query.emplace_back(QStringLiteral("sessionId"), sessionId);
-        r.expectedFingerprint = sender.fingerprint;
-        sendDetached(clients.quickClient(), std::move(r));
-    };
-    rd.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    rd.monotonicNow = [] { return std::chrono::steady_clock::now(); };
-    t.receive = std::make_unique<ReceiveController>(rd);
-    t.routes = std::make_unique<PairingRouteHandler>(*t.pairing, *t.receive);
-    c.serverProvider().setReceiveHandler(t.routes.get());
 
     // Echo the network log, so the test sees every peer event as it happens.
     c.networkLogProvider().addListener([](const NetworkLogList &, const NetworkLogList &next) {
@@ -273,12 +203,12 @@ int main(int argc, char **argv)
             ScriptedUi::print(QStringLiteral("log ") + next->back().log);
     });
     if (flags.cancelReceiveAfterMs >= 0) {
-        c.serverProvider().addListener([&t, ms = flags.cancelReceiveAfterMs](const std::optional<ServerState> &before,
+        c.serverProvider().addListener([&c, ms = flags.cancelReceiveAfterMs](const std::optional<ServerState> &before,
                                                                               const std::optional<ServerState> &now) {
             const bool appeared = now && now->session && !(before && before->session);
             if (appeared) {
-                QTimer::singleShot(ms, [&t] {
-                    cancelReceiveDetached(*t.receive);
+                QTimer::singleShot(ms, [&c] {
+                    cancelReceiveDetached(c.receiveControllerProvider());
                     ScriptedUi::print(QStringLiteral("canceled-receive"));
                 });
             }
@@ -288,6 +218,6 @@ int main(int argc, char **argv)
     if (!QCoro::waitFor(startServer(c)))
         return 2;
 
-    QTimer::singleShot(0, [&c, &t, &flags] { actThenMaybeQuit(c, t, flags); });
+    QTimer::singleShot(0, [&c, &flags] { actThenMaybeQuit(c, flags); });
     return QApplication::exec();
 }

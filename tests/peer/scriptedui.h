@@ -1,8 +1,6 @@
 #pragma once
 
-#include "transfer/pairing/pairinguihost.h"
-#include "transfer/receive/receiveuihost.h"
-#include "transfer/send/senduihost.h"
+#include "app/transferuihost.h"
 
 #include <QStringList>
 
@@ -15,9 +13,11 @@ class PairingService;
 
 // Every prompt of the screens answered from the command line; every notice printed as
 // one "PEER ..." line on standard output for the test that drives this process.
-class ScriptedUi : public SendUiHost, public PairingUiHost, public ReceiveUiHost
+class ScriptedUi : public TransferUiHost
 {
 public:
+    void setPairingService(PairingService *service) override { pairing = service; }
+
     bool approvePairing = true;
     std::deque<QString> passwords;     // answers to successive PIN prompts
     std::optional<bool> overwrite;     // answer to the overwrite prompt
