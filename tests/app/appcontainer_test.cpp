@@ -11,6 +11,7 @@
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
+#include "transfer/pairing/pairingservice.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,6 +165,50 @@ TEST_F(AppContainerTest, DiscoveryReadsThePairedDevicesStore)
         QStringLiteral("ff"), QStringLiteral("Phone"), QStringLiteral("10.0.0.9"), 41284));
     ASSERT_EQ(container.favoriteDevicesProvider().state()->size(), 1);
     EXPECT_EQ(container.favoriteDevicesProvider().state()->first().ip, QStringLiteral("10.0.0.9"));
+}
+
+// A started container answers the pair route through its pairing service; without screens
+// nobody can approve, so the request is declined and neither side stores the other.
+TEST(AppContainerPairingTest, HeadlessReceiverDeclinesPairing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto openStore = [&dir](const QString &name) {
+        PersistenceOptions options;
+        options.configDir = dir.filePath(name + QStringLiteral("/config"));
+        options.appSupportDir = dir.filePath(name + QStringLiteral("/data"));
+        options.computerName = [name] { return name; };
+        // Each side needs its own certificate: peers are told apart by it.
+        return runTask(PersistenceService::open(options));
+    };
+    const auto overridesFor = [](std::shared_ptr<PersistenceService> persistence) {
+        AppOverrides overrides;
+        overrides.persistence = std::move(persistence);
+        overrides.deviceRawInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Test OS 1")};
+        overrides.dynamicColors = std::optional<DynamicColors> {};
+        return overrides;
+    };
+    AppContainer requester {overridesFor(openStore(QStringLiteral("requester")))};
+    AppContainer receiver {overridesFor(openStore(QStringLiteral("receiver")))};
+    runTask(requester.serverProvider().start(QStringLiteral("Requester"), 47321));
+    runTask(receiver.serverProvider().start(QStringLiteral("Receiver"), 47322));
+
+    Device target;
+    target.ip = QStringLiteral("127.0.0.1");
+    target.port = 47322;
+    target.fingerprint = receiver.securityProvider().state().certificateHash;
+    target.alias = QStringLiteral("Receiver");
+    target.deviceType = DeviceType::linux;
+    runTask(requester.pairingProvider().requestPairing(target, false));
+
+    EXPECT_TRUE(requester.favoriteDevicesProvider().state()->isEmpty());
+    EXPECT_TRUE(receiver.favoriteDevicesProvider().state()->isEmpty());
+    const NetworkLogList log = receiver.networkLogProvider().state();
+    EXPECT_TRUE(std::any_of(log->begin(), log->end(), [](const auto &entry) {
+        return entry.log.startsWith(QStringLiteral("[TCP] Declined pairing with Requester"));
+    }));
+    runTask(requester.serverProvider().stop());
+    runTask(receiver.serverProvider().stop());
 }
 
 TEST(ComputeOwnDeviceTest, TakesFirstAddressAndRunningServer)
