@@ -1,6 +1,7 @@
 #include "net/discovery/discoveryservice.h"
 
 #include "core/log/networklogservice.h"
+#include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "core/util/taskpool.h"
 #include "net/discovery/discoverymdns.h"
@@ -55,14 +56,7 @@ bool DiscoveryService::isServerRunning() const
 
 void DiscoveryService::logFailure(const QString &prefix, std::exception_ptr failure)
 {
-    QString error = u"unknown error"_s;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    m_deps.networkLog->addLog(prefix + error);
+    m_deps.networkLog->addLog(prefix + errorText(failure));
 }
 
 QCoro::Task<> DiscoveryService::quickScan(bool full)

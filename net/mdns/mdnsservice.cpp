@@ -1,6 +1,7 @@
 #include "net/mdns/mdnsservice.h"
 
 #include "core/log/networklogservice.h"
+#include "core/util/errortext.h"
 #include "net/mdns/addressranking.h"
 #include "net/mdns/mdnsnaming.h"
 
@@ -10,17 +11,6 @@
 namespace parcelo {
 
 namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Service names, TXT values and the messages of the DNS-SD layer come from the network.
 QString peerText(const QString &text)
@@ -98,7 +88,7 @@ QCoro::Task<void> MdnsService::guarded(QString label, Step step)
     }
     if (failure && self)
         m_logger.warning(
-            QStringLiteral("Unexpected mDNS %1 failure").arg(label), describe(failure));
+            QStringLiteral("Unexpected mDNS %1 failure").arg(label), errorText(failure));
 }
 
 void MdnsService::guardedNow(const QString &label, const std::function<void()> &step)
@@ -107,7 +97,7 @@ void MdnsService::guardedNow(const QString &label, const std::function<void()> &
         step();
     } catch (...) {
         m_logger.warning(QStringLiteral("Unexpected mDNS %1 failure").arg(label),
-            describe(std::current_exception()));
+            errorText(std::current_exception()));
     }
 }
 
@@ -186,7 +176,7 @@ QCoro::Task<void> MdnsService::browse(quint64 generation)
     }
     if (!failure || !self)
         co_return;
-    const QString error = describe(failure);
+    const QString error = errorText(failure);
     m_logger.warning(QStringLiteral("Failed to start mDNS browse"), error);
     addLog(QStringLiteral("[mDNS] Browse failed: ") + peerText(error));
     stopBrowse();
@@ -478,7 +468,7 @@ QCoro::Task<void> MdnsService::advertise(int port)
     }
     if (!failure || !self)
         co_return;
-    const QString error = describe(failure);
+    const QString error = errorText(failure);
     m_logger.warning(QStringLiteral("Failed to advertise mDNS service"), error);
     addLog(QStringLiteral("[mDNS] Advertise failed: ") + peerText(error));
     disconnectAll(m_broadcastEvents);
