@@ -2,7 +2,7 @@
 
 #include "net/server/serverlimits.h"
 
-#include <QCoro/QCoroSignal>
+#include <utility>
 
 namespace parcelo {
 
@@ -26,6 +26,42 @@ RequestBodyError::RequestBodyError(Kind kind) : std::runtime_error(describe(kind
 RequestBody::RequestBody(std::optional<quint64> declaredLength, QObject *parent)
     : QObject(parent), m_declaredLength(declaredLength)
 {
+}
+
+RequestBody::~RequestBody()
+{
+    // A reader still waiting belongs to a task that is being torn down with its handler;
+    // it must not be resumed from here.
+    m_waiter = {};
+}
+
+RequestBody::ChangeAwaiter::~ChangeAwaiter()
+{
+    if (m_body && m_handle && m_body->m_waiter == m_handle)
+        m_body->m_waiter = {};
+}
+
+void RequestBody::ChangeAwaiter::await_suspend(std::coroutine_handle<> handle) noexcept
+{
+    m_handle = handle;
+    if (m_body)
+        m_body->m_waiter = handle;
+}
+
+void RequestBody::notifyChanged()
+{
+    Q_EMIT changed();
+    // The reader goes on from the event loop, not from inside the producer: the
+    // connection finishes its own step (end of input, half-close) before the handler
+    // answers. A later wake that finds a newer waiter only makes it look again.
+    if (m_waiter)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const auto waiter = std::exchange(m_waiter, {}))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
 }
 
 bool RequestBody::wantsMoreData() const
@@ -59,7 +95,8 @@ QCoro::Task<std::optional<QByteArray>> RequestBody::read()
         }
         if (m_complete)
             co_return std::nullopt;
-        co_await qCoro(this, &RequestBody::changed);
+        ChangeAwaiter change(this);
+        co_await change;
     }
 }
 
@@ -70,7 +107,7 @@ void RequestBody::cancel()
     m_canceled = true;
     m_buffer.clear();
     Q_EMIT consumed();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void RequestBody::append(const QByteArray &bytes)
@@ -85,7 +122,7 @@ void RequestBody::append(const QByteArray &bytes)
     if (m_canceled)
         return;
     m_buffer += bytes;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void RequestBody::finish()
@@ -93,7 +130,7 @@ void RequestBody::finish()
     if (m_complete || m_error)
         return;
     m_complete = true;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void RequestBody::fail(RequestBodyError::Kind kind)
@@ -102,7 +139,7 @@ void RequestBody::fail(RequestBodyError::Kind kind)
         return;
     m_error = kind;
     m_buffer.clear();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 } // namespace parcelo

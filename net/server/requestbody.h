@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QCoro/QCoroTask>
 
+#include <QPointer>
+
+#include <coroutine>
 #include <optional>
 #include <stdexcept>
 
@@ -30,6 +33,7 @@ class RequestBody : public QObject
 public:
     explicit RequestBody(std::optional<quint64> declaredLength = std::nullopt,
                          QObject *parent = nullptr);
+    ~RequestBody() override;
 
     // The Content-Length the request declared; absent for chunked bodies.
     std::optional<quint64> declaredLength() const { return m_declaredLength; }
@@ -72,6 +76,27 @@ Q_SIGNALS:
     void readRequested();
 
 private:
+    // Suspends the reader until the next change. Hand-written rather than a signal wait:
+    // the reader's frame may be destroyed while it waits (its handler gave up), and the
+    // waiting awaiter then forgets itself so nothing resumes a freed frame.
+    class ChangeAwaiter
+    {
+    public:
+        explicit ChangeAwaiter(RequestBody *body) : m_body(body) {}
+        ~ChangeAwaiter();
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept;
+        void await_resume() const noexcept {}
+
+    private:
+        QPointer<RequestBody> m_body;
+        std::coroutine_handle<> m_handle;
+    };
+
+    // Tells listeners and wakes a waiting reader.
+    void notifyChanged();
+
+    std::coroutine_handle<> m_waiter;
     std::optional<quint64> m_declaredLength;
     std::optional<qint64> m_limit;
     QByteArray m_buffer;
