@@ -19,6 +19,20 @@
 
 namespace parcelo {
 
+namespace {
+
+// The network stack still holds an aborted upload's body device until its reply is
+// deleted on a later turn of the loop, so the device must not go away sooner.
+struct DeleteDeviceLater {
+    void operator()(QIODevice *device) const
+    {
+        if (device)
+            device->deleteLater();
+    }
+};
+
+} // namespace
+
 struct SendService::UploadRun {
     QString sessionId;
     std::optional<QString> remoteSessionId;
@@ -153,19 +167,19 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
     setFile(sessionId, file);
 
     // The body is read from the file as the connection takes it, never whole.
-    std::unique_ptr<QIODevice> body;
+    std::unique_ptr<QIODevice, DeleteDeviceLater> body;
     QString error;
     if (file.path) {
         auto source = std::make_unique<QFile>(*file.path);
         if (source->open(QIODevice::ReadOnly))
-            body = std::move(source);
+            body.reset(source.release());
         else
             error = QStringLiteral("Could not read ") + *file.path + QStringLiteral(": ") + source->errorString();
     } else if (file.bytes) {
         auto buffer = std::make_unique<QBuffer>();
         buffer->setData(*file.bytes);
         buffer->open(QIODevice::ReadOnly);
-        body = std::move(buffer);
+        body.reset(buffer.release());
     } else {
         error = QStringLiteral("The file has neither a path nor contents");
     }
