@@ -10,6 +10,7 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
+#include "transfer/send/detachedtask.h"
 
 #include <exception>
 
@@ -42,7 +43,23 @@ AfterFirstFrame::AfterFirstFrame(AppContainer &container, ShellHost &shell)
 {
 }
 
-AfterFirstFrame::~AfterFirstFrame() = default;
+AfterFirstFrame::~AfterFirstFrame()
+{
+    if (m_networkListener)
+        m_container.networkStateProvider().removeListener(m_networkListener);
+}
+
+void AfterFirstFrame::restartDiscoveryOnNetworkChange()
+{
+    if (m_networkListener)
+        return;
+    DiscoveryService *discovery = &m_container.discoveryServiceProvider();
+    m_networkListener = m_container.networkStateProvider().addListener(
+        [discovery](const NetworkState &, const NetworkState &) {
+            // Restarts coalesce inside the discovery service; nobody waits for this one.
+            runDetached(discovery->restartDiscovery(), initLogger());
+        });
+}
 
 QCoro::Task<> AfterFirstFrame::run()
 {
@@ -64,6 +81,7 @@ QCoro::Task<> AfterFirstFrame::startupSteps()
 {
     co_await m_shell.syncWindowBrightness();
 
+    restartDiscoveryOnNetworkChange();
     m_container.networkStateProvider().dispatch(RefreshNetworkStateAction {});
 
     if (!m_shell.isHomeMounted())

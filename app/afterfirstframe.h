@@ -29,10 +29,14 @@ public:
 
 private:
     QCoro::Task<> startupSteps();
+    // The root view's duty while there are no screens: every change of the local
+    // network restarts discovery (announcements, listener, DNS-SD, scans).
+    void restartDiscoveryOnNetworkChange();
 
     AppContainer &m_container;
     ShellHost &m_shell;
     std::unique_ptr<QTimer> m_autostartTimer;
+    int m_networkListener = 0;
     bool m_done = false;
 };
 

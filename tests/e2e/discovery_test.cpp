@@ -154,8 +154,7 @@ TEST_F(DiscoveryE2eTest, MulticastFindsThePeerAndItsExitAnnouncementRemovesIt)
     if (IsSkipped())
         return;
     startPeers(kMulticastOnly, kMulticastOnly);
-    if (!listening(*a) || !listening(*b))
-        GTEST_SKIP() << "no discovery restart after the first network state: the UDP listener never starts";
+    ASSERT_TRUE(listening(*a) && listening(*b)) << qPrintable(b->output());
     ASSERT_TRUE(b->waitFor(discoveredA())) << qPrintable(b->output());
 
     a->terminate();
@@ -192,8 +191,7 @@ TEST_F(DiscoveryE2eTest, PeerWhoseCertificateDoesNotMatchTheAnnouncedFingerprint
     // A announces nothing itself; a forged announcement from its address claims a
     // fingerprint that A's certificate does not have.
     startPeers({}, kMulticastOnly);
-    if (!listening(*b))
-        GTEST_SKIP() << "no discovery restart after the first network state: the UDP listener never starts";
+    ASSERT_TRUE(listening(*b)) << qPrintable(b->output());
     const QString forged = QStringLiteral("F10|%1|41284").arg(QString(40, u'0'));
     const QString send = QStringLiteral("import socket\n"
                                         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
