@@ -3,6 +3,7 @@
 #include "app/appcontainer.h"
 #include "app/shellhost.h"
 #include "core/log/logger.h"
+#include "core/util/errortext.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/util/platform.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
@@ -22,17 +23,6 @@ const Logger &initLogger()
 {
     static const Logger logger(QStringLiteral("Init"));
     return logger;
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/dynamiccolors.h"
 
 #include "core/log/logger.h"
+#include "core/util/errortext.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDBusArgument>
@@ -24,17 +25,6 @@ const Logger &initLogger()
 {
     static const Logger logger(QStringLiteral("Init"));
     return logger;
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // The portal wraps the value in one or two variants depending on its version.

@@ -5,6 +5,7 @@
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
+#include "core/util/errortext.h"
 #include "core/records/filedto.h"
 #include "core/util/platform.h"
 #include "i18n/localelanguageswitcher.h"
@@ -22,17 +23,6 @@ const Logger &initLogger()
 {
     static const Logger logger(QStringLiteral("Init"));
     return logger;
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
