@@ -3,8 +3,8 @@
 #include "app/appcontainer.h"
 #include "app/shellhost.h"
 #include "core/log/logger.h"
-#include "core/util/errortext.h"
 #include "core/persistence/persistenceservice.h"
+#include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"

@@ -6,8 +6,8 @@
 #include "app/headlesstransferuihost.h"
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
-#include "core/records/apiroute.h"
 #include "core/persistence/persistenceservice.h"
+#include "core/records/apiroute.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
 #include "net/discovery/discoveryclient.h"
@@ -276,7 +276,8 @@ ServerService &AppContainer::serverProvider()
     // The transfer services hold the server's context, so they are made after it; a
     // failure here leaves the server without them and the next read tries again.
     if (!m_receiveRoutes) {
-        auto routes = std::make_unique<PairingRouteHandler>(pairingProvider(), receiveControllerProvider());
+        auto routes
+            = std::make_unique<PairingRouteHandler>(pairingProvider(), receiveControllerProvider());
         server.setReceiveHandler(routes.get());
         m_receiveRoutes = std::move(routes);
     }

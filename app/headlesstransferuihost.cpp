@@ -28,8 +28,8 @@ QCoro::Task<bool> HeadlessTransferUiHost::confirmCancelTransfer(QString alias, Q
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> HeadlessTransferUiHost::askPassword(QString deviceName, bool,
-                                                                        bool pinMode)
+QCoro::Task<std::optional<QString>> HeadlessTransferUiHost::askPassword(
+    QString deviceName, bool, bool pinMode)
 {
     shellLogger().info(QStringLiteral("%1 prompt for %2 dismissed: no screen to ask on")
                            .arg(pinMode ? QStringLiteral("PIN") : QStringLiteral("Password"),
@@ -39,14 +39,14 @@ QCoro::Task<std::optional<QString>> HeadlessTransferUiHost::askPassword(QString 
 
 QCoro::Task<std::optional<bool>> HeadlessTransferUiHost::askOverwrite(QStringList clashingNames)
 {
-    shellLogger().info(QStringLiteral("Overwrite prompt for %1 file(s) dismissed: no screen to ask on")
-                           .arg(clashingNames.size()));
+    shellLogger().info(
+        QStringLiteral("Overwrite prompt for %1 file(s) dismissed: no screen to ask on")
+            .arg(clashingNames.size()));
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> HeadlessTransferUiHost::showUploadResult(QString alias, int finishedCount,
-                                                           int failedCount, qint64 totalBytes,
-                                                           qint64 durationMs)
+QCoro::Task<bool> HeadlessTransferUiHost::showUploadResult(
+    QString alias, int finishedCount, int failedCount, qint64 totalBytes, qint64 durationMs)
 {
     shellLogger().info(QStringLiteral("Sent to %1: %2 finished, %3 failed, %4 bytes in %5 ms")
                            .arg(escapeForLog(alias))
@@ -95,7 +95,8 @@ void HeadlessTransferUiHost::showUploadCanceled(const QString &senderAlias)
 
 void HeadlessTransferUiHost::showFilesReceived(const QString &senderAlias, int count)
 {
-    shellLogger().info(QStringLiteral("%1: Uploaded %2 files").arg(escapeForLog(senderAlias)).arg(count));
+    shellLogger().info(
+        QStringLiteral("%1: Uploaded %2 files").arg(escapeForLog(senderAlias)).arg(count));
 }
 
 } // namespace parcelo

@@ -18,11 +18,11 @@ public:
     void showNotice(TransferNotice notice) override;
 
     QCoro::Task<bool> confirmCancelTransfer(QString alias, QString sessionId) override;
-    QCoro::Task<std::optional<QString>> askPassword(QString deviceName, bool firstPrompt,
-                                                    bool pinMode) override;
+    QCoro::Task<std::optional<QString>> askPassword(
+        QString deviceName, bool firstPrompt, bool pinMode) override;
     QCoro::Task<std::optional<bool>> askOverwrite(QStringList clashingNames) override;
     QCoro::Task<bool> showUploadResult(QString alias, int finishedCount, int failedCount,
-                                       qint64 totalBytes, qint64 durationMs) override;
+        qint64 totalBytes, qint64 durationMs) override;
     void openAddFiles() override;
 
     QCoro::Task<bool> confirmPairingRequest(QString alias) override;

@@ -5,8 +5,8 @@
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
-#include "core/util/errortext.h"
 #include "core/records/filedto.h"
+#include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "i18n/localelanguageswitcher.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it

@@ -8,12 +8,10 @@
 #include "tests/net/support/fakehttpspeer.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
-
 #include <cstdio>
 
 using namespace parcelo;
@@ -62,8 +60,7 @@ QCoro::Task<int> run(qint64 length)
 {
     const StoredSecurityContext peerIdentity = generateSecurityContext();
     const StoredSecurityContext ownIdentity = generateSecurityContext();
-    test::FakeHttpsPeer sink(
-        QSslCertificate(certificatePem(peerIdentity.certificate).toLatin1()),
+    test::FakeHttpsPeer sink(QSslCertificate(certificatePem(peerIdentity.certificate).toLatin1()),
         QSslKey(privateKeyPem(peerIdentity.privateKey).toLatin1(), QSsl::Rsa));
     if (!sink.listen()) {
         std::printf("cannot listen on 127.0.0.1\n");
@@ -73,7 +70,8 @@ QCoro::Task<int> run(qint64 length)
     GeneratedBody body(length);
     PeerHttpRequest request;
     request.method = PeerHttpMethod::Post;
-    request.url = QUrl(QStringLiteral("https://127.0.0.1:%1/velkor/remote/upload").arg(sink.port()));
+    request.url
+        = QUrl(QStringLiteral("https://127.0.0.1:%1/velkor/remote/upload").arg(sink.port()));
     request.streamBody = &body;
     request.streamLength = length;
 
@@ -86,12 +84,12 @@ QCoro::Task<int> run(qint64 length)
 
     const double mib = double(length) / (1024.0 * 1024.0);
     std::printf("upload of %.0f MiB: %s, %lld bytes arrived\n", mib,
-                result.ok() ? "ok" : qPrintable(result.errorText), sink.bodyBytesReceived);
+        result.ok() ? "ok" : qPrintable(result.errorText), sink.bodyBytesReceived);
     std::printf("time %.2f s, %.1f MiB/s\n", seconds, mib / seconds);
-    std::printf("peak RSS before %ld KiB, after %ld KiB (growth %ld KiB)\n", before, peak,
-                peak - before);
+    std::printf(
+        "peak RSS before %ld KiB, after %ld KiB (growth %ld KiB)\n", before, peak, peak - before);
     std::printf("target: growth below 64 MiB whatever the body size: %s\n",
-                (peak - before) < 64 * 1024 ? "met" : "MISSED");
+        (peak - before) < 64 * 1024 ? "met" : "MISSED");
     co_return result.ok() && sink.bodyBytesReceived == length ? 0 : 1;
 }
 

@@ -18,7 +18,6 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -55,10 +54,12 @@ void waitMs(int ms)
 int serve()
 {
     const StoredSecurityContext identity = generateSecurityContext();
-    PeerRoutes routes(PeerRoutes::Collaborators{DeviceInfo{DeviceType::linux, QStringLiteral("Linux")}});
+    PeerRoutes routes(
+        PeerRoutes::Collaborators {DeviceInfo {DeviceType::linux, QStringLiteral("Linux")}});
     HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
-                       QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa),
-                       routes.installRoutes(ServerRouteInfo{QStringLiteral("Bench"), identity.certificateHash, 1}));
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa),
+        routes.installRoutes(
+            ServerRouteInfo {QStringLiteral("Bench"), identity.certificateHash, 1}));
     server.listen(QHostAddress::LocalHost, 0);
     std::printf("port %d\n", server.port());
     std::fflush(stdout);
@@ -73,7 +74,8 @@ int serve()
     return QCoreApplication::exec();
 }
 
-struct ServerProcess {
+struct ServerProcess
+{
     QProcess process;
     int port = 0;
     int lastCount = 0;
@@ -124,9 +126,8 @@ int check(const QString &self)
     waitMs(3000);
     server.poll();
     const long rssLoaded = rssKiB(server.process.processId());
-    const int encrypted = int(std::count_if(idle.begin(), idle.begin() + kIdleTls, [](const auto &s) {
-        return static_cast<QSslSocket *>(s.get())->isEncrypted();
-    }));
+    const int encrypted = int(std::count_if(idle.begin(), idle.begin() + kIdleTls,
+        [](const auto &s) { return static_cast<QSslSocket *>(s.get())->isEncrypted(); }));
 
     // New peers while the idle ones hold on.
     QNetworkAccessManager manager;
@@ -134,12 +135,14 @@ int check(const QString &self)
     std::vector<qint64> latencies;
     for (int i = 0; i < kProbeRequests; ++i) {
         manager.clearConnectionCache();
-        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/velkor/remote/info").arg(server.port)));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/velkor/remote/info").arg(server.port)));
         request.setTransferTimeout(5000);
         QElapsedTimer timer;
         timer.start();
         QNetworkReply *reply = manager.get(request);
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &e) { reply->ignoreSslErrors(e); });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+            [reply](const QList<QSslError> &e) { reply->ignoreSslErrors(e); });
         while (!reply->isFinished())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
@@ -164,15 +167,17 @@ int check(const QString &self)
     }
     const int remaining = server.lastCount;
 
-    std::printf("idle TLS connections opened: %d (handshake completed: %d), silent TCP: %d\n", kIdleTls, encrypted,
-                kIdleTcp);
+    std::printf("idle TLS connections opened: %d (handshake completed: %d), silent TCP: %d\n",
+        kIdleTls, encrypted, kIdleTcp);
     std::printf("server connections: peak %d, cap %d\n", server.peak, kMaxConnections);
-    std::printf("new requests answered 200 while loaded: %d of %d, latency median %lld ms, max %lld ms\n", answered,
-                kProbeRequests, static_cast<long long>(latencies[latencies.size() / 2]),
-                static_cast<long long>(latencies.back()));
-    std::printf("server RSS: %ld KiB idle, %ld KiB under load, %ld KiB after the requests\n", rssBefore, rssLoaded,
-                rssAfter);
-    std::printf("server connections left after the requests: %d, %.1f s later\n", remaining, drain.elapsed() / 1000.0);
+    std::printf(
+        "new requests answered 200 while loaded: %d of %d, latency median %lld ms, max %lld ms\n",
+        answered, kProbeRequests, static_cast<long long>(latencies[latencies.size() / 2]),
+        static_cast<long long>(latencies.back()));
+    std::printf("server RSS: %ld KiB idle, %ld KiB under load, %ld KiB after the requests\n",
+        rssBefore, rssLoaded, rssAfter);
+    std::printf("server connections left after the requests: %d, %.1f s later\n", remaining,
+        drain.elapsed() / 1000.0);
     idle.clear();
     server.process.kill();
     server.process.waitForFinished();

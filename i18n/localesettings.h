@@ -14,7 +14,6 @@
 
 namespace parcelo {
 
-
 // The locale service: which language the interface speaks, every catalogue built so far
 // (English from the start, the others on demand, none ever dropped), and the published
 // current language. One instance per process (instance()); tests make their own.

@@ -12,13 +12,15 @@ namespace parcelo {
 class TextSection
 {
 public:
-    explicit TextSection(const TextLookup *catalog) : m_catalog(catalog) {}
+    explicit TextSection(const TextLookup *catalog)
+        : m_catalog(catalog)
+    {
+    }
     TextSection(const TextSection &) = delete;
     TextSection &operator=(const TextSection &) = delete;
 
 protected:
-    template <typename S>
-    const S &nested(std::unique_ptr<S> &slot) const
+    template <typename S> const S &nested(std::unique_ptr<S> &slot) const
     {
         if (!slot)
             slot = std::make_unique<S>(m_catalog);
@@ -86,7 +88,10 @@ public:
     QString sendFeedback() const { return m_catalog->text(u"settings.sendFeedback"); }
     QString showWelcomeAgain() const { return m_catalog->text(u"settings.showWelcomeAgain"); }
     QString networkLog() const { return m_catalog->text(u"settings.networkLog"); }
-    QString blockPairingRequests() const { return m_catalog->text(u"settings.blockPairingRequests"); }
+    QString blockPairingRequests() const
+    {
+        return m_catalog->text(u"settings.blockPairingRequests");
+    }
     QString hideUnpairedDevices() const { return m_catalog->text(u"settings.hideUnpairedDevices"); }
     QString portAndDiscovery() const { return m_catalog->text(u"settings.portAndDiscovery"); }
     QString showFilePreviews() const { return m_catalog->text(u"settings.showFilePreviews"); }
@@ -501,11 +506,13 @@ public:
     }
     QString receivingFiles(qint64 current, qint64 total) const
     {
-        return m_catalog->format(u"progress.receivingFiles", {{u"current", current}, {u"total", total}});
+        return m_catalog->format(
+            u"progress.receivingFiles", {{u"current", current}, {u"total", total}});
     }
     QString uploadingFiles(qint64 current, qint64 total) const
     {
-        return m_catalog->format(u"progress.uploadingFiles", {{u"current", current}, {u"total", total}});
+        return m_catalog->format(
+            u"progress.uploadingFiles", {{u"current", current}, {u"total", total}});
     }
     QString sizeOf(const QString &current, const QString &total) const
     {
@@ -524,11 +531,13 @@ public:
 
     QString hoursMinutesSeconds(qint64 hours, qint64 minutes, qint64 seconds) const
     {
-        return m_catalog->format(u"duration.hoursMinutesSeconds", {{u"hours", hours}, {u"minutes", minutes}, {u"seconds", seconds}});
+        return m_catalog->format(u"duration.hoursMinutesSeconds",
+            {{u"hours", hours}, {u"minutes", minutes}, {u"seconds", seconds}});
     }
     QString minutesSeconds(qint64 minutes, qint64 seconds) const
     {
-        return m_catalog->format(u"duration.minutesSeconds", {{u"minutes", minutes}, {u"seconds", seconds}});
+        return m_catalog->format(
+            u"duration.minutesSeconds", {{u"minutes", minutes}, {u"seconds", seconds}});
     }
     QString seconds(qint64 seconds) const
     {
@@ -547,7 +556,8 @@ public:
 
     QString stats(const QString &size, const QString &speed, const QString &time) const
     {
-        return m_catalog->format(u"uploadSummary.stats", {{u"size", size}, {u"speed", speed}, {u"time", time}});
+        return m_catalog->format(
+            u"uploadSummary.stats", {{u"size", size}, {u"speed", speed}, {u"time", time}});
     }
     QString failedCount(qint64 n) const
     {
@@ -566,7 +576,8 @@ public:
 
     QString uploadFailedCount(const QString &device, qint64 count) const
     {
-        return m_catalog->format(u"notices.uploadFailedCount", {{u"device", device}, {u"count", count}});
+        return m_catalog->format(
+            u"notices.uploadFailedCount", {{u"device", device}, {u"count", count}});
     }
     QString uploadFailed(const QString &device) const
     {
@@ -591,7 +602,8 @@ public:
     }
     QString uploadedToCount(const QString &device, qint64 count) const
     {
-        return m_catalog->format(u"notices.uploadedToCount", {{u"device", device}, {u"count", count}});
+        return m_catalog->format(
+            u"notices.uploadedToCount", {{u"device", device}, {u"count", count}});
     }
     QString uploadedTo(const QString &device) const
     {
@@ -650,7 +662,8 @@ public:
     }
     QString pairingFailedCode(qint64 code, const QString &device) const
     {
-        return m_catalog->format(u"errors.pairingFailedCode", {{u"code", code}, {u"device", device}});
+        return m_catalog->format(
+            u"errors.pairingFailedCode", {{u"code", code}, {u"device", device}});
     }
     QString busy(const QString &device) const
     {
@@ -722,7 +735,10 @@ public:
     QString continueLimited() const { return m_catalog->text(u"mediaPicker.continueLimited"); }
     QString accessDenied() const { return m_catalog->text(u"mediaPicker.accessDenied"); }
     QString unsupportedHeic() const { return m_catalog->text(u"mediaPicker.unsupportedHeic"); }
-    QString openSystemSettings() const { return m_catalog->text(u"mediaPicker.openSystemSettings"); }
+    QString openSystemSettings() const
+    {
+        return m_catalog->text(u"mediaPicker.openSystemSettings");
+    }
     QString play() const { return m_catalog->text(u"mediaPicker.play"); }
     QString changePath() const { return m_catalog->text(u"mediaPicker.changePath"); }
     QString limitedAccessNote() const { return m_catalog->text(u"mediaPicker.limitedAccessNote"); }
@@ -733,9 +749,15 @@ public:
     QString audio() const { return m_catalog->text(u"mediaPicker.audio"); }
     QString image() const { return m_catalog->text(u"mediaPicker.image"); }
     QString loadFailed() const { return m_catalog->text(u"mediaPicker.loadFailed"); }
-    QString updateAccessibleMedia() const { return m_catalog->text(u"mediaPicker.updateAccessibleMedia"); }
+    QString updateAccessibleMedia() const
+    {
+        return m_catalog->text(u"mediaPicker.updateAccessibleMedia");
+    }
     QString selectButton() const { return m_catalog->text(u"mediaPicker.selectButton"); }
-    QString limitedAccessMessage() const { return m_catalog->text(u"mediaPicker.limitedAccessMessage"); }
+    QString limitedAccessMessage() const
+    {
+        return m_catalog->text(u"mediaPicker.limitedAccessMessage");
+    }
     QString duration() const { return m_catalog->text(u"mediaPicker.duration"); }
     QString preview() const { return m_catalog->text(u"mediaPicker.preview"); }
     QString accessibleFiles() const { return m_catalog->text(u"mediaPicker.accessibleFiles"); }
@@ -787,8 +809,7 @@ public:
     const MediaPickerSection &mediaPicker() const { return section(m_mediaPicker); }
 
 private:
-    template <typename S>
-    const S &section(std::unique_ptr<S> &slot) const
+    template <typename S> const S &section(std::unique_ptr<S> &slot) const
     {
         if (!slot)
             slot = std::make_unique<S>(this);
@@ -831,7 +852,7 @@ private:
 };
 
 // Every key path that has an accessor above, in catalogue order.
-inline constexpr std::array<const char *, 257> kTextKeyPaths{
+inline constexpr std::array<const char *, 257> kTextKeyPaths {
     "appName",
     "deviceTypes",
     "languageName",

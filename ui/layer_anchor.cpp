@@ -1,2 +1,6 @@
 // placeholder so that the layer library is never empty
-namespace parcelo { void uiLayerAnchor() {} }
+namespace parcelo {
+void uiLayerAnchor()
+{
+}
+} // namespace parcelo

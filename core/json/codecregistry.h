@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,8 +15,8 @@
 namespace parcelo {
 
 // How one record type becomes JSON and back. decode receives a JSON object.
-template <typename R>
-struct RecordCodec {
+template <typename R> struct RecordCodec
+{
     QString recordName;
     std::function<R(const Json &object, const JsonPath &path)> decode;
     std::function<Json(const R &record)> encode;
@@ -26,10 +25,17 @@ struct RecordCodec {
 // Records whose field table is written out in the record itself (readJson/writeJson);
 // their codec is entered the first time it is needed.
 template <typename R>
-concept GeneratedRecord = requires(const R &r, const Json &j, const JsonPath &p) {
-    { R::kRecordName } -> std::convertible_to<const char *>;
-    { R::readJson(j, p) } -> std::same_as<R>;
-    { r.writeJson() } -> std::same_as<Json>;
+concept GeneratedRecord = requires(const R &r, const Json &j, const JsonPath &p)
+{
+    {
+        R::kRecordName
+        } -> std::convertible_to<const char *>;
+    {
+        R::readJson(j, p)
+        } -> std::same_as<R>;
+    {
+        r.writeJson()
+        } -> std::same_as<Json>;
 };
 
 // The process-wide table of record codecs by type. Generated records enter themselves
@@ -40,17 +46,16 @@ class CodecRegistry
 public:
     static CodecRegistry &instance();
 
-    template <typename R>
-    void enter(RecordCodec<R> codec)
+    template <typename R> void enter(RecordCodec<R> codec)
     {
         std::lock_guard lock(m_mutex);
         const QString name = codec.recordName;
-        if (m_codecs.try_emplace(typeid(R), std::make_shared<RecordCodec<R>>(std::move(codec))).second)
+        if (m_codecs.try_emplace(typeid(R), std::make_shared<RecordCodec<R>>(std::move(codec)))
+                .second)
             m_names.append(name);
     }
 
-    template <typename R>
-    std::shared_ptr<const RecordCodec<R>> find() const
+    template <typename R> std::shared_ptr<const RecordCodec<R>> find() const
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_codecs.find(typeid(R));
@@ -61,14 +66,13 @@ public:
 
     // The codec of R, entering a generated one when missing. Null only for a
     // hand-written codec that start-up has not entered.
-    template <typename R>
-    std::shared_ptr<const RecordCodec<R>> codecFor()
+    template <typename R> std::shared_ptr<const RecordCodec<R>> codecFor()
     {
         if (auto found = find<R>())
             return found;
         if constexpr (GeneratedRecord<R>) {
-            enter(RecordCodec<R>{QString::fromLatin1(R::kRecordName), &R::readJson,
-                                 [](const R &r) { return r.writeJson(); }});
+            enter(RecordCodec<R> {QString::fromLatin1(R::kRecordName), &R::readJson,
+                [](const R &r) { return r.writeJson(); }});
             return find<R>();
         } else {
             return nullptr;
@@ -100,13 +104,13 @@ R decodeNestedRecord(const Json &value, const JsonPath &path, const char *expect
         path.fail(QStringLiteral("expected a %1 object").arg(codec->recordName));
     const auto type = value.find(kJsonTypeKey);
     if (type != value.end() && !type->is_null()
-        && !(type->is_string() && fromUtf8String(type->get_ref<const std::string &>()) == codec->recordName))
+        && !(type->is_string()
+            && fromUtf8String(type->get_ref<const std::string &>()) == codec->recordName))
         path.fail(QStringLiteral("the object is not a %1").arg(codec->recordName));
     return codec->decode(value, path);
 }
 
-template <typename R>
-Json encodeRecord(const R &record, const char *name)
+template <typename R> Json encodeRecord(const R &record, const char *name)
 {
     const auto codec = CodecRegistry::instance().codecFor<R>();
     if (!codec)

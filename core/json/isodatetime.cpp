@@ -27,7 +27,9 @@ QString yearText(int isoYear)
     if (isoYear < 0 && isoYear >= -kFourDigitYearLimit)
         return u'-' + QStringLiteral("%1").arg(-isoYear, 4, 10, QLatin1Char('0'));
     const QChar sign = isoYear < 0 ? u'-' : u'+';
-    return sign + QStringLiteral("%1").arg(qAbs(qint64(isoYear)), kMaxIsoDigitsOfYear, 10, QLatin1Char('0'));
+    return sign
+        + QStringLiteral("%1").arg(
+            qAbs(qint64(isoYear)), kMaxIsoDigitsOfYear, 10, QLatin1Char('0'));
 }
 
 QString two(int value)
@@ -42,8 +44,8 @@ QString toIsoUtcString(const QDateTime &value)
     const QDateTime utc = value.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
-    return yearText(isoYearOf(d)) + u'-' + two(d.month()) + u'-' + two(d.day()) + u'T' + two(t.hour())
-        + u':' + two(t.minute()) + u':' + two(t.second()) + u'.'
+    return yearText(isoYearOf(d)) + u'-' + two(d.month()) + u'-' + two(d.day()) + u'T'
+        + two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second()) + u'.'
         + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')) + u'Z';
 }
 
@@ -73,8 +75,8 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text)
         msec = fraction.toInt();
     }
     const QTime time(m.hasCaptured(4) ? m.captured(4).toInt() : 0,
-                     m.hasCaptured(5) ? m.captured(5).toInt() : 0,
-                     m.hasCaptured(6) ? m.captured(6).toInt() : 0, msec);
+        m.hasCaptured(5) ? m.captured(5).toInt() : 0, m.hasCaptured(6) ? m.captured(6).toInt() : 0,
+        msec);
     if (!time.isValid())
         return std::nullopt;
 

@@ -2,9 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace parcelo {

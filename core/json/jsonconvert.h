@@ -9,15 +9,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // Lenient conversion of one present (non-null) JSON value to a field's type, and the
 // encoding back. Specialised per value type; records go through the CodecRegistry.
-template <typename T>
-struct JsonCodec;
+template <typename T> struct JsonCodec;
 
 // Scalars: any scalar becomes text (5 -> "5", true -> "true"); an integer is a number
 // (a real one cut towards zero) or text that reads as one; a boolean is true for a
@@ -29,60 +27,60 @@ bool decodeBoolean(const Json &value);
 QDateTime decodeDateTime(const Json &value, const JsonPath &path);
 Json encodeDateTime(const QDateTime &value);
 
-template <>
-struct JsonCodec<QString> {
+template <> struct JsonCodec<QString>
+{
     static QString decode(const Json &v, const JsonPath &p) { return decodeText(v, p); }
     static Json encode(const QString &v) { return toUtf8String(v); }
 };
 
-template <>
-struct JsonCodec<qint64> {
+template <> struct JsonCodec<qint64>
+{
     static qint64 decode(const Json &v, const JsonPath &p) { return decodeInteger(v, p); }
     static Json encode(qint64 v) { return v; }
 };
 
 // Ports and small counts: a value outside int is refused rather than wrapped.
-template <>
-struct JsonCodec<int> {
+template <> struct JsonCodec<int>
+{
     static int decode(const Json &v, const JsonPath &p);
     static Json encode(int v) { return v; }
 };
 
-template <>
-struct JsonCodec<bool> {
+template <> struct JsonCodec<bool>
+{
     static bool decode(const Json &v, const JsonPath &) { return decodeBoolean(v); }
     static Json encode(bool v) { return v; }
 };
 
-template <>
-struct JsonCodec<QDateTime> {
+template <> struct JsonCodec<QDateTime>
+{
     static QDateTime decode(const Json &v, const JsonPath &p) { return decodeDateTime(v, p); }
     static Json encode(const QDateTime &v) { return encodeDateTime(v); }
 };
 
 // Enumerations by value name; anything else (another name, a number) is the fallback.
-template <JsonEnum E>
-struct JsonCodec<E> {
+template <JsonEnum E> struct JsonCodec<E>
+{
     static E decode(const Json &v, const JsonPath &)
     {
         if (!v.is_string())
             return EnumNames<E>::fallback;
-        return enumFromName<E>(fromUtf8String(v.get_ref<const std::string &>())).value_or(EnumNames<E>::fallback);
+        return enumFromName<E>(fromUtf8String(v.get_ref<const std::string &>()))
+            .value_or(EnumNames<E>::fallback);
     }
     static Json encode(E v) { return toUtf8String(enumName(v)); }
 };
 
 // A present element that is null inside a list or map stands for an absent value.
-template <typename T>
-T decodeElement(const Json &v, const JsonPath &p)
+template <typename T> T decodeElement(const Json &v, const JsonPath &p)
 {
     if (v.is_null())
         p.fail(QStringLiteral("the value is null"));
     return JsonCodec<T>::decode(v, p);
 }
 
-template <typename T>
-struct JsonCodec<QList<T>> {
+template <typename T> struct JsonCodec<QList<T>>
+{
     static QList<T> decode(const Json &v, const JsonPath &p)
     {
         if (!v.is_array())
@@ -103,8 +101,8 @@ struct JsonCodec<QList<T>> {
     }
 };
 
-template <typename T>
-struct JsonCodec<QSet<T>> {
+template <typename T> struct JsonCodec<QSet<T>>
+{
     static QSet<T> decode(const Json &v, const JsonPath &p)
     {
         const QList<T> list = JsonCodec<QList<T>>::decode(v, p);
@@ -119,8 +117,8 @@ struct JsonCodec<QSet<T>> {
     }
 };
 
-template <typename V>
-struct JsonCodec<OrderedMap<QString, V>> {
+template <typename V> struct JsonCodec<OrderedMap<QString, V>>
+{
     static OrderedMap<QString, V> decode(const Json &v, const JsonPath &p)
     {
         if (!v.is_object())
@@ -144,8 +142,7 @@ struct JsonCodec<OrderedMap<QString, V>> {
     }
 };
 
-template <typename T>
-Json encodeOptional(const std::optional<T> &value)
+template <typename T> Json encodeOptional(const std::optional<T> &value)
 {
     return value ? JsonCodec<T>::encode(*value) : Json(nullptr);
 }

@@ -22,9 +22,10 @@ QString printableKey(const QString &key)
     return out;
 }
 
-std::string buildMessage(const QString &recordName, const QStringList &keyPath, const QString &reason)
+std::string buildMessage(
+    const QString &recordName, const QStringList &keyPath, const QString &reason)
 {
-    QStringList parts{recordName};
+    QStringList parts {recordName};
     for (const QString &key : keyPath)
         parts << printableKey(key);
     const QString text = QStringLiteral("Failed to decode %1: %2").arg(parts.join(u", "), reason);
@@ -34,13 +35,16 @@ std::string buildMessage(const QString &recordName, const QStringList &keyPath, 
 } // namespace
 
 JsonDecodeError::JsonDecodeError(QString recordName, QStringList keyPath, QString reason)
-    : std::runtime_error(buildMessage(recordName, keyPath, reason)),
-      m_recordName(std::move(recordName)),
-      m_keyPath(std::move(keyPath)),
-      m_reason(std::move(reason))
+    : std::runtime_error(buildMessage(recordName, keyPath, reason))
+    , m_recordName(std::move(recordName))
+    , m_keyPath(std::move(keyPath))
+    , m_reason(std::move(reason))
 {
 }
 
-JsonEncodeError::JsonEncodeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+JsonEncodeError::JsonEncodeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
 
 } // namespace parcelo

@@ -47,7 +47,8 @@ bool nestingWithin(const QByteArray &bytes, int maxDepth)
 Json parseJson(const QByteArray &bytes, const QString &what, int maxDepth)
 {
     if (!nestingWithin(bytes, maxDepth))
-        throw JsonDecodeError(what, {}, QStringLiteral("nested deeper than %1 levels").arg(maxDepth));
+        throw JsonDecodeError(
+            what, {}, QStringLiteral("nested deeper than %1 levels").arg(maxDepth));
     try {
         // The parser rejects invalid UTF-8 inside strings and numbers that overflow a double.
         return Json::parse(bytes.constBegin(), bytes.constEnd());

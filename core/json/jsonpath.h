@@ -11,7 +11,10 @@ namespace parcelo {
 class JsonPath
 {
 public:
-    explicit JsonPath(QString recordName) : m_recordName(std::move(recordName)) {}
+    explicit JsonPath(QString recordName)
+        : m_recordName(std::move(recordName))
+    {
+    }
 
     JsonPath child(const QString &key) const
     {

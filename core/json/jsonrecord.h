@@ -5,20 +5,25 @@
 #include "core/json/jsonparse.h"
 
 #include <QByteArray>
-
 #include <optional>
 
 namespace parcelo {
 
 // A record type with a JSON form names itself for errors and text forms.
 template <typename R>
-concept JsonRecord = requires {
-    { R::kRecordName } -> std::convertible_to<const char *>;
+concept JsonRecord = requires
+{
+    {
+        R::kRecordName
+        } -> std::convertible_to<const char *>;
 };
 
-template <JsonRecord R>
-struct JsonCodec<R> {
-    static R decode(const Json &v, const JsonPath &p) { return decodeNestedRecord<R>(v, p, R::kRecordName); }
+template <JsonRecord R> struct JsonCodec<R>
+{
+    static R decode(const Json &v, const JsonPath &p)
+    {
+        return decodeNestedRecord<R>(v, p, R::kRecordName);
+    }
     static Json encode(const R &r) { return encodeRecord(r, R::kRecordName); }
 };
 
@@ -27,10 +32,13 @@ struct JsonCodec<R> {
 class JsonObjectReader
 {
 public:
-    JsonObjectReader(const Json &object, const JsonPath &path) : m_object(object), m_path(path) {}
+    JsonObjectReader(const Json &object, const JsonPath &path)
+        : m_object(object)
+        , m_path(path)
+    {
+    }
 
-    template <typename T>
-    T required(const char *key) const
+    template <typename T> T required(const char *key) const
     {
         const Json *value = lookup(key);
         if (!value)
@@ -39,8 +47,7 @@ public:
     }
 
     // A nullable field, or an optional one whose default is null.
-    template <typename T>
-    std::optional<T> nullable(const char *key) const
+    template <typename T> std::optional<T> nullable(const char *key) const
     {
         const Json *value = lookup(key);
         if (!value)
@@ -48,8 +55,7 @@ public:
         return JsonCodec<T>::decode(*value, m_path.child(QLatin1String(key)));
     }
 
-    template <typename T>
-    T withDefault(const char *key, T fallback) const
+    template <typename T> T withDefault(const char *key, T fallback) const
     {
         return nullable<T>(key).value_or(std::move(fallback));
     }
@@ -75,21 +81,18 @@ private:
 class JsonObjectWriter
 {
 public:
-    template <typename T>
-    JsonObjectWriter &put(const char *key, const T &value)
+    template <typename T> JsonObjectWriter &put(const char *key, const T &value)
     {
         m_object[key] = JsonCodec<T>::encode(value);
         return *this;
     }
-    template <typename T>
-    JsonObjectWriter &put(const char *key, const std::optional<T> &value)
+    template <typename T> JsonObjectWriter &put(const char *key, const std::optional<T> &value)
     {
         m_object[key] = encodeOptional(value);
         return *this;
     }
     // Only for hand-written encodings that leave empty keys out.
-    template <typename T>
-    JsonObjectWriter &putIfSet(const char *key, const std::optional<T> &value)
+    template <typename T> JsonObjectWriter &putIfSet(const char *key, const std::optional<T> &value)
     {
         if (value)
             m_object[key] = JsonCodec<T>::encode(*value);
@@ -102,8 +105,7 @@ private:
 };
 
 // Top-level decode: the value must be an object; "__type" there is an unknown key.
-template <JsonRecord R>
-R decodeRecord(const Json &value)
+template <JsonRecord R> R decodeRecord(const Json &value)
 {
     const QString name = QLatin1String(R::kRecordName);
     const JsonPath path(name);
@@ -116,14 +118,12 @@ R decodeRecord(const Json &value)
 }
 
 // Parses outside bytes (bounded nesting, strict UTF-8) and decodes them as R.
-template <JsonRecord R>
-R parseRecord(const QByteArray &bytes)
+template <JsonRecord R> R parseRecord(const QByteArray &bytes)
 {
     return decodeRecord<R>(parseJson(bytes, QLatin1String(R::kRecordName)));
 }
 
-template <JsonRecord R>
-QByteArray encodeRecordBytes(const R &record)
+template <JsonRecord R> QByteArray encodeRecordBytes(const R &record)
 {
     return encodeJson(encodeRecord(record, R::kRecordName));
 }

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +12,7 @@ namespace parcelo {
 namespace {
 
 // Informational and above until start-up has read the command line.
-std::atomic<int> g_rootLevel{int(LogLevel::Info)};
+std::atomic<int> g_rootLevel {int(LogLevel::Info)};
 
 // The listener is swapped rarely (start-up, tests) but may be read from a worker thread
 // that logs; it is copied out under the lock and called outside it, so a listener may
@@ -28,10 +27,14 @@ constexpr qsizetype kLevelFieldWidth = 9;
 QString levelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::All: return QStringLiteral("ALL");
-    case LogLevel::Fine: return QStringLiteral("FINE");
-    case LogLevel::Info: return QStringLiteral("INFO");
-    case LogLevel::Warning: return QStringLiteral("WARNING");
+    case LogLevel::All:
+        return QStringLiteral("ALL");
+    case LogLevel::Fine:
+        return QStringLiteral("FINE");
+    case LogLevel::Info:
+        return QStringLiteral("INFO");
+    case LogLevel::Warning:
+        return QStringLiteral("WARNING");
     }
     return QString::number(int(level));
 }
@@ -65,10 +68,18 @@ QString escape(const QString &text, bool escapeBackslash)
             continue;
         }
         switch (c) {
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\t': out += u"\\t"; break;
-        case 0x1b: out += u"\\e"; break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        case 0x1b:
+            out += u"\\e";
+            break;
         default:
             if (c < 0x100) {
                 out += u"\\x";
@@ -84,7 +95,10 @@ QString escape(const QString &text, bool escapeBackslash)
 
 } // namespace
 
-Logger::Logger(QString name) : m_name(std::move(name)) {}
+Logger::Logger(QString name)
+    : m_name(std::move(name))
+{
+}
 
 bool Logger::isEnabled(LogLevel level) const
 {

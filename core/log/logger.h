@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -11,7 +10,8 @@ namespace parcelo {
 // Numeric levels: a record is printed when its value is at least the root level.
 enum class LogLevel : int { All = 0, Fine = 500, Info = 800, Warning = 900 };
 
-struct LogRecord {
+struct LogRecord
+{
     LogLevel level = LogLevel::Info;
     QString loggerName;
     QString message;
@@ -33,8 +33,8 @@ public:
     const QString &name() const { return m_name; }
 
     bool isEnabled(LogLevel level) const;
-    void log(LogLevel level, const QString &message,
-             std::optional<QString> error = std::nullopt) const;
+    void log(
+        LogLevel level, const QString &message, std::optional<QString> error = std::nullopt) const;
     void fine(const QString &message) const { log(LogLevel::Fine, message); }
     void info(const QString &message) const { log(LogLevel::Info, message); }
     void warning(const QString &message, std::optional<QString> error = std::nullopt) const

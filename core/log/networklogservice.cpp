@@ -20,7 +20,7 @@ void NetworkLogService::addLog(const QString &text)
     auto next = std::make_shared<std::vector<LogEntry>>();
     next->reserve(keep + 1);
     next->insert(next->end(), current.end() - std::ptrdiff_t(keep), current.end());
-    next->push_back(LogEntry{m_clock(), line});
+    next->push_back(LogEntry {m_clock(), line});
     setState(std::move(next));
 }
 

@@ -5,7 +5,6 @@
 #include "core/state/statenotifier.h"
 
 #include <QDateTime>
-
 #include <functional>
 #include <memory>
 #include <vector>

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 #include <utility>
 
@@ -16,10 +15,11 @@ struct Device;
 // The peer routes that clients call.
 enum class ApiRoute { info = 0, hello = 1, pair = 2, upload = 3, cancel = 4, show = 5 };
 
-template <>
-struct EnumNames<ApiRoute> {
+template <> struct EnumNames<ApiRoute>
+{
     static constexpr const char *typeName = "ApiRoute";
-    static constexpr std::array<const char *, 6> names{"info", "hello", "pair", "upload", "cancel", "show"};
+    static constexpr std::array<const char *, 6> names {
+        "info", "hello", "pair", "upload", "cancel", "show"};
 };
 
 inline constexpr const char *kApiBasePath = "/velkor/remote/";
@@ -39,6 +39,7 @@ using UrlQuery = QList<std::pair<QString, QString>>;
 // "&" in the given order (an empty query still ends the URL with "?"). Keys and values
 // are percent-encoded: they are hex ids in practice, but a session id comes from the
 // peer and must not be able to add parameters of its own.
-QUrl targetUrl(ApiRoute route, const Device &device, const std::optional<UrlQuery> &query = std::nullopt);
+QUrl targetUrl(
+    ApiRoute route, const Device &device, const std::optional<UrlQuery> &query = std::nullopt);
 
 } // namespace parcelo

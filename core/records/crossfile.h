@@ -5,14 +5,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // A file chosen for sending. Only name changes after creation (the selection renames a
 // file whose name is taken).
-struct CrossFile {
+struct CrossFile
+{
     QString name; // unique within the selection
     FileType fileType = FileType::other;
     qint64 size = 0;

@@ -15,7 +15,7 @@ constexpr int kMaxPort = 65535;
 Device Device::fromRegisterDto(const RegisterDto &dto, const QString &ip, int probedPort)
 {
     const bool usablePort = dto.port && *dto.port >= kMinPort && *dto.port <= kMaxPort;
-    return Device{
+    return Device {
         .ip = ip,
         .port = usablePort ? *dto.port : probedPort,
         .fingerprint = dto.fingerprint,
@@ -27,7 +27,7 @@ Device Device::fromRegisterDto(const RegisterDto &dto, const QString &ip, int pr
 
 Device Device::fromFavorite(const FavoriteDevice &favorite, const QString &ip)
 {
-    return Device{
+    return Device {
         .ip = ip,
         .port = favorite.port,
         .fingerprint = favorite.fingerprint,
@@ -40,7 +40,7 @@ Device Device::fromFavorite(const FavoriteDevice &favorite, const QString &ip)
 size_t qHash(const Device &d, size_t seed)
 {
     return qHashMulti(seed, d.ip, d.port, d.fingerprint, d.alias, d.deviceModel.value_or(QString()),
-                      d.deviceModel.has_value(), int(d.deviceType));
+        d.deviceModel.has_value(), int(d.deviceType));
 }
 
 QString toString(const Device &d)

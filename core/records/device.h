@@ -3,7 +3,6 @@
 #include "core/records/devicetype.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -13,7 +12,8 @@ struct RegisterDto;
 
 // A reachable peer, in memory only. Compared field by field: the nearby-devices
 // registry relies on it to tell whether a peer changed.
-struct Device {
+struct Device
+{
     static constexpr const char *kRecordName = "Device";
 
     QString ip; // where the peer was reached, dotted IPv4

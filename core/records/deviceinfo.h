@@ -3,13 +3,13 @@
 #include "core/records/devicetype.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // This device's kind and model ("macOS" on the desktop build).
-struct DeviceInfo {
+struct DeviceInfo
+{
     DeviceType deviceType = DeviceType::unknown;
     std::optional<QString> deviceModel;
 

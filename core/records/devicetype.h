@@ -22,11 +22,11 @@ enum class DeviceType {
     thisDevice = 6, // given to no peer; labels received files without a known sender
 };
 
-template <>
-struct EnumNames<DeviceType> {
+template <> struct EnumNames<DeviceType>
+{
     static constexpr const char *typeName = "DeviceType";
-    static constexpr std::array<const char *, 7> names{"android", "ios",     "mac",       "windows",
-                                                       "linux",   "unknown", "thisDevice"};
+    static constexpr std::array<const char *, 7> names {
+        "android", "ios", "mac", "windows", "linux", "unknown", "thisDevice"};
     static constexpr DeviceType fallback = DeviceType::unknown;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -15,38 +14,40 @@ namespace parcelo {
 // and, for enumerations that travel in JSON, the value that an unknown name decodes to:
 //   static constexpr DeviceType fallback = DeviceType::unknown;
 // The enumerators must be numbered 0..N-1 in table order.
-template <typename E>
-struct EnumNames;
+template <typename E> struct EnumNames;
 
 template <typename E>
-concept NamedEnum = requires {
-    { EnumNames<E>::typeName } -> std::convertible_to<const char *>;
+concept NamedEnum = requires
+{
+    {
+        EnumNames<E>::typeName
+        } -> std::convertible_to<const char *>;
     EnumNames<E>::names.size();
 };
 
 template <typename E>
-concept JsonEnum = NamedEnum<E> && requires {
-    { EnumNames<E>::fallback } -> std::convertible_to<E>;
+concept JsonEnum = NamedEnum<E> && requires
+{
+    {
+        EnumNames<E>::fallback
+        } -> std::convertible_to<E>;
 };
 
-template <NamedEnum E>
-constexpr std::size_t enumCount()
+template <NamedEnum E> constexpr std::size_t enumCount()
 {
     return EnumNames<E>::names.size();
 }
 
-template <NamedEnum E>
-constexpr auto enumValues()
+template <NamedEnum E> constexpr auto enumValues()
 {
-    std::array<E, enumCount<E>()> values{};
+    std::array<E, enumCount<E>()> values {};
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<E>(i);
     return values;
 }
 
 // The value name ("mac"); empty for a value outside the table.
-template <NamedEnum E>
-QString enumName(E value)
+template <NamedEnum E> QString enumName(E value)
 {
     const auto index = static_cast<std::size_t>(value);
     if (index >= enumCount<E>())
@@ -55,8 +56,7 @@ QString enumName(E value)
 }
 
 // Exact, case-sensitive match in index order.
-template <NamedEnum E>
-std::optional<E> enumFromName(QStringView name)
+template <NamedEnum E> std::optional<E> enumFromName(QStringView name)
 {
     for (std::size_t i = 0; i < enumCount<E>(); ++i) {
         if (name == QLatin1String(EnumNames<E>::names[i]))
@@ -66,8 +66,7 @@ std::optional<E> enumFromName(QStringView name)
 }
 
 // Text form: the enumeration's name, "." and the value name ("DeviceType.mac").
-template <NamedEnum E>
-QString toString(E value)
+template <NamedEnum E> QString toString(E value)
 {
     return QString::fromLatin1(EnumNames<E>::typeName) + u'.' + enumName(value);
 }

@@ -18,7 +18,7 @@ Json FavoriteDevice::toJson() const
 FavoriteDevice FavoriteDevice::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return FavoriteDevice{
+    return FavoriteDevice {
         .id = in.required<QString>("id"),
         .fingerprint = in.required<QString>("fingerprint"),
         .ip = in.required<QString>("ip"),

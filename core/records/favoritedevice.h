@@ -4,7 +4,6 @@
 #include "core/records/devicetype.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -14,10 +13,11 @@ namespace parcelo {
 // allowUpload, allowOverwrite, hideDevice, editedAlias (pairId and editedAlias are
 // cleared by assigning std::nullopt). id, fingerprint, deviceType and deviceModel are
 // fixed for the pairing's lifetime.
-struct FavoriteDevice {
+struct FavoriteDevice
+{
     static constexpr const char *kRecordName = "FavoriteDevice";
 
-    QString id;          // our time-based id for the pair; the peer quotes it as pairId
+    QString id; // our time-based id for the pair; the peer quotes it as pairId
     QString fingerprint; // one entry per fingerprint
     QString ip;
     int port = 0;

@@ -5,7 +5,6 @@
 #include "core/records/textform.h"
 
 #include <QHashFunctions>
-
 #include <limits>
 
 namespace parcelo {
@@ -22,7 +21,8 @@ QString strictText(const Json &object, const char *key, const JsonPath &path)
 {
     const Json *v = present(object, key);
     if (!v || !v->is_string())
-        path.child(QLatin1String(key)).fail(v ? QStringLiteral("expected text") : QStringLiteral("the field is missing"));
+        path.child(QLatin1String(key))
+            .fail(v ? QStringLiteral("expected text") : QStringLiteral("the field is missing"));
     return fromUtf8String(v->get_ref<const std::string &>());
 }
 
@@ -36,7 +36,8 @@ std::optional<QString> strictOptionalText(const Json &object, const char *key, c
     return fromUtf8String(v->get_ref<const std::string &>());
 }
 
-std::optional<qint64> strictOptionalInteger(const Json &object, const char *key, const JsonPath &path)
+std::optional<qint64> strictOptionalInteger(
+    const Json &object, const char *key, const JsonPath &path)
 {
     const Json *v = present(object, key);
     if (!v)
@@ -58,7 +59,7 @@ FileDto decodeFileDto(const Json &object, const JsonPath &path)
     const auto size = strictOptionalInteger(object, "size", path);
     if (!size)
         path.child(QStringLiteral("size")).fail(QStringLiteral("the field is missing"));
-    return FileDto{
+    return FileDto {
         .id = strictText(object, "id", path),
         .fileName = strictText(object, "fileName", path),
         .size = *size,
@@ -89,7 +90,7 @@ Json encodeFileDto(const FileDto &file)
 void registerFileDtoCodec()
 {
     CodecRegistry::instance().enter(
-        RecordCodec<FileDto>{QLatin1String(FileDto::kRecordName), &decodeFileDto, &encodeFileDto});
+        RecordCodec<FileDto> {QLatin1String(FileDto::kRecordName), &decodeFileDto, &encodeFileDto});
 }
 
 FileDto FileDto::fromJson(const Json &json)
@@ -107,8 +108,8 @@ size_t qHash(const FileDto &file, size_t seed)
     const auto optionalHash = [](const std::optional<QString> &text) {
         return text ? ::qHash(*text) : size_t(0x9e3779b9);
     };
-    return qHashMulti(seed, file.id, file.fileName, file.size, int(file.fileType), optionalHash(file.hash),
-                      optionalHash(file.preview));
+    return qHashMulti(seed, file.id, file.fileName, file.size, int(file.fileType),
+        optionalHash(file.hash), optionalHash(file.preview));
 }
 
 QString mimeTypeOf(const FileDto &file)
@@ -124,7 +125,8 @@ QString toString(const FileDto &file)
         .field(u"size", file.size)
         .field(u"fileType", file.fileType)
         .field(u"hash", file.hash)
-        .raw(u"preview", file.preview ? QString::number(file.preview->size()) : QStringLiteral("null"))
+        .raw(u"preview",
+            file.preview ? QString::number(file.preview->size()) : QStringLiteral("null"))
         .field(u"timestamp", file.timestamp)
         .field(u"fingerprint", file.fingerprint)
         .field(u"alias", file.alias)

@@ -4,7 +4,6 @@
 #include "core/records/filetype.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -12,7 +11,8 @@ namespace parcelo {
 // One offered file on the wire. Its JSON form is hand-written: fileType travels as a
 // MIME type derived from the name, empty optional keys are left out, and values are
 // read strictly (no conversions). Equality ignores timestamp, fingerprint and alias.
-struct FileDto {
+struct FileDto
+{
     static constexpr const char *kRecordName = "FileDto";
 
     QString id; // random id of the file within its session
@@ -27,8 +27,8 @@ struct FileDto {
 
     friend bool operator==(const FileDto &a, const FileDto &b)
     {
-        return a.id == b.id && a.fileName == b.fileName && a.size == b.size && a.fileType == b.fileType
-            && a.hash == b.hash && a.preview == b.preview;
+        return a.id == b.id && a.fileName == b.fileName && a.size == b.size
+            && a.fileType == b.fileType && a.hash == b.hash && a.preview == b.preview;
     }
 
     // Throw JsonDecodeError / JsonEncodeError when the codec has not been entered.

@@ -18,7 +18,7 @@ Json HistoryEntry::toJson() const
 HistoryEntry HistoryEntry::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return HistoryEntry{
+    return HistoryEntry {
         .id = in.required<QString>("id"),
         .fileName = in.required<QString>("fileName"),
         .fileType = in.required<FileType>("fileType"),

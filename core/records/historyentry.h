@@ -5,14 +5,14 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // One received file in the Inbox, stored under the preference "files". Only unread
 // ever changes (copy and assign).
-struct HistoryEntry {
+struct HistoryEntry
+{
     static constexpr const char *kRecordName = "HistoryEntry";
 
     QString id;
@@ -21,7 +21,7 @@ struct HistoryEntry {
     qint64 fileSize = 0;
     QDateTime timestamp; // stored as UTC ISO-8601 text; milliseconds are also read
     std::optional<QString> fingerprint; // the sender's
-    std::optional<QString> alias;       // the sender's
+    std::optional<QString> alias; // the sender's
     bool unread = true;
 
     bool operator==(const HistoryEntry &) const = default;

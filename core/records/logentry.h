@@ -6,7 +6,8 @@
 namespace parcelo {
 
 // One line of the network log.
-struct LogEntry {
+struct LogEntry
+{
     QDateTime timestamp; // local time at which the line was added
     QString log;
 

@@ -7,7 +7,8 @@ namespace parcelo {
 
 // The local network: this device's IPv4 addresses in order of preference. Built whole
 // on every refresh. The order counts in equality.
-struct NetworkState {
+struct NetworkState
+{
     QStringList localIps;
     bool initialized = false; // the addresses have been read at least once
 

@@ -18,7 +18,7 @@ Json NotifyDto::toJson() const
 NotifyDto NotifyDto::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return NotifyDto{
+    return NotifyDto {
         .pairId = in.required<QString>("pairId"),
         .code = in.required<qint64>("code"),
         .text = in.nullable<QString>("text"),

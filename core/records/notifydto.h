@@ -3,13 +3,13 @@
 #include "core/json/jsonfwd.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // Body of POST /notify: a short notice from a paired peer. Received only.
-struct NotifyDto {
+struct NotifyDto
+{
     static constexpr const char *kRecordName = "NotifyDto";
 
     QString pairId;

@@ -4,15 +4,13 @@
 
 #include <QHash>
 #include <QList>
-
 #include <utility>
 
 namespace parcelo {
 
 // A map that keeps keys in insertion order (JSON objects of files and tokens keep the
 // sender's order) with hashed look-up. Equality compares content, whatever the order.
-template <typename K, typename V>
-class OrderedMap
+template <typename K, typename V> class OrderedMap
 {
 public:
     using value_type = std::pair<K, V>;
@@ -105,8 +103,7 @@ private:
     QHash<K, qsizetype> m_index;
 };
 
-template <typename K, typename V>
-QString textOf(const OrderedMap<K, V> &map)
+template <typename K, typename V> QString textOf(const OrderedMap<K, V> &map)
 {
     return textOfMap(map);
 }

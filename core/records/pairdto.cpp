@@ -18,7 +18,7 @@ Json PairDto::toJson() const
 PairDto PairDto::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return PairDto{
+    return PairDto {
         .info = in.required<RegisterDto>("info"),
         .pairId = in.required<QString>("pairId"),
     };

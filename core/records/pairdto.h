@@ -9,7 +9,8 @@ namespace parcelo {
 
 // Body of a pair request and of its 200 answer: the sender's self-description and the
 // id the sender gives the pair (a time-based id).
-struct PairDto {
+struct PairDto
+{
     static constexpr const char *kRecordName = "PairDto";
 
     RegisterDto info;

@@ -18,7 +18,7 @@ Json PreUploadRequestDto::toJson() const
 PreUploadRequestDto PreUploadRequestDto::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return PreUploadRequestDto{
+    return PreUploadRequestDto {
         .pairId = in.required<QString>("pairId"),
         .files = in.required<OrderedMap<QString, FileDto>>("files"),
         .passwordHash = in.nullable<QString>(kPasswordHashKey),
@@ -42,7 +42,7 @@ QString toString(const PreUploadRequestDto &dto)
         .field(u"pairId", dto.pairId)
         .field(u"files", dto.files)
         .raw(u"passswordHash",
-             dto.passwordHash ? QString::fromLatin1(kHiddenSecretText) : QStringLiteral("null"))
+            dto.passwordHash ? QString::fromLatin1(kHiddenSecretText) : QStringLiteral("null"))
         .field(u"overwriteFiles", dto.overwriteFiles)
         .done();
 }

@@ -5,16 +5,16 @@
 #include "core/records/orderedmap.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // Body of POST /pre-upload. Always sent with all four keys, unset ones as null.
-struct PreUploadRequestDto {
+struct PreUploadRequestDto
+{
     static constexpr const char *kRecordName = "PreUploadRequestDto";
 
-    QString pairId;                     // the id the receiver gave the pair
+    QString pairId; // the id the receiver gave the pair
     OrderedMap<QString, FileDto> files; // file id -> file, in selection order
     // Travels under the key "passswordHash" (three s), which peers expect: SHA-1 hex of
     // the password or PIN the sender's user typed.

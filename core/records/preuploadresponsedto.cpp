@@ -18,7 +18,7 @@ Json PreUploadResponseDto::toJson() const
 PreUploadResponseDto PreUploadResponseDto::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return PreUploadResponseDto{
+    return PreUploadResponseDto {
         .sessionId = in.required<QString>("sessionId"),
         .files = in.required<OrderedMap<QString, QString>>("files"),
     };

@@ -9,7 +9,8 @@ namespace parcelo {
 
 // The 200 answer of POST /pre-upload: the receiver's session id and one one-time upload
 // token per accepted file id. A file without a token is not sent.
-struct PreUploadResponseDto {
+struct PreUploadResponseDto
+{
     static constexpr const char *kRecordName = "PreUploadResponseDto";
 
     QString sessionId;

@@ -18,7 +18,7 @@ Json RegisterDto::toJson() const
 RegisterDto RegisterDto::readJson(const Json &object, const JsonPath &path)
 {
     const JsonObjectReader in(object, path);
-    return RegisterDto{
+    return RegisterDto {
         .alias = in.required<QString>("alias"),
         .deviceModel = in.nullable<QString>("deviceModel"),
         .deviceType = in.nullable<DeviceType>("deviceType"),

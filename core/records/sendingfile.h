@@ -5,14 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // One file of an outgoing transfer. Changes by copy and assign: status, token and
 // errorMessage (the last two cleared with std::nullopt).
-struct SendingFile {
+struct SendingFile
+{
     FileDto file;
     FileStatus status = FileStatus::queue;
     std::optional<QString> token; // one-time upload token from the pre-upload answer

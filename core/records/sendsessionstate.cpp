@@ -9,7 +9,8 @@ QString toString(const SendSessionState &s)
     QString token = QStringLiteral("null");
     if (s.cancelToken) {
         token = QStringLiteral("CancelToken(%1)")
-                    .arg(s.cancelToken->isCancelled() ? QStringLiteral("cancelled") : QStringLiteral("active"));
+                    .arg(s.cancelToken->isCancelled() ? QStringLiteral("cancelled")
+                                                      : QStringLiteral("active"));
     }
     return RecordText(QStringLiteral("SendSessionState"))
         .field(u"sessionId", s.sessionId)

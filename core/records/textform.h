@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -18,28 +17,46 @@ namespace parcelo {
 // (with "Z" when UTC), lists as "(a, b)", sets as "{a, b}", maps as "{k: v, ...}".
 QString dateTimeText(const QDateTime &value);
 
-inline QString textOf(const QString &value) { return value; }
-inline QString textOf(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString textOf(qint64 value) { return QString::number(value); }
-inline QString textOf(int value) { return QString::number(value); }
-inline QString textOf(const QDateTime &value) { return dateTimeText(value); }
+inline QString textOf(const QString &value)
+{
+    return value;
+}
+inline QString textOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString textOf(qint64 value)
+{
+    return QString::number(value);
+}
+inline QString textOf(int value)
+{
+    return QString::number(value);
+}
+inline QString textOf(const QDateTime &value)
+{
+    return dateTimeText(value);
+}
 
 // Records and enumerations provide a free toString(x) found by argument lookup.
 template <typename T>
-    requires requires(const T &t) { { toString(t) } -> std::convertible_to<QString>; }
+requires requires(const T &t)
+{
+    {
+        toString(t)
+        } -> std::convertible_to<QString>;
+}
 QString textOf(const T &value)
 {
     return toString(value);
 }
 
-template <typename T>
-QString textOf(const std::optional<T> &value)
+template <typename T> QString textOf(const std::optional<T> &value)
 {
     return value ? textOf(*value) : QStringLiteral("null");
 }
 
-template <typename T>
-QString textOf(const QList<T> &values)
+template <typename T> QString textOf(const QList<T> &values)
 {
     QStringList parts;
     for (const auto &v : values)
@@ -47,8 +64,7 @@ QString textOf(const QList<T> &values)
     return u'(' + parts.join(u", ") + u')';
 }
 
-template <typename T>
-QString textOf(const QSet<T> &values)
+template <typename T> QString textOf(const QSet<T> &values)
 {
     QStringList parts;
     for (const auto &v : values)
@@ -58,10 +74,11 @@ QString textOf(const QSet<T> &values)
 
 // Any container of key/value pairs iterated as std::pair (our ordered maps).
 template <typename M>
-    requires requires(const M &m) {
-        m.begin()->first;
-        m.begin()->second;
-    }
+requires requires(const M &m)
+{
+    m.begin()->first;
+    m.begin()->second;
+}
 QString textOfMap(const M &map)
 {
     QStringList parts;
@@ -81,10 +98,13 @@ inline constexpr const char *kHiddenSecretText = "<hidden>";
 class RecordText
 {
 public:
-    explicit RecordText(QString recordName) : m_text(std::move(recordName)) { m_text += u'('; }
+    explicit RecordText(QString recordName)
+        : m_text(std::move(recordName))
+    {
+        m_text += u'(';
+    }
 
-    template <typename T>
-    RecordText &field(QStringView name, const T &value)
+    template <typename T> RecordText &field(QStringView name, const T &value)
     {
         return raw(name, textOf(value));
     }

@@ -7,10 +7,10 @@ namespace parcelo {
 // The tray menu's entries in menu order.
 enum class TrayEntry { open = 0, close = 1 };
 
-template <>
-struct EnumNames<TrayEntry> {
+template <> struct EnumNames<TrayEntry>
+{
     static constexpr const char *typeName = "TrayEntry";
-    static constexpr std::array<const char *, 2> names{"open", "close"};
+    static constexpr std::array<const char *, 2> names {"open", "close"};
 };
 
 } // namespace parcelo

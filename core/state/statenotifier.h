@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,14 +12,16 @@ namespace parcelo {
 // different one (operator==). Services derive from it. List and map states are held
 // as std::shared_ptr<const ...>, whose == compares identity: each replacement by a new
 // object is therefore always told, as watchers of those lists expect.
-template <typename S>
-class StateNotifier
+template <typename S> class StateNotifier
 {
 public:
     using State = S;
     using Listener = std::function<void(const S &previous, const S &next)>;
 
-    explicit StateNotifier(S initial) : m_state(std::move(initial)) {}
+    explicit StateNotifier(S initial)
+        : m_state(std::move(initial))
+    {
+    }
     virtual ~StateNotifier() = default;
     StateNotifier(const StateNotifier &) = delete;
     StateNotifier &operator=(const StateNotifier &) = delete;

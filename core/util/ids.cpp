@@ -1,7 +1,6 @@
 #include "core/util/ids.h"
 
 #include <QUuid>
-
 #include <uuid/uuid.h>
 
 namespace parcelo {

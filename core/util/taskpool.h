@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-
 #include <algorithm>
 #include <coroutine>
 #include <deque>
@@ -33,8 +32,7 @@ void postToEventLoop(std::function<void()> fn);
 // end before anyone reads them are kept until read. The pool may be destroyed while a
 // reader waits in next(): that cancels it and the reader sees the end. Tasks with nothing
 // to return can yield a bool. Not reusable: every scan or heartbeat pass makes a new pool.
-template <typename T>
-class TaskPool
+template <typename T> class TaskPool
 {
 public:
     using TaskFn = std::function<QCoro::Task<T>()>;
@@ -65,8 +63,8 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-template <typename T>
-struct TaskPool<T>::State : std::enable_shared_from_this<State> {
+template <typename T> struct TaskPool<T>::State : std::enable_shared_from_this<State>
+{
     std::deque<TaskFn> pending;
     std::deque<T> results;
     std::vector<std::coroutine_handle<>> readers;
@@ -101,8 +99,8 @@ struct TaskPool<T>::State : std::enable_shared_from_this<State> {
 };
 
 // Suspends a reader until a result arrives or the stream ends.
-template <typename T>
-struct TaskPool<T>::ChangeAwaiter {
+template <typename T> struct TaskPool<T>::ChangeAwaiter
+{
     std::shared_ptr<State> state;
     std::coroutine_handle<> handle;
 
@@ -122,7 +120,8 @@ struct TaskPool<T>::ChangeAwaiter {
 };
 
 template <typename T>
-TaskPool<T>::TaskPool(int limit, std::vector<TaskFn> tasks) : m_state(std::make_shared<State>())
+TaskPool<T>::TaskPool(int limit, std::vector<TaskFn> tasks)
+    : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
     s.startedEmpty = tasks.empty();
@@ -140,8 +139,7 @@ TaskPool<T>::TaskPool(int limit, std::vector<TaskFn> tasks) : m_state(std::make_
     }
 }
 
-template <typename T>
-QCoro::Task<> TaskPool<T>::runWorker(std::shared_ptr<State> state)
+template <typename T> QCoro::Task<> TaskPool<T>::runWorker(std::shared_ptr<State> state)
 {
     while (!state->pending.empty() && !state->cancelled) {
         TaskFn task = std::move(state->pending.front());
@@ -164,8 +162,7 @@ QCoro::Task<> TaskPool<T>::runWorker(std::shared_ptr<State> state)
         state->close();
 }
 
-template <typename T>
-QCoro::Task<std::optional<T>> TaskPool<T>::next()
+template <typename T> QCoro::Task<std::optional<T>> TaskPool<T>::next()
 {
     return readNext(m_state);
 }
@@ -184,13 +181,12 @@ QCoro::Task<std::optional<T>> TaskPool<T>::readNext(std::shared_ptr<State> state
         if (state->closed)
             co_return std::nullopt;
         // A named awaiter: g++ 12 destroys some temporaries of a co_await expression twice.
-        ChangeAwaiter change{state, nullptr};
+        ChangeAwaiter change {state, nullptr};
         co_await change;
     }
 }
 
-template <typename T>
-void TaskPool<T>::cancel()
+template <typename T> void TaskPool<T>::cancel()
 {
     State &s = *m_state;
     if (s.cancelled)

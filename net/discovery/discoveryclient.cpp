@@ -33,8 +33,7 @@ std::optional<RegisterDto> registerDtoOf(const Json &body, QString *error)
 } // namespace
 
 DiscoveryClient::DiscoveryClient(PeerHttpClient &quickClient, DeviceInfo deviceInfo,
-                                 QString ownFingerprint, const DiscoveryContext &context,
-                                 NetworkLogService &networkLog)
+    QString ownFingerprint, const DiscoveryContext &context, NetworkLogService &networkLog)
     : m_quickClient(quickClient)
     , m_deviceInfo(std::move(deviceInfo))
     , m_ownFingerprint(std::move(ownFingerprint))
@@ -57,15 +56,13 @@ RegisterDto DiscoveryClient::ownRegisterDto() const
 }
 
 bool DiscoveryClient::checkObservedFingerprint(const QString &ip, int port,
-                                               const QString &claimedFingerprint,
-                                               const QString &connectionFingerprint) const
+    const QString &claimedFingerprint, const QString &connectionFingerprint) const
 {
     return checkObserved(checks(), ip, port, claimedFingerprint, connectionFingerprint);
 }
 
 bool DiscoveryClient::checkObserved(const Checks &checks, const QString &ip, int port,
-                                    const QString &claimedFingerprint,
-                                    const QString &connectionFingerprint)
+    const QString &claimedFingerprint, const QString &connectionFingerprint)
 {
     // The certificate of the connection that carried the answer is the one that counts; the
     // shared record of the address may already hold what another connection showed.
@@ -75,19 +72,19 @@ bool DiscoveryClient::checkObserved(const Checks &checks, const QString &ip, int
     if (!observed || *observed == claimedFingerprint.toLower())
         return true;
     checks.networkLog->addLog(u"[TCP] Certificate fingerprint mismatch from "_s + ip
-                              + u": expected DTO "_s + escapeForLog(claimedFingerprint)
-                              + u", observed TLS "_s + *observed);
+        + u": expected DTO "_s + escapeForLog(claimedFingerprint) + u", observed TLS "_s
+        + *observed);
     return false;
 }
 
 std::optional<Device> DiscoveryClient::acceptAnswer(const Checks &checks, const RegisterDto &dto,
-                                                    const QString &ip, int port,
-                                                    const std::optional<QString> &expected,
-                                                    const QString &connectionFingerprint)
+    const QString &ip, int port, const std::optional<QString> &expected,
+    const QString &connectionFingerprint)
 {
     if (expected && dto.fingerprint.toLower() != expected->toLower()) {
-        checks.networkLog->addLog(u"[TCP] Device fingerprint mismatch from "_s + ip + u": expected "_s
-                                  + escapeForLog(*expected) + u", got "_s + escapeForLog(dto.fingerprint));
+        checks.networkLog->addLog(u"[TCP] Device fingerprint mismatch from "_s + ip
+            + u": expected "_s + escapeForLog(*expected) + u", got "_s
+            + escapeForLog(dto.fingerprint));
         return std::nullopt;
     }
     if (!checkObserved(checks, ip, port, dto.fingerprint, connectionFingerprint))
@@ -95,8 +92,8 @@ std::optional<Device> DiscoveryClient::acceptAnswer(const Checks &checks, const 
     return Device::fromRegisterDto(dto, ip, port);
 }
 
-QCoro::Task<std::optional<Device>> DiscoveryClient::fetchInfo(bool announce, QString ip, int port,
-                                                              std::optional<QString> expected)
+QCoro::Task<std::optional<Device>> DiscoveryClient::fetchInfo(
+    bool announce, QString ip, int port, std::optional<QString> expected)
 {
     const Checks checks = this->checks();
     PeerHttpClient &client = m_quickClient;
@@ -124,8 +121,8 @@ QCoro::Task<std::optional<Device>> DiscoveryClient::fetchInfo(bool announce, QSt
     co_return acceptAnswer(checks, *dto, ip, port, expected, result.peerFingerprint);
 }
 
-QCoro::Task<std::optional<Device>> DiscoveryClient::hello(std::optional<QString> expected,
-                                                          QString ip, int port)
+QCoro::Task<std::optional<Device>> DiscoveryClient::hello(
+    std::optional<QString> expected, QString ip, int port)
 {
     const Checks checks = this->checks();
     PeerHttpClient &client = m_quickClient;

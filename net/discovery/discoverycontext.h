@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
 
 // The alias and port a running server was started with.
-struct RunningServerInfo {
+struct RunningServerInfo
+{
     QString alias;
     int port = 0;
 };

@@ -18,7 +18,8 @@ namespace parcelo {
 
 using namespace Qt::StringLiterals;
 
-struct DiscoveryService::RestartRun {
+struct DiscoveryService::RestartRun
+{
     std::shared_ptr<MdnsCompletion> done = std::make_shared<MdnsCompletion>();
     std::exception_ptr failure;
 };
@@ -124,7 +125,8 @@ QCoro::Task<> DiscoveryService::smartScanSteps(bool afterRestart, bool forceRefr
             co_return;
     }
 
-    const QList<FavoriteDevice> paired = m_deps.paired ? m_deps.paired->pairedDevices() : QList<FavoriteDevice>{};
+    const QList<FavoriteDevice> paired
+        = m_deps.paired ? m_deps.paired->pairedDevices() : QList<FavoriteDevice> {};
     co_await registry.probeFavorites(paired);
     if (!self)
         co_return;
@@ -160,16 +162,15 @@ QCoro::Task<> DiscoveryService::scanNetworks(QStringList excluded, int port)
     std::vector<TaskPool<bool>::TaskFn> scans;
     for (const QString &address : networks) {
         scans.push_back([&registry, excluded, address, port, limit]() -> QCoro::Task<bool> {
-            return [](NearbyDevicesService &registry, QStringList excluded, QString address, int port,
-                      int limit) -> QCoro::Task<bool> {
+            return [](NearbyDevicesService &registry, QStringList excluded, QString address,
+                       int port, int limit) -> QCoro::Task<bool> {
                 co_await registry.scanSubnet(excluded, address, port, limit);
                 co_return true;
             }(registry, excluded, address, port, limit);
         });
     }
     TaskPool<bool> all(int(scans.size()), std::move(scans));
-    while (co_await all.next()) {
-    }
+    while (co_await all.next()) { }
 }
 
 QCoro::Task<> DiscoveryService::refreshNearby()

@@ -3,10 +3,9 @@
 #include "core/records/settingsstate.h"
 #include "net/network/clock.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -23,7 +22,7 @@ class PairedDevicesAccess;
 
 // After asking for announcements and a browse, a smart scan gives the answers this long
 // before it probes addresses itself.
-inline constexpr std::chrono::milliseconds kAnnouncementAnswerWait{750};
+inline constexpr std::chrono::milliseconds kAnnouncementAnswerWait {750};
 
 // The one address per /24 network that a smart scan starts from: the first of each.
 QStringList oneAddressPerSubnet(const QStringList &addresses);
@@ -35,10 +34,11 @@ class DiscoveryService : public QObject
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         NearbyDevicesService *registry = nullptr;
-        DiscoveryMdns *mdns = nullptr;            // none: DNS-SD is left alone
-        PairedDevicesAccess *paired = nullptr;    // none: no paired device to probe
+        DiscoveryMdns *mdns = nullptr; // none: DNS-SD is left alone
+        PairedDevicesAccess *paired = nullptr; // none: no paired device to probe
         NetworkLogService *networkLog = nullptr;
         std::function<SettingsState()> settings;
         std::function<std::optional<int>()> runningServerPort; // none while stopped

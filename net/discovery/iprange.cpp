@@ -63,7 +63,10 @@ std::optional<quint32> ipv4ToInt(const QString &text)
 
 QString intToIpv4(quint32 value)
 {
-    return u"%1.%2.%3.%4"_s.arg(value >> 24).arg((value >> 16) & 0xff).arg((value >> 8) & 0xff).arg(value & 0xff);
+    return u"%1.%2.%3.%4"_s.arg(value >> 24)
+        .arg((value >> 16) & 0xff)
+        .arg((value >> 8) & 0xff)
+        .arg(value & 0xff);
 }
 
 std::optional<IpRange> parseIpRange(const QString &text, IpRangeRefusal *refusal)
@@ -107,7 +110,7 @@ std::optional<IpRange> parseIpRange(const QString &text, IpRangeRefusal *refusal
 
     if (end < *start)
         return refuse(IpRangeRefusal::Reversed);
-    const IpRange range{*start, end};
+    const IpRange range {*start, end};
     if (range.size() > kMaxIpRangeSize)
         return refuse(IpRangeRefusal::TooLarge);
     return range;

@@ -2,13 +2,13 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <optional>
 
 namespace parcelo {
 
 // A range of IPv4 addresses, both ends included, as 32-bit values.
-struct IpRange {
+struct IpRange
+{
     quint32 start = 0;
     quint32 end = 0;
 
@@ -22,10 +22,10 @@ inline constexpr qint64 kMaxIpRangeSize = 65536;
 
 // Why a range text was not accepted.
 enum class IpRangeRefusal {
-    Malformed,       // not "a.b.c.d-e" or "a.b.c.d-w.x.y.z", or a number that cannot be read
+    Malformed, // not "a.b.c.d-e" or "a.b.c.d-w.x.y.z", or a number that cannot be read
     OctetOutOfRange, // a part (or the short end) outside 0..255
-    Reversed,        // the end lies below the start
-    TooLarge,        // more than kMaxIpRangeSize addresses
+    Reversed, // the end lies below the start
+    TooLarge, // more than kMaxIpRangeSize addresses
 };
 
 QString describe(IpRangeRefusal refusal);

@@ -10,7 +10,10 @@ class MdnsService;
 class MdnsServiceControl final : public DiscoveryMdns
 {
 public:
-    explicit MdnsServiceControl(MdnsService &mdns) : m_mdns(mdns) {}
+    explicit MdnsServiceControl(MdnsService &mdns)
+        : m_mdns(mdns)
+    {
+    }
 
     QCoro::Task<> ensureAdvertised(int port) override;
     QCoro::Task<> startBrowsing() override;

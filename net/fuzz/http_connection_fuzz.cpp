@@ -8,7 +8,6 @@
 #include "net/server/requesthelpers.h"
 
 #include <QCoreApplication>
-
 #include <cstdint>
 #include <memory>
 
@@ -39,14 +38,17 @@ void settle()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     app = new QCoreApplication(*argc, *argv);
-    routes = new PeerRoutes(PeerRoutes::Collaborators{DeviceInfo{DeviceType::linux, QStringLiteral("Linux")}});
-    router = routes->installRoutes(
-        ServerRouteInfo{QStringLiteral("Fuzz"), QStringLiteral("0123456789abcdef0123456789abcdef01234567"), 41284});
+    routes = new PeerRoutes(
+        PeerRoutes::Collaborators {DeviceInfo {DeviceType::linux, QStringLiteral("Linux")}});
+    router = routes->installRoutes(ServerRouteInfo {
+        QStringLiteral("Fuzz"), QStringLiteral("0123456789abcdef0123456789abcdef01234567"), 41284});
     // A route that streams its whole body (as uploads do), with a small limit.
-    router->addRoute({"POST", "/stream", [](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
-                          const QByteArray all = co_await drain(*r->body);
-                          co_return HttpResponse::text(200, QByteArray::number(all.size()));
-                      }, 4096});
+    router->addRoute({"POST", "/stream",
+        [](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
+            const QByteArray all = co_await drain(*r->body);
+            co_return HttpResponse::text(200, QByteArray::number(all.size()));
+        },
+        4096});
     return 0;
 }
 
@@ -59,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     auto *transport = new MemoryTransport;
-    auto connection = std::make_unique<HttpConnection>(
-        transport, router, HttpConnection::Peer{QHostAddress(QStringLiteral("127.0.0.1")), 40000, std::nullopt});
+    auto connection = std::make_unique<HttpConnection>(transport, router,
+        HttpConnection::Peer {QHostAddress(QStringLiteral("127.0.0.1")), 40000, std::nullopt});
     connection->start();
     if (data[0] & 0x80) {
         transport->receive(input);

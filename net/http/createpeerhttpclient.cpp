@@ -20,10 +20,10 @@ QSslConfiguration peerTlsConfiguration(const StoredSecurityContext &identity)
     return tls;
 }
 
-std::unique_ptr<PeerHttpClient> createPeerHttpClient(
-    std::chrono::milliseconds connectTimeout, const StoredSecurityContext &identity,
-    std::shared_ptr<PeerFingerprintCache> pinCache, std::chrono::seconds idleTimeout,
-    bool autoDecompress, std::optional<std::chrono::milliseconds> receiveTimeout,
+std::unique_ptr<PeerHttpClient> createPeerHttpClient(std::chrono::milliseconds connectTimeout,
+    const StoredSecurityContext &identity, std::shared_ptr<PeerFingerprintCache> pinCache,
+    std::chrono::seconds idleTimeout, bool autoDecompress,
+    std::optional<std::chrono::milliseconds> receiveTimeout,
     std::optional<std::chrono::milliseconds> sendTimeout)
 {
     PeerHttpClientOptions options;
@@ -32,8 +32,8 @@ std::unique_ptr<PeerHttpClient> createPeerHttpClient(
     options.receiveTimeout = receiveTimeout;
     options.idleTimeout = idleTimeout;
     options.autoDecompress = autoDecompress;
-    return std::make_unique<PeerHttpClient>(options, peerTlsConfiguration(identity),
-                                            std::move(pinCache));
+    return std::make_unique<PeerHttpClient>(
+        options, peerTlsConfiguration(identity), std::move(pinCache));
 }
 
 } // namespace parcelo

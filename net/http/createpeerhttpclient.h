@@ -5,7 +5,6 @@
 #include "net/http/peerhttpclient.h"
 
 #include <QSslConfiguration>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -18,9 +17,8 @@ namespace parcelo {
 QSslConfiguration peerTlsConfiguration(const StoredSecurityContext &identity);
 
 // A peer client with the given time-outs. The send time-out defaults to the connect one.
-std::unique_ptr<PeerHttpClient> createPeerHttpClient(
-    std::chrono::milliseconds connectTimeout, const StoredSecurityContext &identity,
-    std::shared_ptr<PeerFingerprintCache> pinCache,
+std::unique_ptr<PeerHttpClient> createPeerHttpClient(std::chrono::milliseconds connectTimeout,
+    const StoredSecurityContext &identity, std::shared_ptr<PeerFingerprintCache> pinCache,
     std::chrono::seconds idleTimeout = kDefaultPeerIdleTimeout, bool autoDecompress = true,
     std::optional<std::chrono::milliseconds> receiveTimeout = std::nullopt,
     std::optional<std::chrono::milliseconds> sendTimeout = std::nullopt);

@@ -38,8 +38,8 @@ void PeerFingerprintCache::expect(const QString &fingerprint, const QString &ip,
     m_expected[keyFor(ip, port)].insert(fingerprint.toLower(), current + kFingerprintPinLifetime);
 }
 
-bool PeerFingerprintCache::acceptCertificate(const QSslCertificate &certificate,
-                                             const QString &host, int port)
+bool PeerFingerprintCache::acceptCertificate(
+    const QSslCertificate &certificate, const QString &host, int port)
 {
     const QString key = keyFor(host, port);
     const QString fingerprint = fingerprintOf(certificate);

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSslCertificate>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -11,7 +10,7 @@
 namespace parcelo {
 
 // How long a pinned fingerprint stays binding for one address and port after its last renewal.
-inline constexpr std::chrono::seconds kFingerprintPinLifetime{120};
+inline constexpr std::chrono::seconds kFingerprintPinLifetime {120};
 // The observed map is cleared whole once it holds this many addresses, so a scan of many
 // addresses cannot grow it without bound.
 inline constexpr int kMaxObservedFingerprints = 256;

@@ -3,7 +3,6 @@
 #include "net/http/peerhttpexchange.h"
 
 #include <QCoro/QCoroNetworkReply>
-
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -15,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct DeleteLater {
+struct DeleteLater
+{
     void operator()(QObject *object) const
     {
         if (object)
@@ -26,7 +26,7 @@ struct DeleteLater {
 } // namespace
 
 PeerHttpClient::PeerHttpClient(PeerHttpClientOptions options, QSslConfiguration tls,
-                               std::shared_ptr<PeerFingerprintCache> pins)
+    std::shared_ptr<PeerFingerprintCache> pins)
     : m_options(options)
     , m_tls(std::move(tls))
     , m_pins(std::move(pins))
@@ -68,10 +68,10 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
     QNetworkRequest netRequest(url);
     netRequest.setSslConfiguration(m_tls);
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::ManualRedirectPolicy);
+    netRequest.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     netRequest.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
-                            int(m_options.idleTimeout.count()));
+        int(m_options.idleTimeout.count()));
     netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (!m_options.autoDecompress) {
@@ -84,15 +84,15 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
     if (request.method == PeerHttpMethod::Get) {
         rawReply = manager()->get(netRequest);
     } else if (request.jsonBody) {
-        const std::string text = request.jsonBody->dump(-1, ' ', false,
-                                                        nlohmann::ordered_json::error_handler_t::replace);
+        const std::string text = request.jsonBody->dump(
+            -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         bodyLength = qint64(text.size());
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
         rawReply = manager()->post(netRequest, QByteArray(text.data(), qsizetype(text.size())));
     } else if (request.streamBody) {
         bodyLength = request.streamLength;
-        netRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                             QString::fromLatin1(request.streamContentType));
+        netRequest.setHeader(
+            QNetworkRequest::ContentTypeHeader, QString::fromLatin1(request.streamContentType));
         netRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.streamLength);
         // Read the body from the device as the socket takes it; never collect it in memory.
         netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -103,8 +103,8 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
         rawReply = manager()->post(netRequest, QByteArray());
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
-    auto exchange = std::make_unique<PeerHttpExchange>(reply.get(), m_options, m_pins, request,
-                                                       bodyLength);
+    auto exchange
+        = std::make_unique<PeerHttpExchange>(reply.get(), m_options, m_pins, request, bodyLength);
 
     if (!reply->isFinished())
         co_await reply.get();

@@ -6,9 +6,7 @@
 #include "net/http/peerhttpresult.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QSslConfiguration>
-
 #include <memory>
 
 class QNetworkAccessManager;
@@ -22,7 +20,7 @@ class PeerHttpClient
 {
 public:
     PeerHttpClient(PeerHttpClientOptions options, QSslConfiguration tls,
-                   std::shared_ptr<PeerFingerprintCache> pins);
+        std::shared_ptr<PeerFingerprintCache> pins);
     ~PeerHttpClient();
     PeerHttpClient(const PeerHttpClient &) = delete;
     PeerHttpClient &operator=(const PeerHttpClient &) = delete;

@@ -4,16 +4,15 @@
 
 namespace parcelo {
 
-PeerHttpClients::PeerHttpClients(const StoredSecurityContext &identity,
-                                 std::shared_ptr<PeerFingerprintCache> pins)
+PeerHttpClients::PeerHttpClients(
+    const StoredSecurityContext &identity, std::shared_ptr<PeerFingerprintCache> pins)
     : m_pins(std::move(pins))
-    , m_quick(createPeerHttpClient(kQuickConnectTimeout, identity, m_pins,
-                                   kDefaultPeerIdleTimeout, true, kQuickReceiveTimeout,
-                                   kQuickSendTimeout))
+    , m_quick(createPeerHttpClient(kQuickConnectTimeout, identity, m_pins, kDefaultPeerIdleTimeout,
+          true, kQuickReceiveTimeout, kQuickSendTimeout))
     , m_wait(createPeerHttpClient(kWaitConnectTimeout, identity, m_pins, kDefaultPeerIdleTimeout,
-                                  true, std::nullopt, kWaitSendTimeout))
+          true, std::nullopt, kWaitSendTimeout))
     , m_upload(createPeerHttpClient(kUploadConnectTimeout, identity, m_pins, kUploadIdleTimeout,
-                                    false, kUploadReceiveTimeout, kUploadSendTimeout))
+          false, kUploadReceiveTimeout, kUploadSendTimeout))
 {
 }
 

@@ -41,8 +41,7 @@ nlohmann::ordered_json decodeBody(const QByteArray &bytes)
 } // namespace
 
 PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOptions &options,
-                                   std::shared_ptr<PeerFingerprintCache> pins,
-                                   const PeerHttpRequest &request, qint64 bodyLength)
+    std::shared_ptr<PeerFingerprintCache> pins, const PeerHttpRequest &request, qint64 bodyLength)
     : m_reply(reply)
     , m_bodyLength(bodyLength)
     , m_options(options)
@@ -53,16 +52,16 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
     , m_port(reply->url().port(443))
     , m_connectTimer([this] {
         fail(PeerHttpFailure::ConnectTimeout,
-             u"Connecting to "_s + m_host + u':' + QString::number(m_port) + u" timed out after "_s
-                 + millisText(m_options.connectTimeout));
+            u"Connecting to "_s + m_host + u':' + QString::number(m_port) + u" timed out after "_s
+                + millisText(m_options.connectTimeout));
     })
     , m_sendTimer([this] {
         fail(PeerHttpFailure::SendTimeout,
-             u"Sending the request timed out after "_s + millisText(m_options.sendTimeout));
+            u"Sending the request timed out after "_s + millisText(m_options.sendTimeout));
     })
     , m_receiveTimer([this] {
         fail(PeerHttpFailure::ReceiveTimeout,
-             u"Receiving the answer timed out after "_s + millisText(*m_options.receiveTimeout));
+            u"Receiving the answer timed out after "_s + millisText(*m_options.receiveTimeout));
     })
 {
     if (m_expectedFingerprint)
@@ -88,7 +87,7 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
     });
     if (request.cancelToken) {
         connect(request.cancelToken.get(), &CancelToken::cancelled, this,
-                [this] { fail(PeerHttpFailure::Cancelled, u"Request cancelled"_s); });
+            [this] { fail(PeerHttpFailure::Cancelled, u"Request cancelled"_s); });
     }
     m_connectTimer.start(m_options.connectTimeout);
 }
@@ -153,9 +152,9 @@ void PeerHttpExchange::onHeaders()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > kMaxPeerAnswerBytes) {
         fail(PeerHttpFailure::AnswerTooLarge,
-             u"Answer of "_s + QString::number(length.toLongLong())
-                 + u" bytes is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
-                 + u" bytes"_s);
+            u"Answer of "_s + QString::number(length.toLongLong())
+                + u" bytes is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
+                + u" bytes"_s);
     }
 }
 
@@ -177,8 +176,8 @@ void PeerHttpExchange::readAvailable()
     m_body += m_reply->readAll();
     if (m_body.size() > kMaxPeerAnswerBytes) {
         fail(PeerHttpFailure::AnswerTooLarge,
-             u"Answer is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
-                 + u" bytes"_s);
+            u"Answer is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
+                + u" bytes"_s);
     }
 }
 

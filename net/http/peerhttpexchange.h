@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
-
 #include <memory>
 
 class QNetworkReply;
@@ -24,8 +23,8 @@ class PeerHttpExchange : public QObject
 {
 public:
     PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOptions &options,
-                     std::shared_ptr<PeerFingerprintCache> pins, const PeerHttpRequest &request,
-                     qint64 bodyLength);
+        std::shared_ptr<PeerFingerprintCache> pins, const PeerHttpRequest &request,
+        qint64 bodyLength);
 
     // Called once the reply has finished.
     PeerHttpResult result();

@@ -2,16 +2,14 @@
 
 #include "net/http/peercanceltoken.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QIODevice>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +20,8 @@ enum class PeerHttpMethod { Get, Post };
 
 // One request to a peer: GET with query parameters, POST with no body, a JSON body or a
 // streamed body of known length.
-struct PeerHttpRequest {
+struct PeerHttpRequest
+{
     PeerHttpMethod method = PeerHttpMethod::Get;
     QUrl url;
     // Appended to the URL's query in this order.
@@ -43,7 +42,8 @@ struct PeerHttpRequest {
     // Bytes of the body written so far and the total, as the connection takes them.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
 
-    std::shared_ptr<CancelToken> cancelToken; // the session's token: cancelling it ends this request
+    std::shared_ptr<CancelToken>
+        cancelToken; // the session's token: cancelling it ends this request
 };
 
 } // namespace parcelo

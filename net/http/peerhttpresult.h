@@ -1,29 +1,28 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
-
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace parcelo {
 
 // How a peer request ended.
 enum class PeerHttpFailure {
-    None,           // an answer with a status in 200..299
-    Status,         // an answer with any other status; status and body are set
+    None, // an answer with a status in 200..299
+    Status, // an answer with any other status; status and body are set
     ConnectTimeout, // no connection (TCP and TLS) within the connect time-out
-    SendTimeout,    // the request was not written within the send time-out
+    SendTimeout, // the request was not written within the send time-out
     ReceiveTimeout, // the answer did not arrive within the receive time-out
-    Certificate,    // the peer's certificate was refused (pin, expected fingerprint, none shown)
-    Connection,     // refused, reset, unreachable and other transport failures
-    Cancelled,      // the caller cancelled the request
+    Certificate, // the peer's certificate was refused (pin, expected fingerprint, none shown)
+    Connection, // refused, reset, unreachable and other transport failures
+    Cancelled, // the caller cancelled the request
     AnswerTooLarge, // the answer body passed the client's cap
 };
 
 // The outcome of one peer request. A failure without an answer has no status and a null
 // body; a non-2xx answer is a failure that still carries its status and decoded body.
-struct PeerHttpResult {
+struct PeerHttpResult
+{
     PeerHttpFailure failure = PeerHttpFailure::None;
     std::optional<int> status;
     // The answer decoded from JSON; an answer that is not JSON is kept as a JSON string of

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QTimer>
-
 #include <chrono>
 #include <functional>
 

@@ -26,14 +26,16 @@ QString describeRequestError(const PeerHttpResult &result)
         if (messageIt != body.end() && messageIt->is_string())
             message = textOf(*messageIt);
         else
-            message = QString::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+            message = QString::fromStdString(
+                body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         const auto codeIt = body.find("code");
         if (codeIt != body.end() && codeIt->is_string())
             code = textOf(*codeIt);
     } else if (body.is_string()) {
         message = textOf(body);
     } else if (!body.is_null()) {
-        message = QString::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        message = QString::fromStdString(
+            body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     }
 
     QString text = u'[' + QString::number(*result.status);

@@ -16,8 +16,8 @@ QCoro::Task<bool> sendShowRequest(int port, StoredSecurityContext identity)
 {
     // A fresh cache holds no pin, so whatever certificate the loopback server shows is accepted.
     auto client = createPeerHttpClient(kShowConnectTimeout, identity,
-                                       std::make_shared<PeerFingerprintCache>(),
-                                       kDefaultPeerIdleTimeout, true, kShowAnswerTimeout);
+        std::make_shared<PeerFingerprintCache>(), kDefaultPeerIdleTimeout, true,
+        kShowAnswerTimeout);
     PeerHttpRequest request;
     request.method = PeerHttpMethod::Post;
     request.url = url(ApiRoute::show, kLoopbackAddress, port);

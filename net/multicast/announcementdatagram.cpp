@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace parcelo {
@@ -16,7 +15,8 @@ constexpr int kMaxPort = 65535;
 
 QByteArray join(const QString &fingerprint, const QString &last)
 {
-    return (QStringView(kAnnouncementVersion) + kSeparator + fingerprint + kSeparator + last).toUtf8();
+    return (QStringView(kAnnouncementVersion) + kSeparator + fingerprint + kSeparator + last)
+        .toUtf8();
 }
 
 } // namespace
@@ -34,8 +34,8 @@ QByteArray AnnouncementDatagram::buildExit(const QString &fingerprint)
 AnnouncementDatagram AnnouncementDatagram::parse(const QByteArray &datagram)
 {
     // Strict: an initial byte-order mark stays a character, invalid bytes are an error.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(datagram);
     if (decoder.hasError())
         throw std::runtime_error("Datagram is not valid UTF-8");

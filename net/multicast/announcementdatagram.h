@@ -15,16 +15,16 @@ inline constexpr qsizetype kMaxAnnouncementDatagram = 512;
 struct AnnouncementDatagram
 {
     enum class Kind {
-        Ignored,     // fewer than three fields, or a version not starting with "F"
-        Exit,        // the sender leaves
-        Endpoint,    // the sender serves HTTPS on port
+        Ignored, // fewer than three fields, or a version not starting with "F"
+        Exit, // the sender leaves
+        Endpoint, // the sender serves HTTPS on port
         InvalidPort, // the third field is neither "exit" nor a port in 1..65535
     };
 
     Kind kind = Kind::Ignored;
     QString fingerprint; // field 2, as sent
-    QString portField;   // field 3, as sent
-    int port = 0;        // for Endpoint
+    QString portField; // field 3, as sent
+    int port = 0; // for Endpoint
 
     static QByteArray build(const QString &fingerprint, int port);
     static QByteArray buildExit(const QString &fingerprint);

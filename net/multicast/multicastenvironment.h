@@ -3,7 +3,6 @@
 #include "core/records/settingsstate.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -11,9 +10,9 @@ namespace parcelo {
 // The settings the multicast service reads on every announcement and listener start.
 struct MulticastSettings
 {
-    QString group;                    // "multicast_group"
+    QString group; // "multicast_group"
     std::optional<int> multicastPort; // "multicast_port"; absent: the TCP port
-    int port = 0;                     // the TCP port setting
+    int port = 0; // the TCP port setting
 
     int udpPort() const { return multicastPort.value_or(port); }
 

@@ -12,7 +12,6 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
-
 #include <exception>
 #include <stdexcept>
 
@@ -38,7 +37,8 @@ QHostAddress parseGroup(const QString &text)
     if (!group.setAddress(text.trimmed()) || group.protocol() != QAbstractSocket::IPv4Protocol)
         throw std::runtime_error("Invalid multicast group: " + escapeForLog(text).toStdString());
     if ((group.toIPv4Address() >> 28) != 0xE)
-        throw std::runtime_error("Not a multicast group (224.0.0.0/4): " + escapeForLog(text).toStdString());
+        throw std::runtime_error(
+            "Not a multicast group (224.0.0.0/4): " + escapeForLog(text).toStdString());
     return group;
 }
 
@@ -66,9 +66,8 @@ QString senderText(const QHostAddress &sender)
 } // namespace
 
 MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-                                   std::unique_ptr<NetworkInterfaceProvider> interfaces,
-                                   std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock,
-                                   QObject *parent)
+    std::unique_ptr<NetworkInterfaceProvider> interfaces,
+    std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_environment(environment)
     , m_networkLog(networkLog)
@@ -78,10 +77,10 @@ MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLog
 {
 }
 
-MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-                                   QObject *parent)
+MulticastService::MulticastService(
+    MulticastEnvironment &environment, NetworkLogService &networkLog, QObject *parent)
     : MulticastService(environment, networkLog, std::make_unique<SystemInterfaceProvider>(),
-                       std::make_unique<UdpMulticastSocketFactory>(), Clock::system(), parent)
+        std::make_unique<UdpMulticastSocketFactory>(), Clock::system(), parent)
 {
 }
 
@@ -106,7 +105,8 @@ int MulticastService::tcpPort() const
 QByteArray MulticastService::buildAnnouncement(bool exit) const
 {
     const QString fingerprint = m_environment.ownFingerprint();
-    return exit ? AnnouncementDatagram::buildExit(fingerprint) : AnnouncementDatagram::build(fingerprint, tcpPort());
+    return exit ? AnnouncementDatagram::buildExit(fingerprint)
+                : AnnouncementDatagram::build(fingerprint, tcpPort());
 }
 
 QList<UsableInterface> MulticastService::usableInterfaces()
@@ -130,7 +130,7 @@ QList<UsableInterface> MulticastService::usableInterfaces()
             if (!ipv4 || address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback()
                 || isLinkLocalIpv4(value))
                 continue;
-            usable.append(UsableInterface{iface.name, address});
+            usable.append(UsableInterface {iface.name, address});
             break;
         }
     }
@@ -150,7 +150,8 @@ QCoro::Task<> MulticastService::announce(bool burst, bool force, bool exit)
     if (!exit) {
         if (!isDiscoverable() || !m_environment.runningServerPort())
             co_return;
-        if (!force && m_lastAnnouncement && m_clock.now() - *m_lastAnnouncement < kAnnouncementSpacing)
+        if (!force && m_lastAnnouncement
+            && m_clock.now() - *m_lastAnnouncement < kAnnouncementSpacing)
             co_return;
     }
 
@@ -182,7 +183,8 @@ QCoro::Task<> MulticastService::announce(bool burst, bool force, bool exit)
                         sentThisPass = true;
                     }
                 } catch (const std::exception &e) {
-                    kLog.warning(QStringLiteral("Failed to send multicast on ") + iface.name, errorText(e));
+                    kLog.warning(
+                        QStringLiteral("Failed to send multicast on ") + iface.name, errorText(e));
                 }
             }
             // No interface took it: let the system's default route carry it. The outgoing
@@ -200,14 +202,16 @@ QCoro::Task<> MulticastService::announce(bool burst, bool force, bool exit)
             }
         }
 
-        const QString via = sentVia.isEmpty() ? QStringLiteral("no interface") : sentVia.join(QStringLiteral(", "));
+        const QString via = sentVia.isEmpty() ? QStringLiteral("no interface")
+                                              : sentVia.join(QStringLiteral(", "));
         const QString destination = group.toString() + u':' + QString::number(port);
         if (exit) {
-            m_networkLog.addLog(QStringLiteral("[UDP] Exit announcement to ") + destination + QStringLiteral(" via ")
-                                + via);
+            m_networkLog.addLog(QStringLiteral("[UDP] Exit announcement to ") + destination
+                + QStringLiteral(" via ") + via);
         } else {
-            m_networkLog.addLog(QStringLiteral("[UDP] Announcement to ") + destination + QStringLiteral("; TCP endpoint ")
-                                + QString::number(tcpPort()) + QStringLiteral(" via ") + via);
+            m_networkLog.addLog(QStringLiteral("[UDP] Announcement to ") + destination
+                + QStringLiteral("; TCP endpoint ") + QString::number(tcpPort())
+                + QStringLiteral(" via ") + via);
         }
     } catch (const std::exception &e) {
         kLog.warning(QStringLiteral("Failed to send multicast announcement"), errorText(e));
@@ -270,11 +274,12 @@ void MulticastService::runStartListener()
         connect(socket, &MulticastSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &MulticastSocket::failed, this, &MulticastService::onListenerFailed);
         m_listening = true;
-        const QString names =
-            joined->names.isEmpty() ? QStringLiteral("no interface") : joined->names.join(QStringLiteral(", "));
-        m_networkLog.addLog(QStringLiteral("[UDP] ") + (wasRunning ? QStringLiteral("Restarting") : QStringLiteral("Starting"))
-                            + QStringLiteral(" multicast listener on ") + QString::number(port) + QStringLiteral(" via ")
-                            + names);
+        const QString names = joined->names.isEmpty() ? QStringLiteral("no interface")
+                                                      : joined->names.join(QStringLiteral(", "));
+        m_networkLog.addLog(QStringLiteral("[UDP] ")
+            + (wasRunning ? QStringLiteral("Restarting") : QStringLiteral("Starting"))
+            + QStringLiteral(" multicast listener on ") + QString::number(port)
+            + QStringLiteral(" via ") + names);
         // Datagrams that arrived between bind and subscription are waiting already.
         onReadyRead(socket);
     } catch (const std::exception &e) {
@@ -289,7 +294,8 @@ void MulticastService::runStartListener()
     }
 }
 
-std::optional<MulticastService::Joined> MulticastService::bindAndJoin(const QString &groupText, int port)
+std::optional<MulticastService::Joined> MulticastService::bindAndJoin(
+    const QString &groupText, int port)
 {
     Joined joined;
     QList<UsableInterface> interfaces;
@@ -313,7 +319,8 @@ std::optional<MulticastService::Joined> MulticastService::bindAndJoin(const QStr
         }
     }
     if (joined.names.isEmpty())
-        kLog.warning(QStringLiteral("No network interfaces joined multicast group ") + escapeForLog(groupText));
+        kLog.warning(QStringLiteral("No network interfaces joined multicast group ")
+            + escapeForLog(groupText));
 
     joined.socket->configureMulticast();
     return joined;
@@ -346,7 +353,8 @@ void MulticastService::onReadyRead(MulticastSocket *socket)
         if (!datagram)
             return;
         if (datagram->oversized) {
-            kLog.fine(QStringLiteral("Ignored oversized datagram from ") + senderText(datagram->sender));
+            kLog.fine(
+                QStringLiteral("Ignored oversized datagram from ") + senderText(datagram->sender));
             continue;
         }
         // Each datagram is handled on its own; a slow HELLO never holds up the next one.
@@ -383,11 +391,12 @@ QCoro::Task<> MulticastService::handleDatagram(QByteArray datagram, QHostAddress
         case AnnouncementDatagram::Kind::Endpoint: {
             if (!isLocalSource(sender)) {
                 m_networkLog.addLog(QStringLiteral("[UDP] Ignored announcement from ") + address
-                                    + QStringLiteral(": not a local address"));
+                    + QStringLiteral(": not a local address"));
                 co_return;
             }
-            m_networkLog.addLog(QStringLiteral("[UDP] Announcement from ") + address + QStringLiteral("; TCP endpoint ")
-                                + address + u':' + QString::number(parsed.port));
+            m_networkLog.addLog(QStringLiteral("[UDP] Announcement from ") + address
+                + QStringLiteral("; TCP endpoint ") + address + u':'
+                + QString::number(parsed.port));
             if (!m_sink)
                 co_return;
             MulticastPeerSink *sink = m_sink;
@@ -397,7 +406,7 @@ QCoro::Task<> MulticastService::handleDatagram(QByteArray datagram, QHostAddress
         }
         case AnnouncementDatagram::Kind::InvalidPort:
             m_networkLog.addLog(QStringLiteral("[UDP] Announcement from ") + address
-                                + QStringLiteral(" with invalid TCP port ") + escapeForLog(parsed.portField));
+                + QStringLiteral(" with invalid TCP port ") + escapeForLog(parsed.portField));
             co_return;
         case AnnouncementDatagram::Kind::Ignored:
             co_return;

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -23,12 +22,12 @@ class MulticastSocketFactory;
 class NetworkInterfaceProvider;
 class NetworkLogService;
 
-inline constexpr std::chrono::seconds kAnnouncementSpacing{10};
-inline constexpr std::chrono::seconds kInterfaceCacheLifetime{5};
-inline constexpr std::chrono::milliseconds kBurstGap{120};
+inline constexpr std::chrono::seconds kAnnouncementSpacing {10};
+inline constexpr std::chrono::seconds kInterfaceCacheLifetime {5};
+inline constexpr std::chrono::milliseconds kBurstGap {120};
 inline constexpr int kBurstPasses = 3;
 // Shut-down waits this long at most for the exit announcement.
-inline constexpr std::chrono::milliseconds kExitAnnouncementWait{400};
+inline constexpr std::chrono::milliseconds kExitAnnouncementWait {400};
 
 // An interface announcements go out on and the listener joins on.
 struct UsableInterface
@@ -45,12 +44,11 @@ class MulticastService : public QObject
     Q_OBJECT
 public:
     MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-                     std::unique_ptr<NetworkInterfaceProvider> interfaces,
-                     std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock,
-                     QObject *parent = nullptr);
+        std::unique_ptr<NetworkInterfaceProvider> interfaces,
+        std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock, QObject *parent = nullptr);
     // The real interface list and UDP sockets.
     MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-                     QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~MulticastService() override;
 
     // The registry; set once it exists (it is created after this service). Until then

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <coroutine>
 #include <deque>
 
@@ -21,13 +20,16 @@ public:
         SerialQueue &queue;
         bool await_ready() noexcept;
         void await_suspend(std::coroutine_handle<> waiter) { queue.m_waiters.push_back(waiter); }
-        void await_resume() noexcept {}
+        void await_resume() noexcept { }
     };
 
     class Releaser
     {
     public:
-        explicit Releaser(SerialQueue &queue) : m_queue(queue) {}
+        explicit Releaser(SerialQueue &queue)
+            : m_queue(queue)
+        {
+        }
         ~Releaser() { m_queue.unlock(); }
         Releaser(const Releaser &) = delete;
         Releaser &operator=(const Releaser &) = delete;
@@ -36,7 +38,7 @@ public:
         SerialQueue &m_queue;
     };
 
-    LockAwaiter lock() { return LockAwaiter{*this}; }
+    LockAwaiter lock() { return LockAwaiter {*this}; }
     void unlock();
     bool isBusy() const { return m_busy; }
 

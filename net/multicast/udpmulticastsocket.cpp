@@ -1,13 +1,11 @@
 #include "net/multicast/udpmulticastsocket.h"
 
 #include <QNetworkDatagram>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace parcelo {
 
@@ -26,18 +24,19 @@ in_addr toInAddr(const QHostAddress &address)
     const quint32 value = address.toIPv4Address(&ok);
     if (!ok)
         throw std::runtime_error("not an IPv4 address: " + address.toString().toStdString());
-    in_addr result{};
+    in_addr result {};
     result.s_addr = htonl(value);
     return result;
 }
 
 } // namespace
 
-UdpMulticastSocket::UdpMulticastSocket(QObject *parent) : MulticastSocket(parent)
+UdpMulticastSocket::UdpMulticastSocket(QObject *parent)
+    : MulticastSocket(parent)
 {
     connect(&m_socket, &QUdpSocket::readyRead, this, &MulticastSocket::readyRead);
     connect(&m_socket, &QUdpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError) { Q_EMIT failed(m_socket.errorString()); });
+        [this](QAbstractSocket::SocketError) { Q_EMIT failed(m_socket.errorString()); });
 }
 
 int UdpMulticastSocket::descriptor() const
@@ -50,8 +49,9 @@ int UdpMulticastSocket::descriptor() const
 
 void UdpMulticastSocket::bind(quint16 port, bool shareAddress)
 {
-    const auto mode = shareAddress ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
-                                   : QAbstractSocket::DefaultForPlatform;
+    const auto mode = shareAddress
+        ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+        : QAbstractSocket::DefaultForPlatform;
     if (!m_socket.bind(QHostAddress::AnyIPv4, port, mode))
         throw std::runtime_error(m_socket.errorString().toStdString());
 }
@@ -74,7 +74,7 @@ void UdpMulticastSocket::configureMulticast()
 
 void UdpMulticastSocket::joinGroup(const QHostAddress &group, const QHostAddress &interfaceAddress)
 {
-    ip_mreq request{};
+    ip_mreq request {};
     request.imr_multiaddr = toInAddr(group);
     request.imr_interface = toInAddr(interfaceAddress);
     if (::setsockopt(descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)

@@ -9,7 +9,8 @@ namespace parcelo {
 
 // What the registry remembers of one fingerprint besides its entry: when it was last
 // registered, heard by UDP or DNS-SD, and checked, and how many checks failed in a row.
-struct DevicePresence {
+struct DevicePresence
+{
     using TimePoint = Clock::TimePoint;
 
     std::optional<TimePoint> lastSeen;

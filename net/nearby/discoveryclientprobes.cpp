@@ -9,14 +9,15 @@ DiscoveryClientProbes::DiscoveryClientProbes(std::function<DiscoveryClient &()> 
 {
 }
 
-QCoro::Task<std::optional<Device>> DiscoveryClientProbes::fetchInfo(QString ip, int port,
-                                                                    std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> DiscoveryClientProbes::fetchInfo(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
-    return m_client().fetchInfo(/*announce=*/false, std::move(ip), port, std::move(expectedFingerprint));
+    return m_client().fetchInfo(
+        /*announce=*/false, std::move(ip), port, std::move(expectedFingerprint));
 }
 
-QCoro::Task<std::optional<Device>> DiscoveryClientProbes::hello(QString ip, int port,
-                                                                std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> DiscoveryClientProbes::hello(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
     return m_client().hello(std::move(expectedFingerprint), std::move(ip), port);
 }

@@ -15,10 +15,10 @@ class DiscoveryClientProbes final : public NearbyProbeClient
 public:
     explicit DiscoveryClientProbes(std::function<DiscoveryClient &()> client);
 
-    QCoro::Task<std::optional<Device>> fetchInfo(QString ip, int port,
-                                                 std::optional<QString> expectedFingerprint) override;
-    QCoro::Task<std::optional<Device>> hello(QString ip, int port,
-                                             std::optional<QString> expectedFingerprint) override;
+    QCoro::Task<std::optional<Device>> fetchInfo(
+        QString ip, int port, std::optional<QString> expectedFingerprint) override;
+    QCoro::Task<std::optional<Device>> hello(
+        QString ip, int port, std::optional<QString> expectedFingerprint) override;
 
 private:
     std::function<DiscoveryClient &()> m_client;

@@ -10,7 +10,10 @@ class MulticastService;
 class MulticastServiceControl final : public NearbyMulticast
 {
 public:
-    explicit MulticastServiceControl(MulticastService &multicast) : m_multicast(multicast) {}
+    explicit MulticastServiceControl(MulticastService &multicast)
+        : m_multicast(multicast)
+    {
+    }
 
     QCoro::Task<> announce(bool force, bool burst) override;
     QCoro::Task<> announceExit() override;

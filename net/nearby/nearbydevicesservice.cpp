@@ -1,17 +1,16 @@
 #include "net/nearby/nearbydevicesservice.h"
 
 #include "core/log/networklogservice.h"
+#include "core/util/taskpool.h"
 #include "net/mdns/mdnscompletion.h"
 #include "net/nearby/nearbyenvironment.h"
 #include "net/nearby/nearbymulticast.h"
 #include "net/nearby/nearbyprobeclient.h"
 #include "net/nearby/paireddevicesaccess.h"
 #include "net/network/networkstateservice.h"
-#include "core/util/taskpool.h"
 
 #include <QHostAddress>
 #include <QPointer>
-
 #include <exception>
 
 namespace parcelo {
@@ -30,8 +29,7 @@ QString helloKey(const QString &ip, int port)
     return ip + u':' + QString::number(port);
 }
 
-template <typename T>
-bool olderThan(const std::optional<T> &time, T now, std::chrono::seconds span)
+template <typename T> bool olderThan(const std::optional<T> &time, T now, std::chrono::seconds span)
 {
     return !time || now - *time > span;
 }
@@ -40,7 +38,7 @@ bool olderThan(const std::optional<T> &time, T now, std::chrono::seconds span)
 
 NearbyDevicesService::NearbyDevicesService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , StateNotifier<NearbyDevicesState>(NearbyDevicesState{})
+    , StateNotifier<NearbyDevicesState>(NearbyDevicesState {})
     , m_client(*dependencies.client)
     , m_multicast(*dependencies.multicast)
     , m_environment(*dependencies.environment)
@@ -141,7 +139,8 @@ void NearbyDevicesService::writeBackPaired(const Device &device)
     updatePairedAddress(device.fingerprint, device.alias, device.ip, device.port);
 }
 
-QCoro::Task<> NearbyDevicesService::updatePairedAddress(QString fingerprint, QString alias, QString ip, int port)
+QCoro::Task<> NearbyDevicesService::updatePairedAddress(
+    QString fingerprint, QString alias, QString ip, int port)
 {
     PairedDevicesAccess *paired = m_paired;
     if (!paired)
@@ -149,13 +148,15 @@ QCoro::Task<> NearbyDevicesService::updatePairedAddress(QString fingerprint, QSt
     try {
         co_await paired->updateAddress(fingerprint, alias, ip, port);
     } catch (const std::exception &e) {
-        m_logger.warning(u"Failed to update the address of a paired device"_s, QString::fromUtf8(e.what()));
+        m_logger.warning(
+            u"Failed to update the address of a paired device"_s, QString::fromUtf8(e.what()));
     } catch (...) {
         m_logger.warning(u"Failed to update the address of a paired device"_s);
     }
 }
 
-bool NearbyDevicesService::removeDevice(const QString &ip, const std::optional<QString> &fingerprint)
+bool NearbyDevicesService::removeDevice(
+    const QString &ip, const std::optional<QString> &fingerprint)
 {
     const std::optional<Device> entry = deviceAt(ip);
     if (!entry)
@@ -207,8 +208,8 @@ bool NearbyDevicesService::isAllowedPeerTarget(const QString &ip) const
 
 // --- probes --------------------------------------------------------------------------
 
-QCoro::Task<std::optional<Device>> NearbyDevicesService::probeAddress(QString ip, int port,
-                                                                      std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> NearbyDevicesService::probeAddress(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
     if (!isDiscoverable())
         co_return std::nullopt;
@@ -230,7 +231,8 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::probeAddress(QString ip
 QCoro::Task<bool> NearbyDevicesService::recheckDevice(Device device)
 {
     QPointer<NearbyDevicesService> self(this);
-    const std::optional<Device> answer = co_await probeAddress(device.ip, device.port, device.fingerprint);
+    const std::optional<Device> answer
+        = co_await probeAddress(device.ip, device.port, device.fingerprint);
     if (!self)
         co_return false;
     if (!answer) {
@@ -241,15 +243,16 @@ QCoro::Task<bool> NearbyDevicesService::recheckDevice(Device device)
     co_return true;
 }
 
-QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(QString ip, int port,
-                                                                    std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
     if (!isDiscoverable())
         co_return std::nullopt;
     // The address came from a datagram or a DNS-SD record, which anyone on the network can
     // send: never let it point our requests at ourselves or beyond the local network.
     if (!isAllowedPeerTarget(ip)) {
-        addLog(u"[TCP] Refused to contact "_s + escapeForLog(ip) + u": not a private address of another device"_s);
+        addLog(u"[TCP] Refused to contact "_s + escapeForLog(ip)
+            + u": not a private address of another device"_s);
         co_return std::nullopt;
     }
     QPointer<NearbyDevicesService> self(this);
@@ -278,8 +281,8 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(QString ip, 
     co_return self ? device : std::nullopt;
 }
 
-QCoro::Task<std::optional<Device>> NearbyDevicesService::sendHello(QString ip, int port,
-                                                                   std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> NearbyDevicesService::sendHello(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
     m_logger.fine(u"Sending /HELLO to "_s + ip);
     QPointer<NearbyDevicesService> self(this);
@@ -296,13 +299,15 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::sendHello(QString ip, i
     co_return device;
 }
 
-std::optional<Device> NearbyDevicesService::acceptCachedDevice(const std::optional<Device> &device,
-                                                               const std::optional<QString> &expectedFingerprint)
+std::optional<Device> NearbyDevicesService::acceptCachedDevice(
+    const std::optional<Device> &device, const std::optional<QString> &expectedFingerprint)
 {
-    if (!device || !expectedFingerprint || sameFingerprint(device->fingerprint, *expectedFingerprint))
+    if (!device || !expectedFingerprint
+        || sameFingerprint(device->fingerprint, *expectedFingerprint))
         return device;
-    addLog(u"[TCP] Ignored cached device fingerprint mismatch from "_s + device->ip + u": expected "_s
-           + escapeForLog(*expectedFingerprint) + u", got "_s + device->fingerprint);
+    addLog(u"[TCP] Ignored cached device fingerprint mismatch from "_s + device->ip
+        + u": expected "_s + escapeForLog(*expectedFingerprint) + u", got "_s
+        + device->fingerprint);
     return std::nullopt;
 }
 
@@ -406,7 +411,8 @@ QList<Device> NearbyDevicesService::candidates(const QSet<QString> &busy) const
     return out;
 }
 
-std::optional<Clock::TimePoint> NearbyDevicesService::lastSeenOf(const Device &device, TimePoint now) const
+std::optional<Clock::TimePoint> NearbyDevicesService::lastSeenOf(
+    const Device &device, TimePoint now) const
 {
     std::optional<TimePoint> seen;
     const auto presence = m_presence.constFind(device.fingerprint);
@@ -430,7 +436,8 @@ bool NearbyDevicesService::isHeartbeatDue(const Device &device, TimePoint now) c
         return true;
     if (!presence->lastCheck)
         return true;
-    const auto spacing = presence->isAnnouncedRecently(now) ? kAnnouncedCheckSpacing : kCheckSpacing;
+    const auto spacing
+        = presence->isAnnouncedRecently(now) ? kAnnouncedCheckSpacing : kCheckSpacing;
     return now - *presence->lastCheck >= spacing;
 }
 
@@ -520,7 +527,8 @@ void NearbyDevicesService::scheduleRetry()
 
 QCoro::Task<> NearbyDevicesService::heartbeatPass()
 {
-    if (!isDiscoverable() || state().scanningNow || m_refreshInFlight || !m_environment.isServerRunning())
+    if (!isDiscoverable() || state().scanningNow || m_refreshInFlight
+        || !m_environment.isServerRunning())
         co_return;
     pruneStale();
     if (state().devices.isEmpty())
@@ -563,7 +571,8 @@ QCoro::Task<> NearbyDevicesService::heartbeatPass()
     }
 }
 
-void NearbyDevicesService::onHeartbeatResult(const Device &device, const std::optional<Device> &answer)
+void NearbyDevicesService::onHeartbeatResult(
+    const Device &device, const std::optional<Device> &answer)
 {
     if (answer) {
         registerDevice(*answer);
@@ -581,14 +590,14 @@ void NearbyDevicesService::onHeartbeatResult(const Device &device, const std::op
     if (!entry || !sameFingerprint(entry->fingerprint, device.fingerprint))
         return;
     addLog(u"[TCP] Removed "_s + escapeForLog(device.alias) + u", "_s + device.ip + u" after "_s
-           + QString::number(failures) + u" failed heartbeat checks"_s);
+        + QString::number(failures) + u" failed heartbeat checks"_s);
     removeDevice(device.ip);
 }
 
 QCoro::Task<NearbyDevicesService::CheckResult> NearbyDevicesService::checkKnownDevice(Device device)
 {
     if (!isDiscoverable())
-        co_return CheckResult{device, std::nullopt};
+        co_return CheckResult {device, std::nullopt};
     m_logger.fine(u"Checking "_s + device.ip);
     QPointer<NearbyDevicesService> self(this);
     std::optional<Device> answer;
@@ -599,7 +608,7 @@ QCoro::Task<NearbyDevicesService::CheckResult> NearbyDevicesService::checkKnownD
     }
     if (!self || !isDiscoverable())
         answer.reset();
-    co_return CheckResult{device, answer};
+    co_return CheckResult {device, answer};
 }
 
 } // namespace parcelo

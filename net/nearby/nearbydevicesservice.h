@@ -10,13 +10,12 @@
 #include "net/nearby/devicepresence.h"
 #include "net/network/clock.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -28,8 +27,7 @@ class NearbyMulticast;
 class NearbyProbeClient;
 class NetworkLogService;
 class PairedDevicesAccess;
-template <typename T>
-class TaskPool;
+template <typename T> class TaskPool;
 
 enum class PresenceSource { udp, mdns };
 
@@ -45,7 +43,8 @@ class NearbyDevicesService : public QObject,
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         NearbyProbeClient *client = nullptr;
         NearbyMulticast *multicast = nullptr;
         NearbyEnvironment *environment = nullptr;
@@ -68,8 +67,8 @@ public:
 
     // GET /info of ip:port; the paired device with the answer's fingerprint takes the
     // address. Does not register the answer: its caller does.
-    QCoro::Task<std::optional<Device>> probeAddress(QString ip, int port,
-                                                    std::optional<QString> expectedFingerprint);
+    QCoro::Task<std::optional<Device>> probeAddress(
+        QString ip, int port, std::optional<QString> expectedFingerprint);
     // After a connection error: true when the device still answers (and is registered
     // again), false when it was removed.
     QCoro::Task<bool> recheckDevice(Device device);
@@ -86,7 +85,7 @@ public:
     QCoro::Task<> refreshKnownDevices(bool force = false);
     QCoro::Task<> probeFavorites(QList<FavoriteDevice> paired);
     QCoro::Task<> scanSubnet(QStringList excluded, QString localAddress, int port,
-                             std::optional<int> limit = std::nullopt);
+        std::optional<int> limit = std::nullopt);
     // True when the range held at least one address to probe.
     QCoro::Task<bool> scanConfiguredRange(QStringList excluded, int port, QString rangeText);
     void setScanning(bool scanning);
@@ -111,8 +110,8 @@ public:
     bool removeAnnouncedDevice(const QString &ip, const QString &fingerprint) override;
     void markAnnounced(const QString &fingerprint) override;
     QCoro::Task<> confirmAnnounced(QString ip, int port, QString fingerprint) override;
-    QCoro::Task<std::optional<Device>> helloProbe(QString ip, int port,
-                                                  std::optional<QString> expectedFingerprint) override;
+    QCoro::Task<std::optional<Device>> helloProbe(
+        QString ip, int port, std::optional<QString> expectedFingerprint) override;
     std::optional<Device> deviceByFingerprint(const QString &fingerprint) const override;
     void markMdnsPresence(const QString &fingerprint) override;
     void onMdnsLost(const QString &fingerprint, const QString &ip, int port) override;
@@ -121,7 +120,8 @@ private:
     using TimePoint = Clock::TimePoint;
 
     // A device checked by a probe, and what it answered.
-    struct CheckResult {
+    struct CheckResult
+    {
         Device device;
         std::optional<Device> answer;
     };
@@ -144,10 +144,10 @@ private:
     QCoro::Task<> heartbeatPass();
     void onHeartbeatResult(const Device &device, const std::optional<Device> &answer);
 
-    QCoro::Task<std::optional<Device>> sendHello(QString ip, int port,
-                                                 std::optional<QString> expectedFingerprint);
-    std::optional<Device> acceptCachedDevice(const std::optional<Device> &device,
-                                             const std::optional<QString> &expectedFingerprint);
+    QCoro::Task<std::optional<Device>> sendHello(
+        QString ip, int port, std::optional<QString> expectedFingerprint);
+    std::optional<Device> acceptCachedDevice(
+        const std::optional<Device> &device, const std::optional<QString> &expectedFingerprint);
     QCoro::Task<CheckResult> checkKnownDevice(Device device);
     QCoro::Task<> checkKnownDevices();
     QCoro::Task<std::optional<Device>> probeUnregistered(QString ip, int port);

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -16,10 +15,12 @@ class NearbyProbeClient
 {
 public:
     virtual ~NearbyProbeClient() = default;
-    virtual QCoro::Task<std::optional<Device>> fetchInfo(QString ip, int port,
-                                                         std::optional<QString> expectedFingerprint) = 0;
-    virtual QCoro::Task<std::optional<Device>> hello(QString ip, int port,
-                                                     std::optional<QString> expectedFingerprint) = 0;
+    virtual QCoro::Task<std::optional<Device>> fetchInfo(
+        QString ip, int port, std::optional<QString> expectedFingerprint)
+        = 0;
+    virtual QCoro::Task<std::optional<Device>> hello(
+        QString ip, int port, std::optional<QString> expectedFingerprint)
+        = 0;
 };
 
 } // namespace parcelo

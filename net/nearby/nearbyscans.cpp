@@ -1,17 +1,15 @@
 // The scan operations of the nearby-devices registry: refresh of the known devices,
 // probes of the paired devices, /24 network and range scans, announcements and the
 // multicast restart.
-#include "net/nearby/nearbydevicesservice.h"
-
 #include "core/log/networklogservice.h"
 #include "core/util/taskpool.h"
 #include "net/discovery/iprange.h"
 #include "net/mdns/mdnscompletion.h"
+#include "net/nearby/nearbydevicesservice.h"
 #include "net/nearby/nearbyenvironment.h"
 #include "net/nearby/nearbymulticast.h"
 
 #include <QPointer>
-
 #include <exception>
 
 namespace parcelo {
@@ -100,7 +98,7 @@ QCoro::Task<> NearbyDevicesService::probeFavorites(QList<FavoriteDevice> paired)
     for (const FavoriteDevice &favorite : std::as_const(paired)) {
         // Two paired devices stored at one address: only the first is asked there.
         const auto first = std::find_if(paired.cbegin(), paired.cend(),
-                                        [&](const FavoriteDevice &f) { return f.ip == favorite.ip; });
+            [&](const FavoriteDevice &f) { return f.ip == favorite.ip; });
         if (first->fingerprint != favorite.fingerprint || state().devices.contains(favorite.ip))
             continue;
         tasks.push_back([this, favorite] {
@@ -127,8 +125,8 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::probeUnregistered(QStri
     co_return co_await probeAddress(ip, port, std::nullopt);
 }
 
-QCoro::Task<> NearbyDevicesService::scanSubnet(QStringList excluded, QString localAddress, int port,
-                                               std::optional<int> limit)
+QCoro::Task<> NearbyDevicesService::scanSubnet(
+    QStringList excluded, QString localAddress, int port, std::optional<int> limit)
 {
     if (!isDiscoverable() || state().runningIps.contains(localAddress))
         co_return;
@@ -145,7 +143,8 @@ QCoro::Task<> NearbyDevicesService::scanSubnet(QStringList excluded, QString loc
     QStringList addresses;
     for (quint32 host = 1; host <= 254; ++host) {
         const QString address = intToIpv4(base + host);
-        if (address != localAddress && !excluded.contains(address) && !state().devices.contains(address))
+        if (address != localAddress && !excluded.contains(address)
+            && !state().devices.contains(address))
             addresses.append(address);
     }
     // The own address answers as self-discovered; probing it keeps the scan's shape (one
@@ -178,14 +177,16 @@ QCoro::Task<> NearbyDevicesService::scanSubnet(QStringList excluded, QString loc
     setState(std::move(next));
 }
 
-QCoro::Task<bool> NearbyDevicesService::scanConfiguredRange(QStringList excluded, int port, QString rangeText)
+QCoro::Task<bool> NearbyDevicesService::scanConfiguredRange(
+    QStringList excluded, int port, QString rangeText)
 {
     if (!isDiscoverable())
         co_return false;
     IpRangeRefusal refusal = IpRangeRefusal::Malformed;
     const std::optional<IpRange> range = parseIpRange(rangeText, &refusal);
     if (!range) {
-        addLog(u"[Scan] Ignored IP range "_s + escapeForLog(rangeText) + u": "_s + describe(refusal));
+        addLog(
+            u"[Scan] Ignored IP range "_s + escapeForLog(rangeText) + u": "_s + describe(refusal));
         co_return false;
     }
     QStringList addresses;
@@ -203,7 +204,8 @@ QCoro::Task<bool> NearbyDevicesService::scanConfiguredRange(QStringList excluded
     std::vector<ProbePool::TaskFn> tasks;
     tasks.reserve(addresses.size());
     for (const QString &address : std::as_const(addresses))
-        tasks.push_back([this, address, port] { return probeAddress(address, port, std::nullopt); });
+        tasks.push_back(
+            [this, address, port] { return probeAddress(address, port, std::nullopt); });
     QPointer<NearbyDevicesService> self(this);
     ProbePool pool(kProbePoolLimit, std::move(tasks));
     while (auto result = co_await pool.next()) {

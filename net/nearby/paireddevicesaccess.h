@@ -17,7 +17,8 @@ public:
     virtual QList<FavoriteDevice> pairedDevices() const = 0;
     // Changes and saves the paired device with this fingerprint when alias, ip or port
     // differ; nothing when no paired device has it.
-    virtual QCoro::Task<> updateAddress(QString fingerprint, QString alias, QString ip, int port) = 0;
+    virtual QCoro::Task<> updateAddress(QString fingerprint, QString alias, QString ip, int port)
+        = 0;
 };
 
 } // namespace parcelo

@@ -14,8 +14,8 @@ std::optional<Device> ServerPeerRegistry::deviceAt(const QString &ip) const
     return m_registry.deviceAt(ip);
 }
 
-QCoro::Task<std::optional<Device>> ServerPeerRegistry::probeAddress(QString ip, int port,
-                                                                    std::optional<QString> expectedFingerprint)
+QCoro::Task<std::optional<Device>> ServerPeerRegistry::probeAddress(
+    QString ip, int port, std::optional<QString> expectedFingerprint)
 {
     if (!m_registry.isAllowedPeerTarget(ip))
         co_return std::nullopt;
@@ -27,9 +27,11 @@ void ServerPeerRegistry::registerDevice(Device device)
     m_registry.registerDevice(std::move(device));
 }
 
-QCoro::Task<> ServerPeerRegistry::updatePairedAddress(QString fingerprint, QString alias, QString ip, int port)
+QCoro::Task<> ServerPeerRegistry::updatePairedAddress(
+    QString fingerprint, QString alias, QString ip, int port)
 {
-    return m_registry.updatePairedAddress(std::move(fingerprint), std::move(alias), std::move(ip), port);
+    return m_registry.updatePairedAddress(
+        std::move(fingerprint), std::move(alias), std::move(ip), port);
 }
 
 } // namespace parcelo

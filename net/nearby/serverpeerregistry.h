@@ -12,14 +12,18 @@ class NearbyDevicesService;
 class ServerPeerRegistry final : public PeerRegistry
 {
 public:
-    explicit ServerPeerRegistry(NearbyDevicesService &registry) : m_registry(registry) {}
+    explicit ServerPeerRegistry(NearbyDevicesService &registry)
+        : m_registry(registry)
+    {
+    }
 
     bool isDiscoverable() const override;
     std::optional<Device> deviceAt(const QString &ip) const override;
-    QCoro::Task<std::optional<Device>> probeAddress(QString ip, int port,
-                                                    std::optional<QString> expectedFingerprint) override;
+    QCoro::Task<std::optional<Device>> probeAddress(
+        QString ip, int port, std::optional<QString> expectedFingerprint) override;
     void registerDevice(Device device) override;
-    QCoro::Task<> updatePairedAddress(QString fingerprint, QString alias, QString ip, int port) override;
+    QCoro::Task<> updatePairedAddress(
+        QString fingerprint, QString alias, QString ip, int port) override;
 
 private:
     NearbyDevicesService &m_registry;

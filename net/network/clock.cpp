@@ -1,7 +1,6 @@
 #include "net/network/clock.h"
 
 #include <QTimer>
-
 #include <coroutine>
 
 namespace parcelo {
@@ -35,14 +34,14 @@ struct SleepAwaiter
     {
         call = clock.schedule(delay, [handle] { handle.resume(); });
     }
-    void await_resume() noexcept {}
+    void await_resume() noexcept { }
 };
 
 } // namespace
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay)
 {
-    co_await SleepAwaiter{*this, delay, nullptr};
+    co_await SleepAwaiter {*this, delay, nullptr};
 }
 
 Clock &Clock::system()
@@ -56,8 +55,8 @@ Clock::TimePoint SystemClock::now() const
     return std::chrono::steady_clock::now();
 }
 
-std::unique_ptr<ScheduledCall> SystemClock::schedule(std::chrono::milliseconds delay,
-                                                     std::function<void()> onFire)
+std::unique_ptr<ScheduledCall> SystemClock::schedule(
+    std::chrono::milliseconds delay, std::function<void()> onFire)
 {
     return std::make_unique<TimerCall>(delay, std::move(onFire));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,8 +24,9 @@ public:
     virtual ~Clock() = default;
     virtual TimePoint now() const = 0;
     // Calls onFire once after delay, on the event loop, unless the handle is gone by then.
-    [[nodiscard]] virtual std::unique_ptr<ScheduledCall>
-    schedule(std::chrono::milliseconds delay, std::function<void()> onFire) = 0;
+    [[nodiscard]] virtual std::unique_ptr<ScheduledCall> schedule(
+        std::chrono::milliseconds delay, std::function<void()> onFire)
+        = 0;
 
     // Resumes the awaiting coroutine after delay.
     QCoro::Task<> sleep(std::chrono::milliseconds delay);
@@ -40,8 +40,8 @@ class SystemClock final : public Clock
 {
 public:
     TimePoint now() const override;
-    std::unique_ptr<ScheduledCall> schedule(std::chrono::milliseconds delay,
-                                            std::function<void()> onFire) override;
+    std::unique_ptr<ScheduledCall> schedule(
+        std::chrono::milliseconds delay, std::function<void()> onFire) override;
 };
 
 } // namespace parcelo

@@ -5,14 +5,12 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
-
+#include <cerrno>
+#include <cstring>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace parcelo {
 
@@ -26,7 +24,8 @@ constexpr size_t kReceiveBufferSize = 16384;
 QString connectionKind(const QNetworkInterface &iface)
 {
     const QString base = QStringLiteral("/sys/class/net/") + iface.name();
-    if (iface.type() == QNetworkInterface::Wifi || QFileInfo::exists(base + QStringLiteral("/wireless")))
+    if (iface.type() == QNetworkInterface::Wifi
+        || QFileInfo::exists(base + QStringLiteral("/wireless")))
         return QStringLiteral("wifi");
     switch (iface.type()) {
     case QNetworkInterface::Ethernet:
@@ -40,7 +39,10 @@ QString connectionKind(const QNetworkInterface &iface)
 
 } // namespace
 
-NetlinkConnectivityMonitor::NetlinkConnectivityMonitor(QObject *parent) : ConnectivityMonitor(parent) {}
+NetlinkConnectivityMonitor::NetlinkConnectivityMonitor(QObject *parent)
+    : ConnectivityMonitor(parent)
+{
+}
 
 NetlinkConnectivityMonitor::~NetlinkConnectivityMonitor()
 {
@@ -55,20 +57,23 @@ bool NetlinkConnectivityMonitor::start()
         return true;
     const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (fd < 0) {
-        kLog.warning(QStringLiteral("Failed to watch network changes"), QString::fromLocal8Bit(std::strerror(errno)));
+        kLog.warning(QStringLiteral("Failed to watch network changes"),
+            QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    sockaddr_nl address{};
+    sockaddr_nl address {};
     address.nl_family = AF_NETLINK;
     address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        kLog.warning(QStringLiteral("Failed to watch network changes"), QString::fromLocal8Bit(std::strerror(errno)));
+        kLog.warning(QStringLiteral("Failed to watch network changes"),
+            QString::fromLocal8Bit(std::strerror(errno)));
         ::close(fd);
         return false;
     }
     m_fd = fd;
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &NetlinkConnectivityMonitor::drain);
+    connect(
+        m_notifier.get(), &QSocketNotifier::activated, this, &NetlinkConnectivityMonitor::drain);
     return true;
 }
 
@@ -101,7 +106,8 @@ QStringList NetlinkConnectivityMonitor::currentConnections() const
     const auto all = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : all) {
         const auto flags = iface.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp)
+        if (flags.testFlag(QNetworkInterface::IsLoopBack)
+            || !flags.testFlag(QNetworkInterface::IsUp)
             || !flags.testFlag(QNetworkInterface::IsRunning))
             continue;
         QStringList addresses;
@@ -111,7 +117,8 @@ QStringList NetlinkConnectivityMonitor::currentConnections() const
         }
         if (addresses.isEmpty())
             continue;
-        connections.append(connectionKind(iface) + u' ' + iface.name() + u' ' + addresses.join(u','));
+        connections.append(
+            connectionKind(iface) + u' ' + iface.name() + u' ' + addresses.join(u','));
     }
     connections.sort();
     return connections;

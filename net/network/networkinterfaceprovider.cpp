@@ -41,8 +41,8 @@ std::optional<QString> SystemInterfaceProvider::wifiAddress() const
     const auto all = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : all) {
         const auto flags = iface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || !isWireless(iface))
+        if (!flags.testFlag(QNetworkInterface::IsUp)
+            || !flags.testFlag(QNetworkInterface::IsRunning) || !isWireless(iface))
             continue;
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)

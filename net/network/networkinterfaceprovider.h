@@ -3,7 +3,6 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {

@@ -55,7 +55,7 @@ QStringList sortByRank(const QStringList &addresses, const std::optional<QString
         return endsInDotOne(address) ? kRankDotOne : kRankHost;
     };
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [&rank](const QString &a, const QString &b) { return rank(a) > rank(b); });
+        [&rank](const QString &a, const QString &b) { return rank(a) > rank(b); });
     return sorted;
 }
 
@@ -68,13 +68,13 @@ QString listText(const QStringList &list)
 
 NetworkStateService::NetworkStateService()
     : NetworkStateService(std::make_unique<SystemInterfaceProvider>(),
-                          std::make_unique<NetlinkConnectivityMonitor>(), Clock::system())
+        std::make_unique<NetlinkConnectivityMonitor>(), Clock::system())
 {
 }
 
 NetworkStateService::NetworkStateService(std::unique_ptr<NetworkInterfaceProvider> interfaces,
-                                         std::unique_ptr<ConnectivityMonitor> monitor, Clock &clock)
-    : StateNotifier<NetworkState>(NetworkState{})
+    std::unique_ptr<ConnectivityMonitor> monitor, Clock &clock)
+    : StateNotifier<NetworkState>(NetworkState {})
     , m_interfaces(std::move(interfaces))
     , m_monitor(std::move(monitor))
     , m_clock(clock)
@@ -99,21 +99,22 @@ NetworkState NetworkStateService::dispatch(ReloadNetworkStateAction)
     return state();
 }
 
-QStringList NetworkStateService::orderLocalAddresses(const QStringList &addresses,
-                                                     const std::optional<QString> &preferred)
+QStringList NetworkStateService::orderLocalAddresses(
+    const QStringList &addresses, const std::optional<QString> &preferred)
 {
     if (!preferred)
         return sortByRank(addresses, std::nullopt);
     if (addresses.isEmpty())
         return {*preferred};
-    QStringList unique{*preferred};
+    QStringList unique {*preferred};
     for (const QString &address : addresses) {
         if (!unique.contains(address))
             unique.append(address);
     }
     // A preferred address ending in ".1" is most likely the gateway side of a hotspot or
     // bridge, so it gets no head start over ordinary host addresses.
-    return endsInDotOne(*preferred) ? sortByRank(unique, std::nullopt) : sortByRank(unique, preferred);
+    return endsInDotOne(*preferred) ? sortByRank(unique, std::nullopt)
+                                    : sortByRank(unique, preferred);
 }
 
 bool NetworkStateService::isPrivateIpv4(const QString &address)
@@ -150,7 +151,8 @@ NetworkStateService::LocalAddresses NetworkStateService::readLocalAddresses() co
             }
         }
     } catch (const std::exception &e) {
-        kLog.log(LogLevel::Info, QStringLiteral("Failed to get network interfaces"), QString::fromUtf8(e.what()));
+        kLog.log(LogLevel::Info, QStringLiteral("Failed to get network interfaces"),
+            QString::fromUtf8(e.what()));
     }
 
     QStringList privateAddresses;
@@ -166,11 +168,11 @@ void NetworkStateService::computeNetworkState()
 {
     const auto [local, scan] = readLocalAddresses();
     m_scanAddresses = scan;
-    kLog.info(QStringLiteral("Network state: ") + listText(local) + QStringLiteral(", legacy scan: ")
-              + listText(scan));
+    kLog.info(QStringLiteral("Network state: ") + listText(local)
+        + QStringLiteral(", legacy scan: ") + listText(scan));
     if (state().initialized && state().localIps == local)
         return;
-    setState(NetworkState{local, true});
+    setState(NetworkState {local, true});
 }
 
 void NetworkStateService::installConnectivityListener()
@@ -181,8 +183,8 @@ void NetworkStateService::installConnectivityListener()
     // The links as they are now count as the previous event, so a first event that
     // reports the same links (a wireless scan, a statistics update) is dropped.
     m_lastConnections = m_monitor->currentConnections();
-    m_connectivitySubscription = QObject::connect(
-        m_monitor.get(), &ConnectivityMonitor::connectionsChanged, m_monitor.get(),
+    m_connectivitySubscription = QObject::connect(m_monitor.get(),
+        &ConnectivityMonitor::connectionsChanged, m_monitor.get(),
         [this](const QStringList &connections) { onConnectionsChanged(connections); });
     m_monitor->start();
 }
@@ -194,7 +196,7 @@ void NetworkStateService::onConnectionsChanged(const QStringList &connections)
     m_lastConnections = connections;
     m_debounceTimer = m_clock.schedule(kConnectivityDebounce, [this] {
         m_debounceTimer.reset();
-        dispatch(ReloadNetworkStateAction{});
+        dispatch(ReloadNetworkStateAction {});
     });
 }
 

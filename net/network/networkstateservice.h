@@ -6,7 +6,6 @@
 
 #include <QMetaObject>
 #include <QStringList>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -17,12 +16,16 @@ class ConnectivityMonitor;
 class NetworkInterfaceProvider;
 
 // Quiet time after the last connectivity event before the addresses are read again.
-inline constexpr std::chrono::milliseconds kConnectivityDebounce{400};
+inline constexpr std::chrono::milliseconds kConnectivityDebounce {400};
 
 // Sent by start-up and wake: installs the change listener once, then re-reads.
-struct RefreshNetworkStateAction {};
+struct RefreshNetworkStateAction
+{
+};
 // Sent by the service's own change listener: re-reads only.
-struct ReloadNetworkStateAction {};
+struct ReloadNetworkStateAction
+{
+};
 
 // This device's private IPv4 addresses, the first being the one it shows as its own.
 // Watchers are told only when the ordered list changes (and once at the first read).
@@ -32,7 +35,7 @@ public:
     // The real interface list and kernel change events.
     NetworkStateService();
     NetworkStateService(std::unique_ptr<NetworkInterfaceProvider> interfaces,
-                        std::unique_ptr<ConnectivityMonitor> monitor, Clock &clock);
+        std::unique_ptr<ConnectivityMonitor> monitor, Clock &clock);
     ~NetworkStateService() override;
 
     NetworkState dispatch(RefreshNetworkStateAction);
@@ -43,8 +46,8 @@ public:
 
     // The preferred (Wi-Fi) address first unless it ends in ".1", then the others that do
     // not end in ".1", then those that do; listing order kept within each group.
-    static QStringList orderLocalAddresses(const QStringList &addresses,
-                                           const std::optional<QString> &preferred);
+    static QStringList orderLocalAddresses(
+        const QStringList &addresses, const std::optional<QString> &preferred);
     // 10/8, 172.16/12 or 192.168/16, for strict dotted-quad text only.
     static bool isPrivateIpv4(const QString &address);
     static bool isPrivateIpv4(quint32 address);

@@ -14,8 +14,8 @@ namespace {
 constexpr qsizetype kCompactThreshold = 64 * 1024;
 
 QCoro::Task<> runRequest(QPointer<HttpConnection> connection, std::shared_ptr<const Router> router,
-                         HttpRequestPtr request,
-                         std::function<void(HttpConnection *, HttpRequestPtr, HttpResponse)> deliver)
+    HttpRequestPtr request,
+    std::function<void(HttpConnection *, HttpRequestPtr, HttpResponse)> deliver)
 {
     HttpResponse response = co_await router->dispatch(request);
     if (connection)
@@ -29,10 +29,13 @@ bool equalsIgnoringCase(const QByteArray &a, const char *b)
 
 } // namespace
 
-HttpConnection::HttpConnection(QIODevice *io, std::shared_ptr<const Router> router, Peer peer,
-                               QObject *parent)
-    : QObject(parent), m_io(io), m_router(std::move(router)), m_peer(std::move(peer)),
-      m_lastActivity(std::chrono::steady_clock::now())
+HttpConnection::HttpConnection(
+    QIODevice *io, std::shared_ptr<const Router> router, Peer peer, QObject *parent)
+    : QObject(parent)
+    , m_io(io)
+    , m_router(std::move(router))
+    , m_peer(std::move(peer))
+    , m_lastActivity(std::chrono::steady_clock::now())
 {
     m_io->setParent(this);
     m_timer.setSingleShot(true);
@@ -52,8 +55,8 @@ void HttpConnection::start()
     connect(m_io, &QIODevice::readChannelFinished, this, &HttpConnection::onPeerFinished);
     connect(m_io, &QIODevice::bytesWritten, this, [this] {
         m_lastActivity = std::chrono::steady_clock::now();
-        if (m_phase == Phase::Closing && m_io->bytesToWrite() == 0 &&
-            !qobject_cast<QAbstractSocket *>(m_io))
+        if (m_phase == Phase::Closing && m_io->bytesToWrite() == 0
+            && !qobject_cast<QAbstractSocket *>(m_io))
             finishClose();
     });
     if (auto *socket = qobject_cast<QAbstractSocket *>(m_io)) {
@@ -77,8 +80,8 @@ void HttpConnection::abort()
 
 bool HttpConnection::isIdle() const
 {
-    return m_phase == Phase::Idle || m_phase == Phase::Lingering || m_phase == Phase::Closing ||
-           m_phase == Phase::Closed;
+    return m_phase == Phase::Idle || m_phase == Phase::Lingering || m_phase == Phase::Closing
+        || m_phase == Phase::Closed;
 }
 
 void HttpConnection::pump()
@@ -91,8 +94,7 @@ void HttpConnection::pump()
     QPointer<HttpConnection> self(this);
     do {
         m_pumpAgain = false;
-        while (self && pumpOnce()) {
-        }
+        while (self && pumpOnce()) { }
     } while (self && m_pumpAgain);
     if (self)
         m_pumping = false;
@@ -176,8 +178,10 @@ bool HttpConnection::parseHeader()
         m_parser->eager(false);
     }
     boost::beast::error_code ec;
-    const std::size_t used = m_parser->put(
-        boost::asio::const_buffer(m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())), ec);
+    const std::size_t used
+        = m_parser->put(boost::asio::const_buffer(
+                            m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())),
+            ec);
     consumeInput(qsizetype(used));
     if (ec == http::error::need_more) {
         if (bufferedInputBytes() >= qsizetype(kMaxHeaderBytes)) {
@@ -229,7 +233,7 @@ void HttpConnection::startRequest()
         const auto name = field.name_string();
         const auto value = field.value();
         request->headers.append({QByteArray(name.data(), qsizetype(name.size())).toLower(),
-                                 QByteArray(value.data(), qsizetype(value.size()))});
+            QByteArray(value.data(), qsizetype(value.size()))});
     }
     request->remoteAddress = m_peer.address;
     request->remotePort = m_peer.port;
@@ -241,8 +245,8 @@ void HttpConnection::startRequest()
 
     m_keepAlive = m_parser->keep_alive();
     m_isHead = request->method == "HEAD";
-    m_expectContinue = message.version() == 11 &&
-                       equalsIgnoringCase(request->header("expect"), "100-continue");
+    m_expectContinue
+        = message.version() == 11 && equalsIgnoringCase(request->header("expect"), "100-continue");
     m_continueSent = false;
     m_bodyMalformed = false;
     m_response.reset();
@@ -260,11 +264,11 @@ void HttpConnection::startRequest()
     }
 
     runRequest(QPointer<HttpConnection>(this), m_router, request,
-               [](HttpConnection *connection, HttpRequestPtr answered, HttpResponse response) {
-                   if (connection->m_request == answered && !connection->m_response &&
-                       connection->m_phase == Phase::Request)
-                       connection->onResponseReady(std::move(response));
-               });
+        [](HttpConnection *connection, HttpRequestPtr answered, HttpResponse response) {
+            if (connection->m_request == answered && !connection->m_response
+                && connection->m_phase == Phase::Request)
+                connection->onResponseReady(std::move(response));
+        });
 }
 
 bool HttpConnection::feedBody()
@@ -288,8 +292,10 @@ bool HttpConnection::feedBody()
     bodyBuffer.size = size_t(m_scratch.size());
     bodyBuffer.more = true;
     boost::beast::error_code ec;
-    const std::size_t used = m_parser->put(
-        boost::asio::const_buffer(m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())), ec);
+    const std::size_t used
+        = m_parser->put(boost::asio::const_buffer(
+                            m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())),
+            ec);
     consumeInput(qsizetype(used));
     const qsizetype produced = m_scratch.size() - qsizetype(bodyBuffer.size);
     bodyBuffer.data = nullptr;
@@ -342,8 +348,8 @@ void HttpConnection::writeResponse()
     const bool bodyFinished = m_parser->is_done() && !m_bodyMalformed;
     // The client waiting for 100 Continue has not sent its body: without it the next
     // bytes on this connection are unknown, so it ends here too.
-    const bool close = !m_keepAlive || !bodyFinished || m_peerFinished ||
-                       (m_expectContinue && !m_continueSent);
+    const bool close
+        = !m_keepAlive || !bodyFinished || m_peerFinished || (m_expectContinue && !m_continueSent);
     QByteArray out = response.serializeHead(close);
     if (!m_isHead)
         out += response.body;

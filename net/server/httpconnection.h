@@ -11,9 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <boost/beast/http.hpp>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,13 +26,15 @@ class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    struct Peer {
+    struct Peer
+    {
         QHostAddress address;
         quint16 port = 0;
         std::optional<QString> certificateFingerprint;
     };
 
-    struct Timeouts {
+    struct Timeouts
+    {
         std::chrono::milliseconds header = kHeaderReadTimeout;
         std::chrono::milliseconds keepAliveIdle = kKeepAliveIdleTimeout;
         std::chrono::milliseconds bodyIdle = kBodyIdleTimeout;
@@ -42,8 +42,8 @@ public:
     };
 
     // Takes ownership of io. The router is shared with the server's current route table.
-    HttpConnection(QIODevice *io, std::shared_ptr<const Router> router, Peer peer,
-                   QObject *parent = nullptr);
+    HttpConnection(
+        QIODevice *io, std::shared_ptr<const Router> router, Peer peer, QObject *parent = nullptr);
     ~HttpConnection() override;
 
     // Before start(); the server's limits apply otherwise.
@@ -65,11 +65,11 @@ Q_SIGNALS:
 
 private:
     enum class Phase {
-        Idle,          // waiting for the first byte of a request
-        Header,        // part of a header has arrived
-        Request,       // header complete, handler running, body being streamed
-        Lingering,     // answered with the body unread: discard until closing
-        Closing,       // last answer written, waiting for it to flush
+        Idle, // waiting for the first byte of a request
+        Header, // part of a header has arrived
+        Request, // header complete, handler running, body being streamed
+        Lingering, // answered with the body unread: discard until closing
+        Closing, // last answer written, waiting for it to flush
         Closed,
     };
     using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;

@@ -2,7 +2,10 @@
 
 namespace parcelo {
 
-HttpRequest::HttpRequest() : body(std::make_unique<RequestBody>()) {}
+HttpRequest::HttpRequest()
+    : body(std::make_unique<RequestBody>())
+{
+}
 
 void HttpRequest::setTarget(const QByteArray &requestTarget)
 {

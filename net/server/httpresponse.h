@@ -8,7 +8,8 @@ namespace parcelo {
 
 // One HTTP answer of the peer server. The connection adds content-length and the
 // connection header when it writes it.
-struct HttpResponse {
+struct HttpResponse
+{
     int status = 200;
     QByteArray contentType;
     QByteArray body;

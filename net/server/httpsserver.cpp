@@ -6,16 +6,18 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
-
 #include <algorithm>
 #include <stdexcept>
 
 namespace parcelo {
 
 HttpsServer::HttpsServer(QSslCertificate certificate, QSslKey privateKey,
-                         std::shared_ptr<const Router> router, QObject *parent)
-    : QObject(parent), m_certificate(std::move(certificate)), m_privateKey(std::move(privateKey)),
-      m_router(std::move(router)), m_maxConnections(kMaxConnections)
+    std::shared_ptr<const Router> router, QObject *parent)
+    : QObject(parent)
+    , m_certificate(std::move(certificate))
+    , m_privateKey(std::move(privateKey))
+    , m_router(std::move(router))
+    , m_maxConnections(kMaxConnections)
 {
 }
 
@@ -100,7 +102,7 @@ void HttpsServer::adopt(QSslSocket *socket)
         return;
     }
     socket->setReadBufferSize(kSocketReadBufferBytes);
-    HttpConnection::Peer peer{socket->peerAddress(), socket->peerPort(), std::nullopt};
+    HttpConnection::Peer peer {socket->peerAddress(), socket->peerPort(), std::nullopt};
     const QSslCertificate presented = socket->peerCertificate();
     if (!presented.isNull())
         peer.certificateFingerprint = certificateFingerprint(presented);
@@ -116,7 +118,8 @@ bool HttpsServer::makeRoom()
 {
     HttpConnection *oldest = nullptr;
     for (HttpConnection *connection : m_connections) {
-        if (connection->isIdle() && (!oldest || connection->lastActivity() < oldest->lastActivity()))
+        if (connection->isIdle()
+            && (!oldest || connection->lastActivity() < oldest->lastActivity()))
             oldest = connection;
     }
     if (!oldest)

@@ -3,12 +3,11 @@
 #include "net/server/httpconnection.h"
 #include "net/server/router.h"
 
+#include <QCoro/QCoroTask>
 #include <QHostAddress>
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <vector>
 
@@ -25,7 +24,7 @@ class HttpsServer : public QObject
     Q_OBJECT
 public:
     HttpsServer(QSslCertificate certificate, QSslKey privateKey,
-                std::shared_ptr<const Router> router, QObject *parent = nullptr);
+        std::shared_ptr<const Router> router, QObject *parent = nullptr);
     ~HttpsServer() override;
 
     // Binds and starts accepting; throws std::runtime_error with the system's reason.

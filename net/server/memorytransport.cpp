@@ -4,7 +4,8 @@
 
 namespace parcelo {
 
-MemoryTransport::MemoryTransport(QObject *parent) : QIODevice(parent)
+MemoryTransport::MemoryTransport(QObject *parent)
+    : QIODevice(parent)
 {
     open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }

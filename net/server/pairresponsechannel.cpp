@@ -1,8 +1,8 @@
 #include "net/server/pairresponsechannel.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroSignal>
 
 namespace parcelo {
 

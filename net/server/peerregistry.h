@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -22,11 +21,14 @@ public:
     virtual std::optional<Device> deviceAt(const QString &ip) const = 0;
     // Asks the peer at ip:port for its info (pinning the expected fingerprint when
     // given); nothing on any failure.
-    virtual QCoro::Task<std::optional<Device>> probeAddress(QString ip, int port,
-                                                            std::optional<QString> expectedFingerprint) = 0;
+    virtual QCoro::Task<std::optional<Device>> probeAddress(
+        QString ip, int port, std::optional<QString> expectedFingerprint)
+        = 0;
     virtual void registerDevice(Device device) = 0;
     // A paired device with this fingerprint takes the new alias, address and port.
-    virtual QCoro::Task<> updatePairedAddress(QString fingerprint, QString alias, QString ip, int port) = 0;
+    virtual QCoro::Task<> updatePairedAddress(
+        QString fingerprint, QString alias, QString ip, int port)
+        = 0;
 };
 
 // Brings the main window to the front (the show route).

@@ -16,7 +16,7 @@ namespace {
 constexpr int kInfoCapacity = 60;
 constexpr int kPairCapacity = 10;
 constexpr int kPreUploadCapacity = 20;
-constexpr std::chrono::seconds kLimiterWindow{60};
+constexpr std::chrono::seconds kLimiterWindow {60};
 constexpr auto kProtocolVersion = "F10";
 
 bool isValidPort(qint64 port)
@@ -33,7 +33,7 @@ HttpResponse message(int status, const char *text)
 template <typename Fn>
 Route makeRoute(const char *method, const char *path, std::optional<qint64> maxBody, Fn fn)
 {
-    return Route{QByteArray(method), QByteArray(path), RouteHandler(std::move(fn)), maxBody};
+    return Route {QByteArray(method), QByteArray(path), RouteHandler(std::move(fn)), maxBody};
 }
 
 bool isLoopback(const QHostAddress &address)
@@ -46,12 +46,14 @@ bool isLoopback(const QHostAddress &address)
 } // namespace
 
 PeerRoutes::PeerRoutes(Collaborators collaborators)
-    : m_deviceInfo(std::move(collaborators.deviceInfo)), m_networkLog(collaborators.networkLog),
-      m_registry(collaborators.registry), m_window(collaborators.window),
-      m_receiveHandler(collaborators.receiveHandler),
-      m_infoLimiter(kInfoCapacity, kLimiterWindow, collaborators.clock),
-      m_pairLimiter(kPairCapacity, kLimiterWindow, collaborators.clock),
-      m_preUploadLimiter(kPreUploadCapacity, kLimiterWindow, collaborators.clock)
+    : m_deviceInfo(std::move(collaborators.deviceInfo))
+    , m_networkLog(collaborators.networkLog)
+    , m_registry(collaborators.registry)
+    , m_window(collaborators.window)
+    , m_receiveHandler(collaborators.receiveHandler)
+    , m_infoLimiter(kInfoCapacity, kLimiterWindow, collaborators.clock)
+    , m_pairLimiter(kPairCapacity, kLimiterWindow, collaborators.clock)
+    , m_preUploadLimiter(kPreUploadCapacity, kLimiterWindow, collaborators.clock)
 {
 }
 
@@ -62,25 +64,21 @@ std::shared_ptr<Router> PeerRoutes::installRoutes(const ServerRouteInfo &server)
         return m_receiveHandler ? *m_receiveHandler : m_unavailable;
     };
     router->addRoute(makeRoute("GET", "/velkor/remote/info", kMaxSmallBody,
-                               [this, server](HttpRequestPtr r) { return handleInfo(r, server); }));
+        [this, server](HttpRequestPtr r) { return handleInfo(r, server); }));
     router->addRoute(makeRoute("POST", "/velkor/remote/hello", kMaxSmallBody,
-                               [this, server](HttpRequestPtr r) { return handleHello(r, server); }));
-    router->addRoute(makeRoute("POST", "/velkor/remote/pair", kMaxSmallBody, [receive, server](HttpRequestPtr r) {
-        return receive().handlePair(r, server);
-    }));
-    router->addRoute(makeRoute("POST", "/velkor/remote/notify", kMaxSmallBody, [receive, server](HttpRequestPtr r) {
-        return receive().handleNotify(r, server);
-    }));
+        [this, server](HttpRequestPtr r) { return handleHello(r, server); }));
+    router->addRoute(makeRoute("POST", "/velkor/remote/pair", kMaxSmallBody,
+        [receive, server](HttpRequestPtr r) { return receive().handlePair(r, server); }));
+    router->addRoute(makeRoute("POST", "/velkor/remote/notify", kMaxSmallBody,
+        [receive, server](HttpRequestPtr r) { return receive().handleNotify(r, server); }));
     router->addRoute(makeRoute("POST", "/velkor/remote/pre-upload", kMaxPreUploadBody,
-                               [receive, server](HttpRequestPtr r) { return receive().handlePreUpload(r, server); }));
-    router->addRoute(makeRoute("POST", "/velkor/remote/upload", std::nullopt, [receive, server](HttpRequestPtr r) {
-        return receive().handleUpload(r, server);
-    }));
-    router->addRoute(makeRoute("POST", "/velkor/remote/cancel", kMaxSmallBody, [receive, server](HttpRequestPtr r) {
-        return receive().handleCancel(r, server);
-    }));
+        [receive, server](HttpRequestPtr r) { return receive().handlePreUpload(r, server); }));
+    router->addRoute(makeRoute("POST", "/velkor/remote/upload", std::nullopt,
+        [receive, server](HttpRequestPtr r) { return receive().handleUpload(r, server); }));
+    router->addRoute(makeRoute("POST", "/velkor/remote/cancel", kMaxSmallBody,
+        [receive, server](HttpRequestPtr r) { return receive().handleCancel(r, server); }));
     router->addRoute(makeRoute("POST", "/velkor/remote/show", kMaxSmallBody,
-                               [this](HttpRequestPtr r) { return handleShow(r); }));
+        [this](HttpRequestPtr r) { return handleShow(r); }));
     return router;
 }
 
@@ -130,8 +128,8 @@ QCoro::Task<HttpResponse> PeerRoutes::handleInfo(HttpRequestPtr request, ServerR
         } else {
             callerPort = server.port;
         }
-        addNetworkLog(QStringLiteral("[TCP] Received /INFO from ") + caller + u':' +
-                      (callerPort ? QString::number(*callerPort) : QStringLiteral("invalid")));
+        addNetworkLog(QStringLiteral("[TCP] Received /INFO from ") + caller + u':'
+            + (callerPort ? QString::number(*callerPort) : QStringLiteral("invalid")));
         if (callerPort && isValidPort(*callerPort))
             onInfoAnnounce(caller, *callerPort, deviceId);
     }
@@ -174,8 +172,8 @@ QCoro::Task<HttpResponse> PeerRoutes::handleHello(HttpRequestPtr request, Server
     }
     // The body names a fingerprint; only a caller that holds that certificate may claim
     // it, or anyone could register a device under another peer's identity.
-    if (!request->peerCertificateFingerprint ||
-        request->peerCertificateFingerprint->compare(dto.fingerprint, Qt::CaseInsensitive) != 0)
+    if (!request->peerCertificateFingerprint
+        || request->peerCertificateFingerprint->compare(dto.fingerprint, Qt::CaseInsensitive) != 0)
         co_return message(400, "Request body malformed");
     if (dto.fingerprint == server.fingerprint)
         co_return message(412, "Self-discovered");
@@ -188,8 +186,8 @@ QCoro::Task<HttpResponse> PeerRoutes::handleHello(HttpRequestPtr request, Server
 
     const QString address = remoteIp(*request);
     const Device device = Device::fromRegisterDto(dto, address, *dto.port);
-    addNetworkLog(QStringLiteral("[TCP] Received /HELLO from ") + escapeForLog(dto.alias) + QStringLiteral(", ") +
-                  address + u':' + QString::number(*dto.port));
+    addNetworkLog(QStringLiteral("[TCP] Received /HELLO from ") + escapeForLog(dto.alias)
+        + QStringLiteral(", ") + address + u':' + QString::number(*dto.port));
     if (PeerRegistry *registry = m_registry) {
         registry->registerDevice(device);
         co_await registry->updatePairedAddress(dto.fingerprint, dto.alias, address, *dto.port);

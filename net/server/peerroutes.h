@@ -7,7 +7,6 @@
 #include "net/server/router.h"
 
 #include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -24,7 +23,8 @@ class PeerRegistry;
 class PeerRoutes
 {
 public:
-    struct Collaborators {
+    struct Collaborators
+    {
         DeviceInfo deviceInfo;
         NetworkLogService *networkLog = nullptr;
         PeerRegistry *registry = nullptr;

@@ -5,7 +5,9 @@
 namespace parcelo {
 
 RateLimiter::RateLimiter(int capacity, std::chrono::microseconds window, Clock clock)
-    : m_capacity(capacity), m_window(window), m_clock(std::move(clock))
+    : m_capacity(capacity)
+    , m_window(window)
+    , m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::steady_clock::now(); };
@@ -24,7 +26,7 @@ bool RateLimiter::tryAcquire(const QString &address)
     TokenBucket bucket;
     const auto found = m_buckets.constFind(address);
     if (found == m_buckets.constEnd()) {
-        bucket = TokenBucket{m_capacity, now};
+        bucket = TokenBucket {m_capacity, now};
     } else {
         bucket = found.value();
         const qint64 elapsed = duration_cast<microseconds>(now - bucket.lastRefill).count();
@@ -32,8 +34,8 @@ bool RateLimiter::tryAcquire(const QString &address)
         // one token has accrued lastRefill stays put so the elapsed time keeps counting.
         const qint64 added = qint64(m_capacity) * elapsed / qint64(m_window.count());
         if (added >= 1) {
-            bucket = TokenBucket{int(std::clamp<qint64>(qint64(bucket.tokens) + added, 0, m_capacity)),
-                                 now};
+            bucket = TokenBucket {
+                int(std::clamp<qint64>(qint64(bucket.tokens) + added, 0, m_capacity)), now};
         }
     }
     if (bucket.tokens < 1) {

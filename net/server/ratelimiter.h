@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,7 +20,7 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit RateLimiter(int capacity, std::chrono::microseconds window = std::chrono::seconds(60),
-                         Clock clock = nullptr);
+        Clock clock = nullptr);
 
     // True when a request from this address may proceed (one token is taken).
     bool tryAcquire(const QString &address);

@@ -1,14 +1,13 @@
 #include "net/server/readinessprobe.h"
 
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
-
 #include <memory>
 
 namespace parcelo {
@@ -33,11 +32,13 @@ QUrl ownInfoUrl(quint16 port, const QString &fingerprint)
 } // namespace
 
 ServerNotReadyError::ServerNotReadyError(const QString &message, const QString &url)
-    : std::runtime_error(message.toStdString()), m_url(url)
+    : std::runtime_error(message.toStdString())
+    , m_url(url)
 {
 }
 
-QCoro::Task<int> fetchOwnInfoStatus(quint16 port, QString fingerprint, std::chrono::milliseconds timeout)
+QCoro::Task<int> fetchOwnInfoStatus(
+    quint16 port, QString fingerprint, std::chrono::milliseconds timeout)
 {
     // A client of its own for each attempt, closed with it: nothing is shared with the
     // peer clients and no kept-alive connection survives the probe.
@@ -47,7 +48,7 @@ QCoro::Task<int> fetchOwnInfoStatus(quint16 port, QString fingerprint, std::chro
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     std::unique_ptr<QNetworkReply> reply(manager->get(request));
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-                     [raw = reply.get()](const QList<QSslError> &errors) { raw->ignoreSslErrors(errors); });
+        [raw = reply.get()](const QList<QSslError> &errors) { raw->ignoreSslErrors(errors); });
     co_await reply.get();
     reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -63,10 +64,12 @@ QCoro::Task<> waitUntilReady(QString fingerprint, quint16 port)
     QString lastError = QStringLiteral("no attempt made");
     for (int attempt = 1; attempt <= kReadinessAttempts; ++attempt) {
         try {
-            const int status = co_await fetchOwnInfoStatus(port, fingerprint, kReadinessConnectTimeout);
+            const int status
+                = co_await fetchOwnInfoStatus(port, fingerprint, kReadinessConnectTimeout);
             if (status == kSelfDiscoveredStatus)
                 co_return;
-            lastError = QStringLiteral("Unexpected HTTPS readiness response: ") + QString::number(status);
+            lastError
+                = QStringLiteral("Unexpected HTTPS readiness response: ") + QString::number(status);
         } catch (const std::exception &error) {
             lastError = QString::fromUtf8(error.what());
         }
@@ -75,7 +78,7 @@ QCoro::Task<> waitUntilReady(QString fingerprint, quint16 port)
         co_await QCoro::sleepFor(kReadinessRetryDelay);
     }
     throw ServerNotReadyError(QStringLiteral("HTTPS server did not become ready: ") + lastError,
-                              ownInfoUrl(port, fingerprint).toString());
+        ownInfoUrl(port, fingerprint).toString());
 }
 
 } // namespace parcelo

@@ -9,7 +9,8 @@
 namespace parcelo {
 
 // What the running server tells the routes about itself: the values it was started with.
-struct ServerRouteInfo {
+struct ServerRouteInfo
+{
     QString alias;
     QString fingerprint; // this device's certificate fingerprint
     int port = 0;
@@ -24,7 +25,8 @@ public:
     virtual ~ReceiveRouteHandler() = default;
 
     virtual QCoro::Task<HttpResponse> handlePair(HttpRequestPtr request, ServerRouteInfo server);
-    virtual QCoro::Task<HttpResponse> handlePreUpload(HttpRequestPtr request, ServerRouteInfo server);
+    virtual QCoro::Task<HttpResponse> handlePreUpload(
+        HttpRequestPtr request, ServerRouteInfo server);
     virtual QCoro::Task<HttpResponse> handleUpload(HttpRequestPtr request, ServerRouteInfo server);
     virtual QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server);
     virtual QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server);

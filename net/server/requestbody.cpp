@@ -11,20 +11,29 @@ namespace {
 const char *describe(RequestBodyError::Kind kind)
 {
     switch (kind) {
-    case RequestBodyError::Kind::TooLarge: return "Request body too large";
-    case RequestBodyError::Kind::Aborted: return "Connection closed before the body ended";
-    case RequestBodyError::Kind::TimedOut: return "Timed out waiting for the request body";
-    case RequestBodyError::Kind::Malformed: return "Malformed request body";
+    case RequestBodyError::Kind::TooLarge:
+        return "Request body too large";
+    case RequestBodyError::Kind::Aborted:
+        return "Connection closed before the body ended";
+    case RequestBodyError::Kind::TimedOut:
+        return "Timed out waiting for the request body";
+    case RequestBodyError::Kind::Malformed:
+        return "Malformed request body";
     }
     return "Request body error";
 }
 
 } // namespace
 
-RequestBodyError::RequestBodyError(Kind kind) : std::runtime_error(describe(kind)), m_kind(kind) {}
+RequestBodyError::RequestBodyError(Kind kind)
+    : std::runtime_error(describe(kind))
+    , m_kind(kind)
+{
+}
 
 RequestBody::RequestBody(std::optional<quint64> declaredLength, QObject *parent)
-    : QObject(parent), m_declaredLength(declaredLength)
+    : QObject(parent)
+    , m_declaredLength(declaredLength)
 {
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QCoro/QCoroTask>
-
+#include <QObject>
 #include <QPointer>
-
 #include <coroutine>
 #include <optional>
 #include <stdexcept>
@@ -31,8 +29,8 @@ class RequestBody : public QObject
 {
     Q_OBJECT
 public:
-    explicit RequestBody(std::optional<quint64> declaredLength = std::nullopt,
-                         QObject *parent = nullptr);
+    explicit RequestBody(
+        std::optional<quint64> declaredLength = std::nullopt, QObject *parent = nullptr);
     ~RequestBody() override;
 
     // The Content-Length the request declared; absent for chunked bodies.
@@ -82,11 +80,14 @@ private:
     class ChangeAwaiter
     {
     public:
-        explicit ChangeAwaiter(RequestBody *body) : m_body(body) {}
+        explicit ChangeAwaiter(RequestBody *body)
+            : m_body(body)
+        {
+        }
         ~ChangeAwaiter();
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle) noexcept;
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
 
     private:
         QPointer<RequestBody> m_body;

@@ -4,13 +4,12 @@
 #include "net/server/serverlimits.h"
 
 #include <QStringDecoder>
-
 #include <stdexcept>
 
 namespace parcelo {
 
 HttpResponse jsonResponse(int status, const std::optional<Json> &body,
-                          const std::optional<QString> &message, const std::optional<QString> &code)
+    const std::optional<QString> &message, const std::optional<QString> &code)
 {
     Json object = Json::object();
     if (message) {

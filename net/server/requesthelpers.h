@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
 
 namespace parcelo {
@@ -14,8 +13,8 @@ namespace parcelo {
 // The JSON answer of every route: {"message": m} or {"message": m, "code": c} when a
 // message is given, else the body object, else {}; content type "application/json".
 HttpResponse jsonResponse(int status, const std::optional<Json> &body = std::nullopt,
-                          const std::optional<QString> &message = std::nullopt,
-                          const std::optional<QString> &code = std::nullopt);
+    const std::optional<QString> &message = std::nullopt,
+    const std::optional<QString> &code = std::nullopt);
 
 // The body as text, or nothing when it is larger than 65536 bytes (declared or
 // actual; a declared Content-Length above the cap is refused without reading). Throws

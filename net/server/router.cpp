@@ -22,13 +22,13 @@ QCoro::Task<HttpResponse> runHandler(RouteHandler handler, HttpRequestPtr reques
         co_return HttpResponse::text(400, QByteArrayLiteral("Bad Request"));
     } catch (const std::exception &error) {
         Logger(QStringLiteral("Server"))
-            .warning(QStringLiteral("Unhandled error in route ") +
-                         escapeForLog(QString::fromLatin1(request->path)),
-                     escapeForLog(QString::fromUtf8(error.what())));
+            .warning(QStringLiteral("Unhandled error in route ")
+                    + escapeForLog(QString::fromLatin1(request->path)),
+                escapeForLog(QString::fromUtf8(error.what())));
     } catch (...) {
         Logger(QStringLiteral("Server"))
-            .warning(QStringLiteral("Unhandled error in route ") +
-                     escapeForLog(QString::fromLatin1(request->path)));
+            .warning(QStringLiteral("Unhandled error in route ")
+                + escapeForLog(QString::fromLatin1(request->path)));
     }
     co_return HttpResponse::text(500, QByteArrayLiteral("Internal Server Error"));
 }

@@ -4,7 +4,6 @@
 #include "net/server/httpresponse.h"
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,7 +12,8 @@ namespace parcelo {
 
 using RouteHandler = std::function<QCoro::Task<HttpResponse>(HttpRequestPtr)>;
 
-struct Route {
+struct Route
+{
     QByteArray method;
     QByteArray path;
     RouteHandler handler;

@@ -15,7 +15,10 @@ class ServerService;
 class ServerContext
 {
 public:
-    explicit ServerContext(ServerService &service) : m_service(service) {}
+    explicit ServerContext(ServerService &service)
+        : m_service(service)
+    {
+    }
 
     std::optional<ServerState> readState() const;
     // Throws std::runtime_error while the server is stopped.
@@ -23,7 +26,8 @@ public:
     // Stores change(current state) as the new state (watchers told only on a difference)
     // and returns it.
     std::optional<ServerState> updateState(
-        const std::function<std::optional<ServerState>(const std::optional<ServerState> &)> &change);
+        const std::function<std::optional<ServerState>(const std::optional<ServerState> &)>
+            &change);
 
     RateLimiter &pairLimiter();
     RateLimiter &preUploadLimiter();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <chrono>
 
 namespace parcelo {
@@ -31,19 +30,19 @@ inline constexpr int kMaxConnections = 128;
 // handshake time-out; beyond the limit new peers wait in the kernel backlog.
 inline constexpr int kMaxPendingHandshakes = 256;
 
-inline constexpr std::chrono::milliseconds kHandshakeTimeout{3000};
+inline constexpr std::chrono::milliseconds kHandshakeTimeout {3000};
 // From the first byte a connection may send until its whole header has arrived.
-inline constexpr std::chrono::milliseconds kHeaderReadTimeout{10000};
+inline constexpr std::chrono::milliseconds kHeaderReadTimeout {10000};
 // A kept-alive connection waiting for its next request. Longer than the clients' own
 // idle time-outs (15 s and 30 s), so clients close first and never reuse a dead socket.
-inline constexpr std::chrono::milliseconds kKeepAliveIdleTimeout{45000};
+inline constexpr std::chrono::milliseconds kKeepAliveIdleTimeout {45000};
 // A handler waits for body bytes that do not come (matches the upload client's receive
 // time-out on the other side).
-inline constexpr std::chrono::milliseconds kBodyIdleTimeout{120000};
+inline constexpr std::chrono::milliseconds kBodyIdleTimeout {120000};
 // After an answer that left a request body unread: bytes still arriving are discarded
 // for this long (or up to kMaxLingerBytes) before the socket closes, so the peer reads
 // the answer instead of a connection reset.
-inline constexpr std::chrono::milliseconds kLingerTimeout{1000};
+inline constexpr std::chrono::milliseconds kLingerTimeout {1000};
 inline constexpr qint64 kMaxLingerBytes = 16 * 1024 * 1024;
 
 } // namespace parcelo

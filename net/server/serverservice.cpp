@@ -13,10 +13,13 @@
 namespace parcelo {
 
 ServerService::ServerService(Dependencies dependencies, QObject *parent)
-    : QObject(parent), StateNotifier<std::optional<ServerState>>(std::nullopt),
-      m_deps(std::move(dependencies)), m_logger(QStringLiteral("Server")), m_context(*this),
-      m_routes(PeerRoutes::Collaborators{m_deps.deviceInfo, m_deps.networkLog, nullptr, nullptr, nullptr,
-                                         m_deps.clock})
+    : QObject(parent)
+    , StateNotifier<std::optional<ServerState>>(std::nullopt)
+    , m_deps(std::move(dependencies))
+    , m_logger(QStringLiteral("Server"))
+    , m_context(*this)
+    , m_routes(PeerRoutes::Collaborators {
+          m_deps.deviceInfo, m_deps.networkLog, nullptr, nullptr, nullptr, m_deps.clock})
 {
 }
 
@@ -47,7 +50,7 @@ QCoro::Task<std::optional<ServerState>> ServerService::start(QString alias, int 
         port = kDefaultServerPort;
 
     const StoredSecurityContext identity = m_deps.identity();
-    auto router = m_routes.installRoutes(ServerRouteInfo{alias, identity.certificateHash, port});
+    auto router = m_routes.installRoutes(ServerRouteInfo {alias, identity.certificateHash, port});
     m_logger.info(QStringLiteral("Starting server..."));
 
     const QSslKey key(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa, QSsl::Pem);
@@ -81,9 +84,9 @@ QCoro::Task<std::optional<ServerState>> ServerService::start(QString alias, int 
         co_return std::nullopt;
     }
 
-    ServerState running{server, alias, int(server->port()), std::nullopt, std::nullopt, nullptr};
-    m_logger.info(QStringLiteral("Server started. (Port: ") + QString::number(running.port) +
-                  QStringLiteral(", HTTPS only)"));
+    ServerState running {server, alias, int(server->port()), std::nullopt, std::nullopt, nullptr};
+    m_logger.info(QStringLiteral("Server started. (Port: ") + QString::number(running.port)
+        + QStringLiteral(", HTTPS only)"));
     setState(running);
 
     if (m_deps.dnsSd && m_deps.settings && m_deps.settings().mdnsScan) {
@@ -95,7 +98,7 @@ QCoro::Task<std::optional<ServerState>> ServerService::start(QString alias, int 
 
 QCoro::Task<std::optional<ServerState>> ServerService::startFromSettings()
 {
-    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState{};
+    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState {};
     return start(settings.deviceName, settings.port);
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "core/log/logger.h"
 #include "core/records/deviceinfo.h"
 #include "core/records/settingsstate.h"
 #include "core/records/storedsecuritycontext.h"
-#include "core/log/logger.h"
 #include "core/state/statenotifier.h"
 #include "net/server/peerroutes.h"
 #include "net/server/servercontext.h"
 #include "net/server/serverstate.h"
 
+#include <QCoro/QCoroTask>
 #include <QHostAddress>
 #include <QObject>
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +30,8 @@ class ServerService : public QObject, public StateNotifier<std::optional<ServerS
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         std::function<SettingsState()> settings;
         std::function<StoredSecurityContext()> identity;
         // The computer's name for a blank alias; QSysInfo's host name when empty.

@@ -11,7 +11,8 @@ QString handleText(const void *handle, const char *kind)
 {
     if (!handle)
         return QStringLiteral("null");
-    return QString::fromLatin1(kind) + QStringLiteral("@0x") + QString::number(quintptr(handle), 16);
+    return QString::fromLatin1(kind) + QStringLiteral("@0x")
+        + QString::number(quintptr(handle), 16);
 }
 
 } // namespace
@@ -24,7 +25,8 @@ QString toString(const ServerState &s)
         .field(u"port", s.port)
         .field(u"session", s.session)
         .field(u"pairFingerprint", s.pairFingerprint)
-        .field(u"pairResponseHandler", handleText(s.pairResponseHandler.get(), "PairResponseChannel"))
+        .field(
+            u"pairResponseHandler", handleText(s.pairResponseHandler.get(), "PairResponseChannel"))
         .done();
 }
 

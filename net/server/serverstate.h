@@ -3,7 +3,6 @@
 #include "core/records/receivesessionstate.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -16,7 +15,8 @@ class PairResponseChannel;
 // copy and assign of session, pairFingerprint and pairResponseHandler (each may be
 // cleared); a restart makes a new value. The server and the answer channel take part in
 // equality by identity.
-struct ServerState {
+struct ServerState
+{
     std::shared_ptr<HttpsServer> httpServer;
     QString alias;
     int port = 0;

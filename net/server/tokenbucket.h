@@ -5,7 +5,8 @@
 namespace parcelo {
 
 // The tokens one caller address has left on one route, and when they were last topped up.
-struct TokenBucket {
+struct TokenBucket
+{
     int tokens = 0;
     std::chrono::steady_clock::time_point lastRefill;
 

@@ -8,10 +8,9 @@
 #include "core/records/preuploadrequestdto.h"
 #include "core/records/registerdto.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace parcelo;
@@ -20,8 +19,7 @@ namespace {
 
 const JsonPath kPath(QStringLiteral("Test"));
 
-template <typename T>
-T decodeAs(const Json &value)
+template <typename T> T decodeAs(const Json &value)
 {
     return JsonCodec<T>::decode(value, kPath);
 }
@@ -30,11 +28,17 @@ T decodeAs(const Json &value)
 
 TEST(JsonDecode, TextFieldTakesAnyScalar)
 {
-    const struct {
+    const struct
+    {
         Json in;
         const char *expected;
     } cases[] = {
-        {"abc", "abc"}, {5, "5"}, {-7, "-7"}, {true, "true"}, {false, "false"}, {2.5, "2.5"},
+        {"abc", "abc"},
+        {5, "5"},
+        {-7, "-7"},
+        {true, "true"},
+        {false, "false"},
+        {2.5, "2.5"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decodeAs<QString>(c.in), QLatin1String(c.expected)) << c.in.dump();
@@ -44,20 +48,34 @@ TEST(JsonDecode, TextFieldTakesAnyScalar)
 
 TEST(JsonDecode, IntegerFieldConversions)
 {
-    const struct {
+    const struct
+    {
         Json in;
         qint64 expected;
     } ok[] = {
-        {41284, 41284},     {"41284", 41284},   {41284.9, 41284},    {-3.9, -3},
-        {"41284.9", 41284}, {" 12 ", 12},       {"-5", -5},          {Json(std::numeric_limits<qint64>::max()), std::numeric_limits<qint64>::max()},
+        {41284, 41284},
+        {"41284", 41284},
+        {41284.9, 41284},
+        {-3.9, -3},
+        {"41284.9", 41284},
+        {" 12 ", 12},
+        {"-5", -5},
+        {Json(std::numeric_limits<qint64>::max()), std::numeric_limits<qint64>::max()},
     };
     for (const auto &c : ok)
         EXPECT_EQ(decodeAs<qint64>(c.in), c.expected) << c.in.dump();
 
     const Json bad[] = {
-        "abc", "", true, Json::array(), Json::object(),
+        "abc",
+        "",
+        true,
+        Json::array(),
+        Json::object(),
         Json(std::numeric_limits<quint64>::max()), // past qint64
-        1e300, std::nan(""), std::numeric_limits<double>::infinity(), "1e300",
+        1e300,
+        std::nan(""),
+        std::numeric_limits<double>::infinity(),
+        "1e300",
     };
     for (const auto &in : bad)
         EXPECT_THROW(decodeAs<qint64>(in), JsonDecodeError) << in.dump();
@@ -69,13 +87,23 @@ TEST(JsonDecode, IntegerFieldConversions)
 
 TEST(JsonDecode, BooleanFieldConversions)
 {
-    const struct {
+    const struct
+    {
         Json in;
         bool expected;
     } cases[] = {
-        {true, true},      {false, false},   {1, true},          {0, false},          {-2, true},
-        {0.0, false},      {0.5, true},      {"true", true},     {"TRUE", false},     {"yes", false},
-        {"1", false},      {Json::array(), false},
+        {true, true},
+        {false, false},
+        {1, true},
+        {0, false},
+        {-2, true},
+        {0.0, false},
+        {0.5, true},
+        {"true", true},
+        {"TRUE", false},
+        {"yes", false},
+        {"1", false},
+        {Json::array(), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decodeAs<bool>(c.in), c.expected) << c.in.dump();
@@ -95,7 +123,8 @@ TEST(JsonDecode, EnumsFallBackOnUnknownValues)
 TEST(JsonDecode, DateTimeForms)
 {
     const QDateTime instant(QDate(2025, 3, 4), QTime(5, 6, 7, 123), Qt::UTC);
-    const struct {
+    const struct
+    {
         const char *text;
         QDateTime expected;
     } zoned[] = {
@@ -116,29 +145,33 @@ TEST(JsonDecode, DateTimeForms)
     const QDateTime local = decodeAs<QDateTime>("2025-03-04T05:06:07");
     EXPECT_EQ(local.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(local, QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::LocalTime));
-    EXPECT_EQ(decodeAs<QDateTime>("2025-03-04"), QDateTime(QDate(2025, 3, 4), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(decodeAs<QDateTime>("2025-03-04"),
+        QDateTime(QDate(2025, 3, 4), QTime(0, 0), Qt::LocalTime));
 
     // Numbers are milliseconds since the epoch, bounded.
     EXPECT_EQ(decodeAs<QDateTime>(instant.toMSecsSinceEpoch()), instant);
     EXPECT_EQ(decodeAs<QDateTime>(kMaxEpochMillis).toMSecsSinceEpoch(), kMaxEpochMillis);
 
     const Json bad[] = {"yesterday", "2025-13-01T00:00:00Z", "2025-02-30", "2025-03-04T25:00:00Z",
-                        "12345-01-01", Json(kMaxEpochMillis + 1), true, Json::array()};
+        "12345-01-01", Json(kMaxEpochMillis + 1), true, Json::array()};
     for (const auto &in : bad)
         EXPECT_THROW(decodeAs<QDateTime>(in), JsonDecodeError) << in.dump();
 }
 
 TEST(JsonDecode, DateTimeIsWrittenAsUtcWithMilliseconds)
 {
-    const struct {
+    const struct
+    {
         QDateTime in;
         const char *expected;
     } cases[] = {
         {QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 123), Qt::UTC), "2025-03-04T05:06:07.123Z"},
         // 10:20:30.5 at UTC+1 is 09:20:30.500 UTC.
-        {QDateTime(QDate(2025, 3, 5), QTime(10, 20, 30, 500), Qt::OffsetFromUTC, 3600), "2025-03-05T09:20:30.500Z"},
+        {QDateTime(QDate(2025, 3, 5), QTime(10, 20, 30, 500), Qt::OffsetFromUTC, 3600),
+            "2025-03-05T09:20:30.500Z"},
         {QDateTime(QDate(12345, 1, 2), QTime(3, 4, 5), Qt::UTC), "+012345-01-02T03:04:05.000Z"},
-        {QDateTime(QDate(-1, 1, 1), QTime(0, 0), Qt::UTC), "0000-01-01T00:00:00.000Z"}, // 1 BC is ISO year 0
+        {QDateTime(QDate(-1, 1, 1), QTime(0, 0), Qt::UTC),
+            "0000-01-01T00:00:00.000Z"}, // 1 BC is ISO year 0
     };
     for (const auto &c : cases) {
         EXPECT_EQ(toIsoUtcString(c.in), QLatin1String(c.expected));
@@ -149,29 +182,40 @@ TEST(JsonDecode, DateTimeIsWrittenAsUtcWithMilliseconds)
 TEST(JsonDecode, ErrorsNameTheRecordAndKeyPath)
 {
     registerFileDtoCodec();
-    const Json fileWithBadSize = {{"id", "f1"}, {"fileName", "a.txt"}, {"size", "12"}, {"fileType", "text/plain"}};
-    const struct {
+    const Json fileWithBadSize
+        = {{"id", "f1"}, {"fileName", "a.txt"}, {"size", "12"}, {"fileType", "text/plain"}};
+    const struct
+    {
         const char *label;
         std::function<void()> decode;
         const char *record;
         QStringList path;
     } cases[] = {
-        {"missing required", [] { RegisterDto::fromJson(Json{{"alias", "x"}, {"version", "F10"}}); },
-         "RegisterDto", {QStringLiteral("fingerprint")}},
-        {"null required", [] { RegisterDto::fromJson(Json{{"alias", nullptr}, {"fingerprint", "f"}, {"version", "F10"}}); },
-         "RegisterDto", {QStringLiteral("alias")}},
+        {"missing required",
+            [] {
+                RegisterDto::fromJson(Json {{"alias", "x"}, {"version", "F10"}});
+            },
+            "RegisterDto", {QStringLiteral("fingerprint")}},
+        {"null required",
+            [] {
+                RegisterDto::fromJson(
+                    Json {{"alias", nullptr}, {"fingerprint", "f"}, {"version", "F10"}});
+            },
+            "RegisterDto", {QStringLiteral("alias")}},
         {"not an object", [] { RegisterDto::fromJson(Json::array()); }, "RegisterDto", {}},
         {"nested file",
-         [&] {
-             PreUploadRequestDto::fromJson(Json{{"pairId", "p"}, {"files", {{"f1", fileWithBadSize}}}});
-         },
-         "PreUploadRequestDto", {QStringLiteral("files"), QStringLiteral("f1"), QStringLiteral("size")}},
+            [&] {
+                PreUploadRequestDto::fromJson(
+                    Json {{"pairId", "p"}, {"files", {{"f1", fileWithBadSize}}}});
+            },
+            "PreUploadRequestDto",
+            {QStringLiteral("files"), QStringLiteral("f1"), QStringLiteral("size")}},
         {"bad timestamp",
-         [] {
-             HistoryEntry::fromJson(Json{{"id", "1"}, {"fileName", "a"}, {"fileType", "pdf"}, {"fileSize", 1},
-                                         {"timestamp", "soon"}});
-         },
-         "HistoryEntry", {QStringLiteral("timestamp")}},
+            [] {
+                HistoryEntry::fromJson(Json {{"id", "1"}, {"fileName", "a"}, {"fileType", "pdf"},
+                    {"fileSize", 1}, {"timestamp", "soon"}});
+            },
+            "HistoryEntry", {QStringLiteral("timestamp")}},
     };
     for (const auto &c : cases) {
         try {
@@ -195,21 +239,24 @@ TEST(JsonDecode, NestedTypeTagMustNameTheExpectedRecord)
     Json wrong = info;
     wrong["__type"] = "HistoryEntry";
 
-    EXPECT_NO_THROW(PairDto::fromJson(Json{{"info", tagged}, {"pairId", "p"}}));
-    EXPECT_THROW(PairDto::fromJson(Json{{"info", wrong}, {"pairId", "p"}}), JsonDecodeError);
+    EXPECT_NO_THROW(PairDto::fromJson(Json {{"info", tagged}, {"pairId", "p"}}));
+    EXPECT_THROW(PairDto::fromJson(Json {{"info", wrong}, {"pairId", "p"}}), JsonDecodeError);
     // At the top level the tag is just an unknown key.
     EXPECT_NO_THROW(RegisterDto::fromJson(wrong));
 }
 
 TEST(JsonParse, OutsideInputFailsWithDecodeErrors)
 {
-    const QByteArray deep = QByteArray(kMaxJsonNestingDepth + 1, '[') + QByteArray(kMaxJsonNestingDepth + 1, ']');
+    const QByteArray deep
+        = QByteArray(kMaxJsonNestingDepth + 1, '[') + QByteArray(kMaxJsonNestingDepth + 1, ']');
     const QByteArray veryDeep = QByteArray(1'000'000, '[');
     const QByteArray inputs[] = {
         deep,
         veryDeep,
-        QByteArrayLiteral("{\"alias\": \"\xff\xfe\", \"fingerprint\": \"f\", \"version\": \"F10\"}"), // not UTF-8
-        QByteArrayLiteral("{\"alias\": \"\xc0\xaf\", \"fingerprint\": \"f\", \"version\": \"F10\"}"), // overlong
+        QByteArrayLiteral(
+            "{\"alias\": \"\xff\xfe\", \"fingerprint\": \"f\", \"version\": \"F10\"}"), // not UTF-8
+        QByteArrayLiteral(
+            "{\"alias\": \"\xc0\xaf\", \"fingerprint\": \"f\", \"version\": \"F10\"}"), // overlong
         QByteArrayLiteral("{\"port\": 1e999}"),
         QByteArrayLiteral("{\"port\": NaN}"),
         QByteArrayLiteral("{\"port\": Infinity}"),
@@ -218,28 +265,34 @@ TEST(JsonParse, OutsideInputFailsWithDecodeErrors)
         QByteArrayLiteral("\"just text\""),
     };
     for (const QByteArray &bytes : inputs)
-        EXPECT_THROW(parseRecord<RegisterDto>(bytes), JsonDecodeError) << bytes.left(60).toStdString();
+        EXPECT_THROW(parseRecord<RegisterDto>(bytes), JsonDecodeError)
+            << bytes.left(60).toStdString();
 
     // Brackets inside strings do not count towards the depth.
-    const QByteArray bracketsInText = "{\"alias\": \"" + QByteArray(500, '[') + "\", \"fingerprint\": \"f\", \"version\": \"F10\"}";
+    const QByteArray bracketsInText = "{\"alias\": \"" + QByteArray(500, '[')
+        + "\", \"fingerprint\": \"f\", \"version\": \"F10\"}";
     EXPECT_EQ(parseRecord<RegisterDto>(bracketsInText).alias.size(), 500);
 
     // Exactly at the limit is still fine.
-    const QByteArray atLimit = QByteArray(kMaxJsonNestingDepth, '[') + QByteArray(kMaxJsonNestingDepth, ']');
+    const QByteArray atLimit
+        = QByteArray(kMaxJsonNestingDepth, '[') + QByteArray(kMaxJsonNestingDepth, ']');
     EXPECT_NO_THROW(parseJson(atLimit, QStringLiteral("Test")));
 }
 
 TEST(JsonParse, HugeNumbersInFieldsAreErrorsNotWrapped)
 {
     // Parsed fine as JSON, refused by the field conversion.
-    const QByteArray body = "{\"alias\": \"a\", \"fingerprint\": \"f\", \"version\": \"F10\", \"port\": 99999999999999999999}";
+    const QByteArray body = "{\"alias\": \"a\", \"fingerprint\": \"f\", \"version\": \"F10\", "
+                            "\"port\": 99999999999999999999}";
     EXPECT_THROW(parseRecord<RegisterDto>(body), JsonDecodeError);
 }
 
 TEST(JsonEncode, CompactWithKeysInFieldOrder)
 {
-    const RegisterDto dto{.alias = QStringLiteral("Zed"), .fingerprint = QStringLiteral("ab"), .version = QStringLiteral("F10")};
+    const RegisterDto dto {.alias = QStringLiteral("Zed"),
+        .fingerprint = QStringLiteral("ab"),
+        .version = QStringLiteral("F10")};
     EXPECT_EQ(encodeRecordBytes(dto),
-              QByteArrayLiteral("{\"alias\":\"Zed\",\"deviceModel\":null,\"deviceType\":null,"
-                                "\"fingerprint\":\"ab\",\"port\":null,\"version\":\"F10\"}"));
+        QByteArrayLiteral("{\"alias\":\"Zed\",\"deviceModel\":null,\"deviceType\":null,"
+                          "\"fingerprint\":\"ab\",\"port\":null,\"version\":\"F10\"}"));
 }

@@ -1,7 +1,6 @@
 #include "core/log/logger.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace parcelo;
@@ -14,7 +13,8 @@ QDateTime sampleTime()
     return QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::LocalTime);
 }
 
-struct FormatCase {
+struct FormatCase
+{
     const char *label;
     LogRecord record;
     QString expected;
@@ -41,28 +41,27 @@ TEST(FormatLogRecord, LineLayout)
 {
     const std::vector<FormatCase> cases = {
         {"info pads to nine", {LogLevel::Info, u"Server"_s, u"started"_s, sampleTime()},
-         u"2024-01-02 03:04:05.678    [INFO] [Server] started"_s},
+            u"2024-01-02 03:04:05.678    [INFO] [Server] started"_s},
         {"fine pads to nine", {LogLevel::Fine, u"Mdns"_s, u"x"_s, sampleTime()},
-         u"2024-01-02 03:04:05.678    [FINE] [Mdns] x"_s},
+            u"2024-01-02 03:04:05.678    [FINE] [Mdns] x"_s},
         {"warning needs no padding", {LogLevel::Warning, u"Init"_s, u"w"_s, sampleTime()},
-         u"2024-01-02 03:04:05.678 [WARNING] [Init] w"_s},
+            u"2024-01-02 03:04:05.678 [WARNING] [Init] w"_s},
         {"microseconds appended when not zero",
-         {LogLevel::Info, u"Network"_s, u"m"_s, sampleTime(), {}, {}, 9},
-         u"2024-01-02 03:04:05.678009    [INFO] [Network] m"_s},
+            {LogLevel::Info, u"Network"_s, u"m"_s, sampleTime(), {}, {}, 9},
+            u"2024-01-02 03:04:05.678009    [INFO] [Network] m"_s},
         {"zero milliseconds still three digits",
-         {LogLevel::Info, u"A"_s, u"m"_s,
-          QDateTime(QDate(2024, 12, 31), QTime(23, 0, 0, 0), Qt::LocalTime)},
-         u"2024-12-31 23:00:00.000    [INFO] [A] m"_s},
+            {LogLevel::Info, u"A"_s, u"m"_s,
+                QDateTime(QDate(2024, 12, 31), QTime(23, 0, 0, 0), Qt::LocalTime)},
+            u"2024-12-31 23:00:00.000    [INFO] [A] m"_s},
         {"error on its own line",
-         {LogLevel::Warning, u"Server"_s, u"failed"_s, sampleTime(), u"boom"_s},
-         u"2024-01-02 03:04:05.678 [WARNING] [Server] failed\nboom"_s},
+            {LogLevel::Warning, u"Server"_s, u"failed"_s, sampleTime(), u"boom"_s},
+            u"2024-01-02 03:04:05.678 [WARNING] [Server] failed\nboom"_s},
         {"error then multi-line stack trace",
-         {LogLevel::Warning, u"Server"_s, u"failed"_s, sampleTime(), u"boom"_s,
-          u"#0 a\n#1 b"_s},
-         u"2024-01-02 03:04:05.678 [WARNING] [Server] failed\nboom\n#0 a\n#1 b"_s},
+            {LogLevel::Warning, u"Server"_s, u"failed"_s, sampleTime(), u"boom"_s, u"#0 a\n#1 b"_s},
+            u"2024-01-02 03:04:05.678 [WARNING] [Server] failed\nboom\n#0 a\n#1 b"_s},
         {"stack trace without error",
-         {LogLevel::Info, u"X"_s, u"m"_s, sampleTime(), std::nullopt, u"#0 a"_s},
-         u"2024-01-02 03:04:05.678    [INFO] [X] m\n#0 a"_s},
+            {LogLevel::Info, u"X"_s, u"m"_s, sampleTime(), std::nullopt, u"#0 a"_s},
+            u"2024-01-02 03:04:05.678    [INFO] [X] m\n#0 a"_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatLogRecord(c.record), c.expected) << c.label;
@@ -71,7 +70,7 @@ TEST(FormatLogRecord, LineLayout)
 TEST(FormatLogRecord, UtcTimeShownAsLocal)
 {
     const QDateTime local = sampleTime();
-    LogRecord r{LogLevel::Info, u"A"_s, u"m"_s, local.toUTC()};
+    LogRecord r {LogLevel::Info, u"A"_s, u"m"_s, local.toUTC()};
     EXPECT_TRUE(formatLogRecord(r).startsWith(u"2024-01-02 03:04:05.678 "_s));
 }
 

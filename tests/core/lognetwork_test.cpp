@@ -1,7 +1,6 @@
 #include "core/log/networklogservice.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace parcelo;
@@ -15,9 +14,8 @@ protected:
     void SetUp() override
     {
         Logger::setListener([this](const LogRecord &r) { console.push_back(r); });
-        listenerId = service.addListener([this](const NetworkLogList &, const NetworkLogList &) {
-            ++notified;
-        });
+        listenerId = service.addListener(
+            [this](const NetworkLogList &, const NetworkLogList &) { ++notified; });
     }
     void TearDown() override { Logger::setListener({}); }
 
@@ -30,7 +28,7 @@ protected:
     }
 
     QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::LocalTime);
-    NetworkLogService service{[this] { return now; }};
+    NetworkLogService service {[this] { return now; }};
     std::vector<LogRecord> console;
     int notified = 0;
     int listenerId = 0;
@@ -44,7 +42,7 @@ TEST_F(NetworkLogTest, StartsEmptyAndAppendsWithTimestampAndConsoleLine)
     service.addLog(u"[TCP] Received pair request"_s);
 
     ASSERT_EQ(service.state()->size(), 1u);
-    EXPECT_EQ(service.state()->front(), (LogEntry{now, u"[TCP] Received pair request"_s}));
+    EXPECT_EQ(service.state()->front(), (LogEntry {now, u"[TCP] Received pair request"_s}));
     ASSERT_EQ(console.size(), 1u);
     EXPECT_EQ(console[0].level, LogLevel::Info);
     EXPECT_EQ(console[0].loggerName, u"Network"_s);
@@ -56,7 +54,7 @@ TEST_F(NetworkLogTest, EveryCallNotifiesEvenForSameTextAndInstant)
     service.addLog(u"[UDP] same"_s);
     service.addLog(u"[UDP] same"_s);
     EXPECT_EQ(notified, 2);
-    EXPECT_EQ(texts(service.state()), (std::vector<QString>{u"[UDP] same"_s, u"[UDP] same"_s}));
+    EXPECT_EQ(texts(service.state()), (std::vector<QString> {u"[UDP] same"_s, u"[UDP] same"_s}));
 }
 
 TEST_F(NetworkLogTest, KeepsNewest300OldestFirst)
@@ -88,13 +86,14 @@ TEST_F(NetworkLogTest, ClearThenNextLineIsTheOnlyEntry)
     EXPECT_EQ(before->size(), 2u) << "a list handed out earlier never changes";
 
     service.addLog(u"c"_s);
-    EXPECT_EQ(texts(service.state()), std::vector<QString>{u"c"_s});
+    EXPECT_EQ(texts(service.state()), std::vector<QString> {u"c"_s});
 }
 
 TEST_F(NetworkLogTest, RawControlCharactersNeverReachALine)
 {
     // The peer part was escaped by the caller; a stray break in the rest is escaped here.
-    const QString line = u"[mDNS] Found "_s + escapeForLog(u"evil\\x\nname"_s) + u"\r\n[TCP] fake"_s;
+    const QString line
+        = u"[mDNS] Found "_s + escapeForLog(u"evil\\x\nname"_s) + u"\r\n[TCP] fake"_s;
     service.addLog(line);
     const QString stored = service.state()->back().log;
     EXPECT_EQ(stored, u"[mDNS] Found evil\\\\x\\nname\\r\\n[TCP] fake"_s);

@@ -17,7 +17,6 @@
 
 #include <QRegularExpression>
 #include <QUrlQuery>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -26,20 +25,23 @@ namespace {
 
 Json storedFavorite()
 {
-    return Json{{"id", "a1"},          {"fingerprint", "fp"}, {"ip", "192.168.1.4"}, {"port", 41284},
-                {"alias", "Laptop"},   {"deviceType", "mac"}, {"deviceModel", "macOS"}, {"pairId", "b2"}};
+    return Json {{"id", "a1"}, {"fingerprint", "fp"}, {"ip", "192.168.1.4"}, {"port", 41284},
+        {"alias", "Laptop"}, {"deviceType", "mac"}, {"deviceModel", "macOS"}, {"pairId", "b2"}};
 }
 
 Json storedHistory()
 {
-    return Json{{"id", "h1"}, {"fileName", "a.pdf"}, {"fileType", "pdf"}, {"fileSize", 48213},
-                {"timestamp", "2025-03-05T09:20:30.500Z"}};
+    return Json {{"id", "h1"}, {"fileName", "a.pdf"}, {"fileType", "pdf"}, {"fileSize", 48213},
+        {"timestamp", "2025-03-05T09:20:30.500Z"}};
 }
 
 Device sampleDevice(const QString &ip)
 {
-    return Device{.ip = ip, .port = 41284, .fingerprint = QStringLiteral("fp"), .alias = QStringLiteral("A"),
-                  .deviceType = DeviceType::windows};
+    return Device {.ip = ip,
+        .port = 41284,
+        .fingerprint = QStringLiteral("fp"),
+        .alias = QStringLiteral("A"),
+        .deviceType = DeviceType::windows};
 }
 
 } // namespace
@@ -78,8 +80,10 @@ TEST(StoredRecords, FavoriteDeviceFillsDefaultsAndRoundTrips)
     std::vector<std::string> keys;
     for (const auto &[key, value] : written.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "fingerprint", "ip", "port", "alias", "deviceType", "deviceModel",
-                                              "pairId", "allowUpload", "allowOverwrite", "hideDevice", "editedAlias"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {"id", "fingerprint", "ip", "port", "alias", "deviceType",
+            "deviceModel", "pairId", "allowUpload", "allowOverwrite", "hideDevice",
+            "editedAlias"}));
     EXPECT_TRUE(written["editedAlias"].is_null());
     EXPECT_EQ(FavoriteDevice::fromJson(written), eightKeys);
 }
@@ -128,21 +132,27 @@ TEST(RecordEquality, CollectionsCompareAsTheirKindDemands)
     b.devices.insert(QStringLiteral("10.0.0.6"), sampleDevice(QStringLiteral("10.0.0.7")));
     EXPECT_NE(a, b);
 
-    const NetworkState n1{.localIps = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}, .initialized = true};
-    const NetworkState n2{.localIps = {QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.1")}, .initialized = true};
+    const NetworkState n1 {
+        .localIps = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}, .initialized = true};
+    const NetworkState n2 {
+        .localIps = {QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.1")}, .initialized = true};
     EXPECT_NE(n1, n2);
 
     // A receive session differs when one file's token differs.
-    const FileDto file{.id = QStringLiteral("f"), .fileName = QStringLiteral("a"), .size = 1};
-    ReceiveSessionState r1{.sessionId = QStringLiteral("s"), .sender = sampleDevice(QStringLiteral("10.0.0.5"))};
-    r1.files.insert(QStringLiteral("f"), ReceivingFile{.file = file, .token = QStringLiteral("t1")});
+    const FileDto file {.id = QStringLiteral("f"), .fileName = QStringLiteral("a"), .size = 1};
+    ReceiveSessionState r1 {
+        .sessionId = QStringLiteral("s"), .sender = sampleDevice(QStringLiteral("10.0.0.5"))};
+    r1.files.insert(
+        QStringLiteral("f"), ReceivingFile {.file = file, .token = QStringLiteral("t1")});
     ReceiveSessionState r2 = r1;
     EXPECT_EQ(r1, r2);
-    r2.files.insert(QStringLiteral("f"), ReceivingFile{.file = file, .token = QStringLiteral("t2")});
+    r2.files.insert(
+        QStringLiteral("f"), ReceivingFile {.file = file, .token = QStringLiteral("t2")});
     EXPECT_NE(r1, r2);
 
     // Cancel tokens by identity.
-    SendSessionState s1{.sessionId = QStringLiteral("s"), .cancelToken = std::make_shared<CancelToken>()};
+    SendSessionState s1 {
+        .sessionId = QStringLiteral("s"), .cancelToken = std::make_shared<CancelToken>()};
     SendSessionState s2 = s1;
     EXPECT_EQ(s1, s2);
     s2.cancelToken = std::make_shared<CancelToken>();
@@ -151,9 +161,11 @@ TEST(RecordEquality, CollectionsCompareAsTheirKindDemands)
 
 TEST(RecordEquality, OrderedMapReplacesInPlaceAndRemoves)
 {
-    OrderedMap<QString, int> map{{QStringLiteral("c"), 1}, {QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}};
+    OrderedMap<QString, int> map {
+        {QStringLiteral("c"), 1}, {QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}};
     map.insert(QStringLiteral("a"), 9);
-    EXPECT_EQ(map.keys(), (QList<QString>{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(map.keys(),
+        (QList<QString> {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(map.remove(QStringLiteral("c")));
     EXPECT_FALSE(map.remove(QStringLiteral("c")));
     EXPECT_EQ(map.value(QStringLiteral("a")), 9);
@@ -163,46 +175,64 @@ TEST(RecordEquality, OrderedMapReplacesInPlaceAndRemoves)
 
 TEST(TextForms, RecordsEnumsAndHiddenSecrets)
 {
-    const NetworkState network{.localIps = {QStringLiteral("192.168.1.20")}, .initialized = true};
-    EXPECT_EQ(toString(network), QStringLiteral("NetworkState(localIps: (192.168.1.20), initialized: true)"));
-    EXPECT_EQ(toString(SessionStatus::finishedWithErrors), QStringLiteral("SessionStatus.finishedWithErrors"));
+    const NetworkState network {.localIps = {QStringLiteral("192.168.1.20")}, .initialized = true};
+    EXPECT_EQ(toString(network),
+        QStringLiteral("NetworkState(localIps: (192.168.1.20), initialized: true)"));
+    EXPECT_EQ(toString(SessionStatus::finishedWithErrors),
+        QStringLiteral("SessionStatus.finishedWithErrors"));
     EXPECT_EQ(toString(ApiRoute::show), QStringLiteral("ApiRoute.show"));
 
-    const LogEntry log{.timestamp = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 123), Qt::LocalTime),
-                       .log = QStringLiteral("[TCP] x")};
-    EXPECT_EQ(toString(log), QStringLiteral("LogEntry(timestamp: 2025-03-04 05:06:07.123, log: [TCP] x)"));
+    const LogEntry log {
+        .timestamp = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 123), Qt::LocalTime),
+        .log = QStringLiteral("[TCP] x")};
+    EXPECT_EQ(toString(log),
+        QStringLiteral("LogEntry(timestamp: 2025-03-04 05:06:07.123, log: [TCP] x)"));
     const HistoryEntry history = HistoryEntry::fromJson(storedHistory());
-    EXPECT_TRUE(toString(history).contains(u"timestamp: 2025-03-05 09:20:30.500Z, fingerprint: null"));
+    EXPECT_TRUE(
+        toString(history).contains(u"timestamp: 2025-03-05 09:20:30.500Z, fingerprint: null"));
     EXPECT_TRUE(toString(history).contains(u"fileType: FileType.pdf"));
 
-    const CrossFile cross{.name = QStringLiteral("a.png"), .fileType = FileType::image, .size = 10,
-                          .thumbnail = QByteArray(42, 'x'), .timestamp = QDateTime::currentDateTime()};
-    EXPECT_EQ(toString(cross), QStringLiteral("CrossFile(name: a.png, fileType: FileType.image, size: 10, "
-                                              "thumbnail: 42, path: null, bytes: null)"));
+    const CrossFile cross {.name = QStringLiteral("a.png"),
+        .fileType = FileType::image,
+        .size = 10,
+        .thumbnail = QByteArray(42, 'x'),
+        .timestamp = QDateTime::currentDateTime()};
+    EXPECT_EQ(toString(cross),
+        QStringLiteral("CrossFile(name: a.png, fileType: FileType.image, size: 10, "
+                       "thumbnail: 42, path: null, bytes: null)"));
 
     // Password hashes and upload tokens never reach a log line.
-    const PreUploadRequestDto request{.pairId = QStringLiteral("p"), .passwordHash = QStringLiteral("deadbeef")};
+    const PreUploadRequestDto request {
+        .pairId = QStringLiteral("p"), .passwordHash = QStringLiteral("deadbeef")};
     EXPECT_FALSE(toString(request).contains(u"deadbeef"));
     EXPECT_TRUE(toString(request).startsWith(u"PreUploadRequestDto(pairId: p, "));
-    const PreUploadResponseDto response{.sessionId = QStringLiteral("s"), .files = {{QStringLiteral("f1"), QStringLiteral("tok123")}}};
+    const PreUploadResponseDto response {.sessionId = QStringLiteral("s"),
+        .files = {{QStringLiteral("f1"), QStringLiteral("tok123")}}};
     EXPECT_FALSE(toString(response).contains(u"tok123"));
     EXPECT_TRUE(toString(response).contains(u"f1"));
-    const SendingFile sending{.file = FileDto{.id = QStringLiteral("f")}, .token = QStringLiteral("tok456")};
+    const SendingFile sending {
+        .file = FileDto {.id = QStringLiteral("f")}, .token = QStringLiteral("tok456")};
     EXPECT_FALSE(toString(sending).contains(u"tok456"));
 }
 
 TEST(FileKinds, ExtensionsKindsAndBaseNames)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         FileType type;
         const char *extension;
     } cases[] = {
-        {"IMG_0001.HEIC", FileType::image, "heic"}, {"clip.MOV", FileType::video, "mov"},
-        {"archive.tar.gz", FileType::other, "gz"},  {"README", FileType::other, ""},
-        {"ends.", FileType::other, ""},             {".txt", FileType::text, "txt"},
-        {"a.b.c", FileType::other, "c"},            {"song.flac", FileType::audio, "flac"},
-        {"x.apk", FileType::apk, "apk"},            {"scan.Pdf", FileType::pdf, "pdf"},
+        {"IMG_0001.HEIC", FileType::image, "heic"},
+        {"clip.MOV", FileType::video, "mov"},
+        {"archive.tar.gz", FileType::other, "gz"},
+        {"README", FileType::other, ""},
+        {"ends.", FileType::other, ""},
+        {".txt", FileType::text, "txt"},
+        {"a.b.c", FileType::other, "c"},
+        {"song.flac", FileType::audio, "flac"},
+        {"x.apk", FileType::apk, "apk"},
+        {"scan.Pdf", FileType::pdf, "pdf"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(fileTypeFromName(QLatin1String(c.name)), c.type) << c.name;
@@ -218,9 +248,9 @@ TEST(FileKinds, ExtensionsKindsAndBaseNames)
 TEST(Enumerations, DeviceTypeIndexOrderIsFixed)
 {
     // The hidden-types mask and the catalogue's name list index by this order.
-    const QStringList names{QStringLiteral("android"), QStringLiteral("ios"), QStringLiteral("mac"),
-                            QStringLiteral("windows"), QStringLiteral("linux"), QStringLiteral("unknown"),
-                            QStringLiteral("thisDevice")};
+    const QStringList names {QStringLiteral("android"), QStringLiteral("ios"),
+        QStringLiteral("mac"), QStringLiteral("windows"), QStringLiteral("linux"),
+        QStringLiteral("unknown"), QStringLiteral("thisDevice")};
     const auto values = enumValues<DeviceType>();
     ASSERT_EQ(values.size(), size_t(names.size()));
     for (size_t i = 0; i < values.size(); ++i)
@@ -236,7 +266,7 @@ TEST(Identifiers, RandomAndTimeBasedIdsAre32LowerHexDigits)
     const QString timeBased = newTimeBasedId();
     EXPECT_TRUE(hex32.match(random).hasMatch()) << random.toStdString();
     EXPECT_TRUE(hex32.match(timeBased).hasMatch()) << timeBased.toStdString();
-    EXPECT_EQ(random[12], u'4');    // version nibble
+    EXPECT_EQ(random[12], u'4'); // version nibble
     EXPECT_EQ(timeBased[12], u'1');
     EXPECT_NE(newRandomId(), random);
     EXPECT_NE(newTimeBasedId(), timeBased);
@@ -245,23 +275,28 @@ TEST(Identifiers, RandomAndTimeBasedIdsAre32LowerHexDigits)
 TEST(ApiRoutes, UrlsUnderTheRemoteBasePath)
 {
     EXPECT_EQ(url(ApiRoute::info, QStringLiteral("127.0.0.1"), 41284).toString(),
-              QStringLiteral("https://127.0.0.1:41284/velkor/remote/info"));
+        QStringLiteral("https://127.0.0.1:41284/velkor/remote/info"));
     EXPECT_EQ(apiRoutePath(ApiRoute::show), QStringLiteral("/velkor/remote/show"));
 
     const Device device = sampleDevice(QStringLiteral("192.168.1.5"));
-    EXPECT_EQ(targetUrl(ApiRoute::cancel, device, UrlQuery{{QStringLiteral("sessionId"), QStringLiteral("abc")}}).toString(),
-              QStringLiteral("https://192.168.1.5:41284/velkor/remote/cancel?sessionId=abc"));
-    EXPECT_EQ(targetUrl(ApiRoute::upload, device,
-                        UrlQuery{{QStringLiteral("fileId"), QStringLiteral("f")}, {QStringLiteral("token"), QStringLiteral("t")}})
+    EXPECT_EQ(targetUrl(ApiRoute::cancel, device,
+                  UrlQuery {{QStringLiteral("sessionId"), QStringLiteral("abc")}})
                   .toString(),
-              QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload?fileId=f&token=t"));
-    EXPECT_EQ(targetUrl(ApiRoute::upload, device, UrlQuery{}).toString(QUrl::FullyEncoded),
-              QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload?"));
-    EXPECT_EQ(targetUrl(ApiRoute::upload, device).toString(), QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload"));
+        QStringLiteral("https://192.168.1.5:41284/velkor/remote/cancel?sessionId=abc"));
+    EXPECT_EQ(targetUrl(ApiRoute::upload, device,
+                  UrlQuery {{QStringLiteral("fileId"), QStringLiteral("f")},
+                      {QStringLiteral("token"), QStringLiteral("t")}})
+                  .toString(),
+        QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload?fileId=f&token=t"));
+    EXPECT_EQ(targetUrl(ApiRoute::upload, device, UrlQuery {}).toString(QUrl::FullyEncoded),
+        QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload?"));
+    EXPECT_EQ(targetUrl(ApiRoute::upload, device).toString(),
+        QStringLiteral("https://192.168.1.5:41284/velkor/remote/upload"));
 
     // A peer-chosen session id cannot smuggle in another parameter.
     const QUrl smuggled = targetUrl(ApiRoute::upload, device,
-                                    UrlQuery{{QStringLiteral("sessionId"), QStringLiteral("x&token=evil")}});
-    EXPECT_EQ(QUrlQuery(smuggled).queryItemValue(QStringLiteral("sessionId"), QUrl::FullyDecoded), QStringLiteral("x&token=evil"));
+        UrlQuery {{QStringLiteral("sessionId"), QStringLiteral("x&token=evil")}});
+    EXPECT_EQ(QUrlQuery(smuggled).queryItemValue(QStringLiteral("sessionId"), QUrl::FullyDecoded),
+        QStringLiteral("x&token=evil"));
     EXPECT_FALSE(QUrlQuery(smuggled).hasQueryItem(QStringLiteral("token")));
 }

@@ -23,7 +23,7 @@ protected:
 
 RegisterDto sampleRegister()
 {
-    return RegisterDto{
+    return RegisterDto {
         .alias = QStringLiteral("Laptop"),
         .deviceModel = QStringLiteral("macOS"),
         .deviceType = DeviceType::mac,
@@ -35,11 +35,10 @@ RegisterDto sampleRegister()
 
 FileDto sampleFile(const QString &id, const QString &name)
 {
-    return FileDto{.id = id, .fileName = name, .size = 48213, .fileType = FileType::pdf};
+    return FileDto {.id = id, .fileName = name, .size = 48213, .fileType = FileType::pdf};
 }
 
-template <typename R>
-R roundTrip(const R &record)
+template <typename R> R roundTrip(const R &record)
 {
     return parseRecord<R>(encodeRecordBytes(record));
 }
@@ -50,29 +49,36 @@ TEST_F(WireRecords, EveryWireRecordSurvivesARoundTrip)
 {
     const RegisterDto reg = sampleRegister();
     EXPECT_EQ(roundTrip(reg), reg);
-    EXPECT_EQ(roundTrip(RegisterDto{.alias = QStringLiteral("x"), .fingerprint = QStringLiteral("f"),
-                                    .version = QStringLiteral("F10")}),
-              (RegisterDto{.alias = QStringLiteral("x"), .fingerprint = QStringLiteral("f"), .version = QStringLiteral("F10")}));
+    EXPECT_EQ(roundTrip(RegisterDto {.alias = QStringLiteral("x"),
+                  .fingerprint = QStringLiteral("f"),
+                  .version = QStringLiteral("F10")}),
+        (RegisterDto {.alias = QStringLiteral("x"),
+            .fingerprint = QStringLiteral("f"),
+            .version = QStringLiteral("F10")}));
 
-    const PairDto pair{.info = reg, .pairId = QStringLiteral("9b1d2c3e4f5a11ef8000aabbccddeeff")};
+    const PairDto pair {.info = reg, .pairId = QStringLiteral("9b1d2c3e4f5a11ef8000aabbccddeeff")};
     EXPECT_EQ(roundTrip(pair), pair);
 
-    PreUploadRequestDto request{.pairId = QStringLiteral("p1")};
-    request.files.insert(QStringLiteral("b"), sampleFile(QStringLiteral("b"), QStringLiteral("z.pdf")));
-    request.files.insert(QStringLiteral("a"), sampleFile(QStringLiteral("a"), QStringLiteral("y.pdf")));
+    PreUploadRequestDto request {.pairId = QStringLiteral("p1")};
+    request.files.insert(
+        QStringLiteral("b"), sampleFile(QStringLiteral("b"), QStringLiteral("z.pdf")));
+    request.files.insert(
+        QStringLiteral("a"), sampleFile(QStringLiteral("a"), QStringLiteral("y.pdf")));
     request.passwordHash = QStringLiteral("5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8");
     request.overwriteFiles = false;
     const PreUploadRequestDto requestBack = roundTrip(request);
     EXPECT_EQ(requestBack, request);
-    EXPECT_EQ(requestBack.files.keys(), (QList<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(
+        requestBack.files.keys(), (QList<QString> {QStringLiteral("b"), QStringLiteral("a")}));
 
-    const PreUploadResponseDto response{.sessionId = QStringLiteral("s1"),
-                                        .files = {{QStringLiteral("b"), QStringLiteral("t2")},
-                                                  {QStringLiteral("a"), QStringLiteral("t1")}}};
+    const PreUploadResponseDto response {.sessionId = QStringLiteral("s1"),
+        .files = {{QStringLiteral("b"), QStringLiteral("t2")},
+            {QStringLiteral("a"), QStringLiteral("t1")}}};
     EXPECT_EQ(roundTrip(response), response);
-    EXPECT_EQ(roundTrip(response).files.keys(), (QList<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(roundTrip(response).files.keys(),
+        (QList<QString> {QStringLiteral("b"), QStringLiteral("a")}));
 
-    const NotifyDto notify{.pairId = QStringLiteral("p"), .code = 7, .text = QStringLiteral("hi")};
+    const NotifyDto notify {.pairId = QStringLiteral("p"), .code = 7, .text = QStringLiteral("hi")};
     EXPECT_EQ(roundTrip(notify), notify);
 
     FileDto file = sampleFile(QStringLiteral("f"), QStringLiteral("notes.txt"));
@@ -98,11 +104,12 @@ TEST_F(WireRecords, GeneratedEncodingsWriteNullKeys)
     EXPECT_TRUE(json["deviceModel"].is_null());
 
     // The sender always writes all four keys, the password key with three s.
-    const Json request = PreUploadRequestDto{.pairId = QStringLiteral("p")}.toJson();
+    const Json request = PreUploadRequestDto {.pairId = QStringLiteral("p")}.toJson();
     std::vector<std::string> keys;
     for (const auto &[key, value] : request.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"pairId", "files", "passswordHash", "overwriteFiles"}));
+    EXPECT_EQ(
+        keys, (std::vector<std::string> {"pairId", "files", "passswordHash", "overwriteFiles"}));
     EXPECT_TRUE(request["passswordHash"].is_null());
     EXPECT_TRUE(request["overwriteFiles"].is_null());
 }
@@ -110,23 +117,25 @@ TEST_F(WireRecords, GeneratedEncodingsWriteNullKeys)
 TEST_F(WireRecords, DecodingDefaultsAndMisspelledPasswordKey)
 {
     const RegisterDto noModel = RegisterDto::fromJson(
-        Json{{"alias", "a"}, {"fingerprint", "f"}, {"version", "F10"}, {"extra", {1, 2}}});
+        Json {{"alias", "a"}, {"fingerprint", "f"}, {"version", "F10"}, {"extra", {1, 2}}});
     EXPECT_EQ(noModel.deviceModel, std::nullopt);
     EXPECT_EQ(noModel.deviceType, std::nullopt);
     EXPECT_EQ(noModel.port, std::nullopt);
 
     // A body that spells the key with two s carries no password.
     const PreUploadRequestDto twoS = PreUploadRequestDto::fromJson(
-        Json{{"pairId", "p"}, {"files", Json::object()}, {"passwordHash", "abc"}});
+        Json {{"pairId", "p"}, {"files", Json::object()}, {"passwordHash", "abc"}});
     EXPECT_EQ(twoS.passwordHash, std::nullopt);
 
-    EXPECT_THROW(PreUploadRequestDto::fromJson(Json{{"pairId", "p"}}), JsonDecodeError);
-    EXPECT_THROW(PreUploadRequestDto::fromJson(Json{{"pairId", "p"}, {"files", Json::array()}}), JsonDecodeError);
+    EXPECT_THROW(PreUploadRequestDto::fromJson(Json {{"pairId", "p"}}), JsonDecodeError);
+    EXPECT_THROW(PreUploadRequestDto::fromJson(Json {{"pairId", "p"}, {"files", Json::array()}}),
+        JsonDecodeError);
 }
 
 TEST_F(WireRecords, FileDtoMimeTypeOutAndFileTypeIn)
 {
-    const struct {
+    const struct
+    {
         const char *fileName;
         const char *mime;
         FileType decoded;
@@ -139,25 +148,32 @@ TEST_F(WireRecords, FileDtoMimeTypeOutAndFileTypeIn)
         {"app.apk", "application/vnd.android.package-archive", FileType::apk},
         {"archive.tar.gz", "application/gzip", FileType::other},
         {"README", "application/octet-stream", FileType::other},
-        {"pdf", "application/pdf", FileType::pdf},  // no "." : the whole name is looked up
+        {"pdf", "application/pdf", FileType::pdf}, // no "." : the whole name is looked up
         {"PDF", "application/octet-stream", FileType::other}, // ... and not lower-cased
         {"trailing.", "application/octet-stream", FileType::other},
         {"dir/sub/x.png", "image/png", FileType::image},
     };
     for (const auto &c : cases) {
-        const FileDto file{.id = QStringLiteral("i"), .fileName = QLatin1String(c.fileName), .size = 1,
-                           .fileType = FileType::image};
+        const FileDto file {.id = QStringLiteral("i"),
+            .fileName = QLatin1String(c.fileName),
+            .size = 1,
+            .fileType = FileType::image};
         const Json json = file.toJson();
         EXPECT_EQ(json["fileType"], c.mime) << c.fileName;
         EXPECT_EQ(FileDto::fromJson(json).fileType, c.decoded) << c.fileName;
     }
 
-    const struct {
+    const struct
+    {
         const char *sent;
         FileType decoded;
     } received[] = {
-        {"video", FileType::video}, {"Video", FileType::other}, {"apk", FileType::apk},
-        {"text/html", FileType::text}, {"image/x-unknown", FileType::image}, {"application/zip", FileType::other},
+        {"video", FileType::video},
+        {"Video", FileType::other},
+        {"apk", FileType::apk},
+        {"text/html", FileType::text},
+        {"image/x-unknown", FileType::image},
+        {"application/zip", FileType::other},
     };
     for (const auto &c : received) {
         const Json json = {{"id", "i"}, {"fileName", "n"}, {"size", 1}, {"fileType", c.sent}};
@@ -168,13 +184,14 @@ TEST_F(WireRecords, FileDtoMimeTypeOutAndFileTypeIn)
 TEST_F(WireRecords, FileDtoLeavesEmptyOptionalKeysOut)
 {
     const Json json = sampleFile(QStringLiteral("i"), QStringLiteral("a.pdf")).toJson();
-    EXPECT_EQ(json.dump(), R"({"id":"i","fileName":"a.pdf","size":48213,"fileType":"application/pdf"})");
+    EXPECT_EQ(
+        json.dump(), R"({"id":"i","fileName":"a.pdf","size":48213,"fileType":"application/pdf"})");
 
     FileDto withTime = sampleFile(QStringLiteral("i"), QStringLiteral("a.pdf"));
     withTime.timestamp = 5;
     withTime.alias = QStringLiteral("A");
     EXPECT_EQ(withTime.toJson().dump(),
-              R"({"id":"i","fileName":"a.pdf","size":48213,"fileType":"application/pdf","timestamp":5,"alias":"A"})");
+        R"({"id":"i","fileName":"a.pdf","size":48213,"fileType":"application/pdf","timestamp":5,"alias":"A"})");
 }
 
 TEST_F(WireRecords, FileDtoDecodesStrictly)
@@ -182,13 +199,23 @@ TEST_F(WireRecords, FileDtoDecodesStrictly)
     const Json good = {{"id", "i"}, {"fileName", "n"}, {"size", 3}, {"fileType", "text/plain"}};
     EXPECT_NO_THROW(FileDto::fromJson(good));
 
-    const struct {
+    const struct
+    {
         const char *key;
         Json value;
     } bad[] = {
-        {"id", 5},          {"fileName", true},     {"size", "3"},   {"size", 3.0},
-        {"size", nullptr},  {"fileType", nullptr},  {"fileType", 1}, {"timestamp", "5"},
-        {"hash", 1},        {"preview", Json::array()}, {"fingerprint", false}, {"alias", 2},
+        {"id", 5},
+        {"fileName", true},
+        {"size", "3"},
+        {"size", 3.0},
+        {"size", nullptr},
+        {"fileType", nullptr},
+        {"fileType", 1},
+        {"timestamp", "5"},
+        {"hash", 1},
+        {"preview", Json::array()},
+        {"fingerprint", false},
+        {"alias", 2},
     };
     for (const auto &c : bad) {
         Json json = good;
@@ -214,15 +241,25 @@ TEST_F(WireRecords, FileDtoEqualityIgnoresTravellingMetadata)
 
 TEST_F(WireRecords, DeviceBuilders)
 {
-    FavoriteDevice favorite{.id = QStringLiteral("id"), .fingerprint = QStringLiteral("fp"), .ip = QStringLiteral("10.0.0.9"),
-                            .port = 41284, .alias = QStringLiteral("Laptop"), .deviceType = DeviceType::linux};
-    EXPECT_EQ(Device::fromFavorite(favorite, QStringLiteral("10.0.0.2")).alias, QStringLiteral("Laptop"));
+    FavoriteDevice favorite {.id = QStringLiteral("id"),
+        .fingerprint = QStringLiteral("fp"),
+        .ip = QStringLiteral("10.0.0.9"),
+        .port = 41284,
+        .alias = QStringLiteral("Laptop"),
+        .deviceType = DeviceType::linux};
+    EXPECT_EQ(
+        Device::fromFavorite(favorite, QStringLiteral("10.0.0.2")).alias, QStringLiteral("Laptop"));
     favorite.editedAlias = QStringLiteral("Office");
     const Device fromFav = Device::fromFavorite(favorite, QStringLiteral("10.0.0.2"));
-    EXPECT_EQ(fromFav, (Device{.ip = QStringLiteral("10.0.0.2"), .port = 41284, .fingerprint = QStringLiteral("fp"),
-                               .alias = QStringLiteral("Office"), .deviceType = DeviceType::linux}));
+    EXPECT_EQ(fromFav,
+        (Device {.ip = QStringLiteral("10.0.0.2"),
+            .port = 41284,
+            .fingerprint = QStringLiteral("fp"),
+            .alias = QStringLiteral("Office"),
+            .deviceType = DeviceType::linux}));
 
-    const struct {
+    const struct
+    {
         std::optional<int> answeredPort;
         int expected;
     } ports[] = {{41000, 41000}, {std::nullopt, 53317}, {0, 53317}, {65536, 53317}, {65535, 65535}};

@@ -1,10 +1,8 @@
 #include "core/util/taskpool.h"
-
 #include "testutil.h"
 
-#include <gtest/gtest.h>
-
 #include <coroutine>
+#include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -16,7 +14,8 @@ namespace {
 
 // Tasks that wait at a gate until the test releases them, so the test decides the order
 // in which they finish and can count how many are in flight.
-struct Gates {
+struct Gates
+{
     std::map<int, std::coroutine_handle<>> waiting;
     std::vector<int> started;
     int inFlight = 0;
@@ -30,27 +29,28 @@ struct Gates {
     }
 };
 
-struct GateAwaiter {
+struct GateAwaiter
+{
     Gates &gates;
     int id;
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> h) { gates.waiting[id] = h; }
-    void await_resume() const {}
+    void await_resume() const { }
 };
 
 QCoro::Task<int> gatedTask(Gates &gates, int id, bool fails)
 {
     gates.started.push_back(id);
     gates.maxInFlight = std::max(gates.maxInFlight, ++gates.inFlight);
-    co_await GateAwaiter{gates, id};
+    co_await GateAwaiter {gates, id};
     --gates.inFlight;
     if (fails)
         throw std::runtime_error("probe failed");
     co_return id;
 }
 
-std::vector<TaskPool<int>::TaskFn> gatedTasks(Gates &gates, int count,
-                                              std::function<bool(int)> fails = {})
+std::vector<TaskPool<int>::TaskFn> gatedTasks(
+    Gates &gates, int count, std::function<bool(int)> fails = {})
 {
     std::vector<TaskPool<int>::TaskFn> tasks;
     for (int id = 0; id < count; ++id) {
@@ -61,7 +61,8 @@ std::vector<TaskPool<int>::TaskFn> gatedTasks(Gates &gates, int count,
 }
 
 // Reads the whole stream, as scan and heartbeat callers do.
-struct Reader {
+struct Reader
+{
     std::vector<int> results;
     bool ended = false;
 
@@ -117,18 +118,19 @@ TEST(TaskPool, LimitAboveTaskCountStartsOneWorkerPerTask)
 {
     Gates gates;
     TaskPool<int> pool(10, gatedTasks(gates, 3));
-    EXPECT_EQ(gates.started, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(gates.started, (std::vector<int> {0, 1, 2}));
     for (int id : {1, 2, 0})
         gates.release(id);
     Reader reader;
     reader.readAll(pool);
     ASSERT_TRUE(waitUntil([&] { return reader.ended; }));
-    EXPECT_EQ(reader.results, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(reader.results, (std::vector<int> {1, 2, 0}));
 }
 
 TEST(TaskPool, FailuresYieldNothingAndWorkerGoesOn)
 {
-    struct Case {
+    struct Case
+    {
         const char *label;
         int count;
         std::function<bool(int)> fails;
@@ -153,7 +155,7 @@ TEST(TaskPool, FailuresYieldNothingAndWorkerGoesOn)
 
 TEST(TaskPool, TaskThatThrowsBeforeStartingIsSkipped)
 {
-    std::vector<TaskPool<int>::TaskFn> tasks{
+    std::vector<TaskPool<int>::TaskFn> tasks {
         []() -> QCoro::Task<int> { throw std::runtime_error("no route"); },
         []() -> QCoro::Task<int> { co_return 7; },
     };
@@ -161,7 +163,7 @@ TEST(TaskPool, TaskThatThrowsBeforeStartingIsSkipped)
     Reader reader;
     reader.readAll(pool);
     ASSERT_TRUE(waitUntil([&] { return reader.ended; }));
-    EXPECT_EQ(reader.results, std::vector<int>{7});
+    EXPECT_EQ(reader.results, std::vector<int> {7});
 }
 
 TEST(TaskPool, TasksThatNeverSuspendAreAllDelivered)
@@ -174,7 +176,7 @@ TEST(TaskPool, TasksThatNeverSuspendAreAllDelivered)
     Reader reader;
     reader.readAll(pool);
     ASSERT_TRUE(waitUntil([&] { return reader.ended; }));
-    EXPECT_EQ(reader.results, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(reader.results, (std::vector<int> {0, 1, 2, 3, 4}));
 }
 
 TEST(TaskPool, CancelWithRunningAndWaitingTasks)
@@ -225,7 +227,7 @@ TEST(TaskPool, CancelAfterAllFinishedChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return reader.ended; }));
     pool.cancel();
     EXPECT_TRUE(pool.isClosed());
-    EXPECT_EQ(reader.results, (std::vector<int>{0, 1}));
+    EXPECT_EQ(reader.results, (std::vector<int> {0, 1}));
 }
 
 TEST(TaskPool, EmptyListEndsAtOnce)

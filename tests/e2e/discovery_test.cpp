@@ -2,19 +2,16 @@
 // network, find each other with one discovery method switched on at a time. B's view is
 // read from its console (-v), where every network-log line appears on the "Network" logger.
 
-#include "support/parceloprocess.h"
-
 #include "netns.h"
+#include "support/parceloprocess.h"
 #include "testutil.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace parcelo::e2e;
@@ -26,12 +23,9 @@ namespace {
 // Every discovery method off; a test switches on the ones it exercises.
 QByteArray preferences(const QString &alias, const QJsonObject &switches)
 {
-    QJsonObject prefs{{QStringLiteral("version"), 3},
-                      {QStringLiteral("alias"), alias},
-                      {QStringLiteral("welcome_completed"), true},
-                      {QStringLiteral("multicast_scan"), false},
-                      {QStringLiteral("mdns_scan"), false},
-                      {QStringLiteral("full_net_scan"), false}};
+    QJsonObject prefs {{QStringLiteral("version"), 3}, {QStringLiteral("alias"), alias},
+        {QStringLiteral("welcome_completed"), true}, {QStringLiteral("multicast_scan"), false},
+        {QStringLiteral("mdns_scan"), false}, {QStringLiteral("full_net_scan"), false}};
     for (auto it = switches.begin(); it != switches.end(); ++it)
         prefs.insert(it.key(), it.value());
     return QJsonDocument(prefs).toJson();
@@ -48,7 +42,8 @@ public:
     {
         m_ok = m_home.isValid() && m_home.writePreferences(preferences(alias, switches));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
+        QObject::connect(
+            &m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
     }
     ~LabParcelo()
     {
@@ -80,8 +75,11 @@ public:
 
     bool waitFor(const QString &text, std::chrono::milliseconds timeout = 30s)
     {
-        return waitUntil([&] { return output().contains(text) || m_process.state() == QProcess::NotRunning; },
-                         timeout)
+        return waitUntil(
+                   [&] {
+                       return output().contains(text) || m_process.state() == QProcess::NotRunning;
+                   },
+                   timeout)
             && output().contains(text);
     }
     void terminate()
@@ -93,7 +91,10 @@ public:
     QString ip() const { return m_lab.host(m_host).ip; }
     QString fingerprint() const
     {
-        return QJsonDocument::fromJson(m_home.readPreferences()).object().value(QStringLiteral("fingerprint")).toString();
+        return QJsonDocument::fromJson(m_home.readPreferences())
+            .object()
+            .value(QStringLiteral("fingerprint"))
+            .toString();
     }
 
 private:
@@ -112,7 +113,7 @@ protected:
     {
         if (const auto reason = NetnsLab::skipReason(withAvahi))
             GTEST_SKIP() << qPrintable(*reason);
-        lab = std::make_unique<NetnsLab>(NetnsLab::Options{2, withAvahi});
+        lab = std::make_unique<NetnsLab>(NetnsLab::Options {2, withAvahi});
         ASSERT_TRUE(lab->start()) << qPrintable(lab->error());
     }
 
@@ -131,7 +132,10 @@ protected:
 
     // The UDP listener starts with the discovery restart that follows the first network
     // state; an application that never restarts discovery never hears announcements.
-    bool listening(LabParcelo &peer) { return peer.waitFor(QStringLiteral(" multicast listener on "), 10s); }
+    bool listening(LabParcelo &peer)
+    {
+        return peer.waitFor(QStringLiteral(" multicast listener on "), 10s);
+    }
 
     // Declared first, so the processes end before their namespaces go.
     std::unique_ptr<NetnsLab> lab;
@@ -146,7 +150,7 @@ protected:
     }
 };
 
-const QJsonObject kMulticastOnly{{QStringLiteral("multicast_scan"), true}};
+const QJsonObject kMulticastOnly {{QStringLiteral("multicast_scan"), true}};
 
 TEST_F(DiscoveryE2eTest, MulticastFindsThePeerAndItsExitAnnouncementRemovesIt)
 {
@@ -158,7 +162,8 @@ TEST_F(DiscoveryE2eTest, MulticastFindsThePeerAndItsExitAnnouncementRemovesIt)
     ASSERT_TRUE(b->waitFor(discoveredA())) << qPrintable(b->output());
 
     a->terminate();
-    EXPECT_TRUE(b->waitFor(QStringLiteral("[UDP] Exit announcement from ") + a->ip())) << qPrintable(b->output());
+    EXPECT_TRUE(b->waitFor(QStringLiteral("[UDP] Exit announcement from ") + a->ip()))
+        << qPrintable(b->output());
 }
 
 TEST_F(DiscoveryE2eTest, ConfiguredRangeFindsThePeer)
@@ -167,8 +172,8 @@ TEST_F(DiscoveryE2eTest, ConfiguredRangeFindsThePeer)
     if (IsSkipped())
         return;
     const QString base = QString(lab->host(0).ip).section(u'.', 0, 2);
-    const QJsonObject rangeOnly{{QStringLiteral("full_net_scan"), true},
-                                {QStringLiteral("scan_ip_range"), QString(base + QStringLiteral(".1-20"))}};
+    const QJsonObject rangeOnly {{QStringLiteral("full_net_scan"), true},
+        {QStringLiteral("scan_ip_range"), QString(base + QStringLiteral(".1-20"))}};
     startPeers({}, rangeOnly);
     EXPECT_TRUE(b->waitFor(discoveredA())) << qPrintable(b->output());
 }
@@ -178,7 +183,7 @@ TEST_F(DiscoveryE2eTest, DnsSdFindsThePeer)
     startLab(true);
     if (IsSkipped())
         return;
-    const QJsonObject mdnsOnly{{QStringLiteral("mdns_scan"), true}};
+    const QJsonObject mdnsOnly {{QStringLiteral("mdns_scan"), true}};
     startPeers(mdnsOnly, mdnsOnly);
     EXPECT_TRUE(b->waitFor(discoveredA(), 60s)) << qPrintable(b->output());
 }
@@ -197,11 +202,14 @@ TEST_F(DiscoveryE2eTest, PeerWhoseCertificateDoesNotMatchTheAnnouncedFingerprint
                                         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                                         "s.sendto(b'%1', ('%2', 41284))\n")
                              .arg(forged, b->ip());
-    const NetnsLab::Result sent = lab->run(0, {QStringLiteral("python3"), QStringLiteral("-c"), send});
+    const NetnsLab::Result sent
+        = lab->run(0, {QStringLiteral("python3"), QStringLiteral("-c"), send});
     ASSERT_EQ(sent.exitCode, 0) << sent.err.constData();
 
-    ASSERT_TRUE(b->waitFor(QStringLiteral("[UDP] Announcement from ") + a->ip())) << qPrintable(b->output());
-    EXPECT_TRUE(b->waitFor(QStringLiteral("[TCP] Failed /HELLO to ") + a->ip())) << qPrintable(b->output());
+    ASSERT_TRUE(b->waitFor(QStringLiteral("[UDP] Announcement from ") + a->ip()))
+        << qPrintable(b->output());
+    EXPECT_TRUE(b->waitFor(QStringLiteral("[TCP] Failed /HELLO to ") + a->ip()))
+        << qPrintable(b->output());
     EXPECT_FALSE(b->output().contains(discoveredA())) << qPrintable(b->output());
 }
 

@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -24,10 +23,13 @@ QString peerBinary()
 class Peer
 {
 public:
-    Peer(const NetworkNamespace &ns, QStringList arguments) : m_ns(ns), m_arguments(std::move(arguments))
+    Peer(const NetworkNamespace &ns, QStringList arguments)
+        : m_ns(ns)
+        , m_arguments(std::move(arguments))
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
+        QObject::connect(
+            &m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
     }
     ~Peer()
     {
@@ -49,15 +51,18 @@ public:
         m_process.setProcessEnvironment(env);
         QDir().mkpath(home.dataHome());
         m_process.start(QStringLiteral("ip"),
-                        QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_ns.name(), peerBinary()} +
-                            m_arguments);
+            QStringList {QStringLiteral("netns"), QStringLiteral("exec"), m_ns.name(), peerBinary()}
+                + m_arguments);
         return m_process.waitForStarted(10000);
     }
     bool waitFor(const QString &text, std::chrono::milliseconds timeout = 60s)
     {
-        return test::waitUntil([&] { return output().contains(text) || m_process.state() == QProcess::NotRunning; },
-                               timeout) &&
-               output().contains(text);
+        return test::waitUntil(
+                   [&] {
+                       return output().contains(text) || m_process.state() == QProcess::NotRunning;
+                   },
+                   timeout)
+            && output().contains(text);
     }
     QString output() const { return QString::fromUtf8(m_output); }
     QString receiveDir() const { return home.appSupportDir(); }
@@ -116,7 +121,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(nsA.isValid() && nsB.isValid());
-        ASSERT_TRUE(nsA.linkTo(nsB, QStringLiteral("10.83.0.1/24"), QStringLiteral("10.83.0.2/24")));
+        ASSERT_TRUE(
+            nsA.linkTo(nsB, QStringLiteral("10.83.0.1/24"), QStringLiteral("10.83.0.2/24")));
         ASSERT_TRUE(sources.isValid());
     }
 
@@ -132,11 +138,12 @@ public:
         return b;
     }
 
-    std::unique_ptr<Peer> runSender(QStringList flags, const NetworkNamespace *from = nullptr,
-                                    const QString &target = kB)
+    std::unique_ptr<Peer> runSender(
+        QStringList flags, const NetworkNamespace *from = nullptr, const QString &target = kB)
     {
-        auto a = std::make_unique<Peer>(from ? *from : nsA, QStringList{QStringLiteral("--pair"), target} + flags +
-                                                                QStringList{QStringLiteral("--exit")});
+        auto a = std::make_unique<Peer>(from ? *from : nsA,
+            QStringList {QStringLiteral("--pair"), target} + flags
+                + QStringList {QStringLiteral("--exit")});
         EXPECT_TRUE(a->start());
         return a;
     }
@@ -144,7 +151,7 @@ public:
     QString source(const QString &name) const { return sources.filePath(name); }
 
     static inline const QString kB = QStringLiteral("10.83.0.2:41284");
-    NetworkNamespace nsA{QStringLiteral("pca")}, nsB{QStringLiteral("pcb")};
+    NetworkNamespace nsA {QStringLiteral("pca")}, nsB {QStringLiteral("pcb")};
     QTemporaryDir sources;
 };
 
@@ -152,20 +159,26 @@ TEST_F(TransferE2e, PairsAndSendsAFileAndAFolderTree)
 {
     writeFile(source(QStringLiteral("one.bin")), 3 * 1024 * 1024 + 17, 'a');
     for (int i = 0; i < 100; ++i)
-        writeFile(source(QStringLiteral("tree/d%1/sub/f%2.txt").arg(i % 7).arg(i)), 1000 + i * 37, char('b' + i % 20));
+        writeFile(source(QStringLiteral("tree/d%1/sub/f%2.txt").arg(i % 7).arg(i)), 1000 + i * 37,
+            char('b' + i % 20));
     auto b = startReceiver();
-    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"), source(QStringLiteral("one.bin")),
-                        QStringLiteral("--dir"), source(QStringLiteral("tree"))});
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--file"), source(QStringLiteral("one.bin")),
+            QStringLiteral("--dir"), source(QStringLiteral("tree"))});
     ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
     EXPECT_TRUE(a->output().contains(QStringLiteral("PEER paired ")));
-    EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send finished with"))) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send finished with")))
+        << a->output().toStdString();
     ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
 
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/one.bin")), hashOf(source(QStringLiteral("one.bin"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/one.bin")),
+        hashOf(source(QStringLiteral("one.bin"))));
     const QStringList tree = filesUnder(source(QStringLiteral("tree")));
     ASSERT_EQ(tree.size(), 100);
     for (const QString &rel : tree)
-        EXPECT_EQ(hashOf(b->receiveDir() + u'/' + rel), hashOf(source(QStringLiteral("tree/") + rel))) << rel.toStdString();
+        EXPECT_EQ(
+            hashOf(b->receiveDir() + u'/' + rel), hashOf(source(QStringLiteral("tree/") + rel)))
+            << rel.toStdString();
     EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
@@ -173,14 +186,16 @@ TEST_F(TransferE2e, AWrongPinIsRefusedThenTheRightOneAccepted)
 {
     writeFile(source(QStringLiteral("secret.txt")), 4096, 's');
     const QByteArray hash = QCryptographicHash::hash("4242", QCryptographicHash::Sha1).toHex();
-    auto b = startReceiver({}, QByteArray("{\"password_hash\":\"") + hash + "\",\"password_num\":true}");
-    auto a = runSender({QStringLiteral("--password"), QStringLiteral("1111"), QStringLiteral("--password"),
-                        QStringLiteral("4242"), QStringLiteral("--send"), kB, QStringLiteral("--file"),
-                        source(QStringLiteral("secret.txt"))});
+    auto b = startReceiver(
+        {}, QByteArray("{\"password_hash\":\"") + hash + "\",\"password_num\":true}");
+    auto a = runSender({QStringLiteral("--password"), QStringLiteral("1111"),
+        QStringLiteral("--password"), QStringLiteral("4242"), QStringLiteral("--send"), kB,
+        QStringLiteral("--file"), source(QStringLiteral("secret.txt"))});
     ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"))) << a->output().toStdString();
     EXPECT_TRUE(a->output().contains(QStringLiteral("PEER prompt password first=true pin=true")));
     EXPECT_TRUE(a->output().contains(QStringLiteral("PEER prompt password first=false pin=true")));
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/secret.txt")), hashOf(source(QStringLiteral("secret.txt"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/secret.txt")),
+        hashOf(source(QStringLiteral("secret.txt"))));
 }
 
 TEST_F(TransferE2e, OverwritePromptBothWays)
@@ -190,17 +205,21 @@ TEST_F(TransferE2e, OverwritePromptBothWays)
     writeFile(b->receiveDir() + QStringLiteral("/same.txt"), 100, 'o');
     const QByteArray old = hashOf(b->receiveDir() + QStringLiteral("/same.txt"));
 
-    auto no = runSender({QStringLiteral("--overwrite"), QStringLiteral("no"), QStringLiteral("--send"), kB,
-                         QStringLiteral("--file"), source(QStringLiteral("same.txt"))});
+    auto no
+        = runSender({QStringLiteral("--overwrite"), QStringLiteral("no"), QStringLiteral("--send"),
+            kB, QStringLiteral("--file"), source(QStringLiteral("same.txt"))});
     ASSERT_TRUE(no->waitFor(QStringLiteral("PEER send-done"))) << no->output().toStdString();
     EXPECT_TRUE(no->output().contains(QStringLiteral("PEER prompt overwrite same.txt")));
     EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/same.txt")), old);
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/same-2.txt")), hashOf(source(QStringLiteral("same.txt"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/same-2.txt")),
+        hashOf(source(QStringLiteral("same.txt"))));
 
-    auto yes = runSender({QStringLiteral("--overwrite"), QStringLiteral("yes"), QStringLiteral("--send"), kB,
-                          QStringLiteral("--file"), source(QStringLiteral("same.txt"))});
+    auto yes
+        = runSender({QStringLiteral("--overwrite"), QStringLiteral("yes"), QStringLiteral("--send"),
+            kB, QStringLiteral("--file"), source(QStringLiteral("same.txt"))});
     ASSERT_TRUE(yes->waitFor(QStringLiteral("PEER send-done"))) << yes->output().toStdString();
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/same.txt")), hashOf(source(QStringLiteral("same.txt"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/same.txt")),
+        hashOf(source(QStringLiteral("same.txt"))));
 }
 
 TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
@@ -208,24 +227,31 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
     writeFile(source(QStringLiteral("big.bin")), qint64(1) << 30, 'g');
     {
         auto b = startReceiver();
-        auto a = runSender({QStringLiteral("--cancel-after-ms"), QStringLiteral("1500"), QStringLiteral("--send"), kB,
-                            QStringLiteral("--file"), source(QStringLiteral("big.bin"))});
-        ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
+        auto a = runSender(
+            {QStringLiteral("--cancel-after-ms"), QStringLiteral("1500"), QStringLiteral("--send"),
+                kB, QStringLiteral("--file"), source(QStringLiteral("big.bin"))});
+        ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))
+            << a->output().toStdString();
         EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled-by-sender")));
         // The aborted upload connection usually reaches the receiver before the sender's
         // cancel request, so the receiver may end the session as failed rather than
         // cancelled; either way it ends and keeps nothing.
         ASSERT_TRUE(b->waitFor(QStringLiteral("[STATS] receive "))) << b->output().toStdString();
-        EXPECT_TRUE(test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
+        EXPECT_TRUE(
+            test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
         EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/big.bin")));
     }
     {
-        auto b = startReceiver({QStringLiteral("--cancel-receive-after-ms"), QStringLiteral("1500")});
-        auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"), source(QStringLiteral("big.bin"))});
-        ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
+        auto b
+            = startReceiver({QStringLiteral("--cancel-receive-after-ms"), QStringLiteral("1500")});
+        auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
+            source(QStringLiteral("big.bin"))});
+        ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))
+            << a->output().toStdString();
         EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled with")));
         EXPECT_TRUE(b->output().contains(QStringLiteral("PEER canceled-receive")));
-        EXPECT_TRUE(test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
+        EXPECT_TRUE(
+            test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
         EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/big.bin")));
     }
 }
@@ -235,10 +261,12 @@ TEST_F(TransferE2e, ALargeFileArrivesWhole)
 {
     writeFile(source(QStringLiteral("large.bin")), qint64(256) << 20, 'L');
     auto b = startReceiver();
-    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"), source(QStringLiteral("large.bin"))});
+    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
+        source(QStringLiteral("large.bin"))});
     ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
     ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/large.bin")), hashOf(source(QStringLiteral("large.bin"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/large.bin")),
+        hashOf(source(QStringLiteral("large.bin"))));
     EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
@@ -246,24 +274,27 @@ TEST_F(TransferE2e, ALargeFileArrivesWhole)
 // transfer goes on.
 TEST_F(TransferE2e, ASecondSenderIsToldBusy)
 {
-    NetworkNamespace nsC{QStringLiteral("pcc")};
+    NetworkNamespace nsC {QStringLiteral("pcc")};
     ASSERT_TRUE(nsC.isValid());
     ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
     writeFile(source(QStringLiteral("long.bin")), qint64(512) << 20, 'x');
     writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
 
     auto b = startReceiver();
-    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"), source(QStringLiteral("long.bin"))});
+    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
+        source(QStringLiteral("long.bin"))});
     ASSERT_TRUE(b->waitFor(QStringLiteral("Upload started"))) << b->output().toStdString();
-    auto c = runSender({QStringLiteral("--send"), QStringLiteral("10.84.0.2:41284"), QStringLiteral("--file"),
-                        source(QStringLiteral("other.txt"))},
-                       &nsC, QStringLiteral("10.84.0.2:41284"));
+    auto c = runSender({QStringLiteral("--send"), QStringLiteral("10.84.0.2:41284"),
+                           QStringLiteral("--file"), source(QStringLiteral("other.txt"))},
+        &nsC, QStringLiteral("10.84.0.2:41284"));
     ASSERT_TRUE(c->waitFor(QStringLiteral("PEER send-done"))) << c->output().toStdString();
-    EXPECT_TRUE(c->output().contains(QStringLiteral(": Busy with another request"))) << c->output().toStdString();
+    EXPECT_TRUE(c->output().contains(QStringLiteral(": Busy with another request")))
+        << c->output().toStdString();
     EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/other.txt")));
 
     ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/long.bin")), hashOf(source(QStringLiteral("long.bin"))));
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/long.bin")),
+        hashOf(source(QStringLiteral("long.bin"))));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "testutil.h"
 
 #include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -56,7 +55,7 @@ class FakeContext : public DiscoveryContext
 public:
     std::optional<RunningServerInfo> runningServer() const override
     {
-        return RunningServerInfo{QStringLiteral("Client Side"), 41999};
+        return RunningServerInfo {QStringLiteral("Client Side"), 41999};
     }
     QString deviceNameSetting() const override { return QStringLiteral("unused"); }
     int portSetting() const override { return 0; }
@@ -68,10 +67,10 @@ protected:
     void SetUp() override
     {
         ServerService::Dependencies deps;
-        deps.settings = [] { return SettingsState{}; };
+        deps.settings = [] { return SettingsState {}; };
         deps.identity = [] { return fixtureIdentity(QStringLiteral("peer_a")); };
         deps.computerName = [] { return QStringLiteral("Host"); };
-        deps.deviceInfo = DeviceInfo{DeviceType::linux, QStringLiteral("Linux")};
+        deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
         deps.networkLog = &serverLog;
         deps.bindAddress = QHostAddress::LocalHost;
         server = std::make_unique<ServerService>(std::move(deps));
@@ -88,9 +87,9 @@ protected:
     CountingWindow window;
     std::unique_ptr<ServerService> server;
 
-    std::unique_ptr<PeerHttpClient> quick = createPeerHttpClient(
-        std::chrono::seconds(2), fixtureIdentity(), std::make_shared<PeerFingerprintCache>(),
-        kDefaultPeerIdleTimeout, true, std::chrono::seconds(2));
+    std::unique_ptr<PeerHttpClient> quick = createPeerHttpClient(std::chrono::seconds(2),
+        fixtureIdentity(), std::make_shared<PeerFingerprintCache>(), kDefaultPeerIdleTimeout, true,
+        std::chrono::seconds(2));
     FakeContext context;
     NetworkLogService log;
     const QString serverFingerprint = fixtureFingerprint(QStringLiteral("peer_a"));
@@ -100,12 +99,13 @@ protected:
 
 TEST_F(DiscoveryAgainstServerTest, InfoAndHelloConfirmTheServer)
 {
-    DiscoveryClient client(*quick, DeviceInfo{DeviceType::linux, QStringLiteral("Linux")},
-                           fixtureIdentity().certificateHash, context, log);
-    const Device expected{kIp, serverPort, serverFingerprint, QStringLiteral("Desk Server"),
-                          QStringLiteral("Linux"), DeviceType::linux};
+    DiscoveryClient client(*quick, DeviceInfo {DeviceType::linux, QStringLiteral("Linux")},
+        fixtureIdentity().certificateHash, context, log);
+    const Device expected {kIp, serverPort, serverFingerprint, QStringLiteral("Desk Server"),
+        QStringLiteral("Linux"), DeviceType::linux};
 
-    EXPECT_EQ(runTask(client.fetchInfo(false, kIp, serverPort, serverFingerprint.toUpper())), expected);
+    EXPECT_EQ(
+        runTask(client.fetchInfo(false, kIp, serverPort, serverFingerprint.toUpper())), expected);
     EXPECT_EQ(runTask(client.hello(serverFingerprint, kIp, serverPort)), expected);
 
     // The hello registered this device on the server side under the port it announced.
@@ -118,8 +118,8 @@ TEST_F(DiscoveryAgainstServerTest, InfoAndHelloConfirmTheServer)
 TEST_F(DiscoveryAgainstServerTest, OwnServerIsNotDiscovered)
 {
     // A client with the server's own fingerprint gets 412 from /info and 412 from /hello.
-    DiscoveryClient self(*quick, DeviceInfo{DeviceType::linux, std::nullopt}, serverFingerprint,
-                         context, log);
+    DiscoveryClient self(
+        *quick, DeviceInfo {DeviceType::linux, std::nullopt}, serverFingerprint, context, log);
     EXPECT_EQ(runTask(self.fetchInfo(true, kIp, serverPort, std::nullopt)), std::nullopt);
     EXPECT_EQ(runTask(self.hello(std::nullopt, kIp, serverPort)), std::nullopt);
     EXPECT_TRUE(registry.registered.empty());

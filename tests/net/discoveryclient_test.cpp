@@ -30,9 +30,8 @@ public:
 
 Json peerAnswer(const QString &fingerprint, Json port)
 {
-    return Json{{"alias", "Desk"},         {"deviceModel", "Linux"},
-                {"deviceType", "linux"},   {"fingerprint", fingerprint.toStdString()},
-                {"port", std::move(port)}, {"version", "F10"}};
+    return Json {{"alias", "Desk"}, {"deviceModel", "Linux"}, {"deviceType", "linux"},
+        {"fingerprint", fingerprint.toStdString()}, {"port", std::move(port)}, {"version", "F10"}};
 }
 
 class DiscoveryClientTest : public ::testing::Test
@@ -41,7 +40,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.listen());
-        peer.handler = [this](const FakeRequest &) { return FakeResponse{status, answer.dump().c_str()}; };
+        peer.handler = [this](const FakeRequest &) {
+            return FakeResponse {status, answer.dump().c_str()};
+        };
     }
 
     std::vector<QString> logLines() const
@@ -57,27 +58,27 @@ protected:
         return runTask(client.fetchInfo(announce, kIp, peer.port(), std::move(expected)));
     }
 
-    FakeHttpsPeer peer{QStringLiteral("peer_a")};
+    FakeHttpsPeer peer {QStringLiteral("peer_a")};
     const QString a = fixtureFingerprint(QStringLiteral("peer_a"));
     const QString b = fixtureFingerprint(QStringLiteral("peer_b"));
     int status = 200;
     Json answer = peerAnswer(a, nullptr);
 
     std::shared_ptr<PeerFingerprintCache> pins = std::make_shared<PeerFingerprintCache>();
-    std::unique_ptr<PeerHttpClient> quick =
-        createPeerHttpClient(std::chrono::seconds(2), fixtureIdentity(), pins,
-                             kDefaultPeerIdleTimeout, true, std::chrono::seconds(2));
+    std::unique_ptr<PeerHttpClient> quick = createPeerHttpClient(std::chrono::seconds(2),
+        fixtureIdentity(), pins, kDefaultPeerIdleTimeout, true, std::chrono::seconds(2));
     FakeContext context;
     NetworkLogService log;
-    DiscoveryClient client{*quick, DeviceInfo{DeviceType::linux, QStringLiteral("Linux")},
-                           fixtureIdentity().certificateHash, context, log};
+    DiscoveryClient client {*quick, DeviceInfo {DeviceType::linux, QStringLiteral("Linux")},
+        fixtureIdentity().certificateHash, context, log};
 };
 
 } // namespace
 
 TEST_F(DiscoveryClientTest, FetchInfoReturnsThePeerAtTheContactedAddress)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         Json answeredPort;
         int expectedPort; // 0: the contacted port
@@ -93,8 +94,8 @@ TEST_F(DiscoveryClientTest, FetchInfoReturnsThePeerAtTheContactedAddress)
         answer = peerAnswer(a, c.answeredPort);
         const std::optional<Device> device = fetchInfo(false, std::nullopt);
         ASSERT_TRUE(device.has_value());
-        const Device expected{kIp, c.expectedPort ? c.expectedPort : int(peer.port()), a,
-                              QStringLiteral("Desk"), QStringLiteral("Linux"), DeviceType::linux};
+        const Device expected {kIp, c.expectedPort ? c.expectedPort : int(peer.port()), a,
+            QStringLiteral("Desk"), QStringLiteral("Linux"), DeviceType::linux};
         EXPECT_EQ(*device, expected);
     }
     EXPECT_TRUE(logLines().empty());
@@ -103,19 +104,20 @@ TEST_F(DiscoveryClientTest, FetchInfoReturnsThePeerAtTheContactedAddress)
 TEST_F(DiscoveryClientTest, FetchInfoSendsDeviceIdAndAnnouncesOnlyWhenAsked)
 {
     const QString own = fixtureIdentity().certificateHash;
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool announce;
         std::optional<RunningServerInfo> server;
         QString expectedQuery;
     };
     const std::vector<Case> cases = {
-        {"plain probe", false, RunningServerInfo{QStringLiteral("Me"), 41555},
-         QStringLiteral("deviceId=") + own},
-        {"announce while serving", true, RunningServerInfo{QStringLiteral("Me"), 41555},
-         QStringLiteral("deviceId=") + own + QStringLiteral("&announce=true&port=41555")},
+        {"plain probe", false, RunningServerInfo {QStringLiteral("Me"), 41555},
+            QStringLiteral("deviceId=") + own},
+        {"announce while serving", true, RunningServerInfo {QStringLiteral("Me"), 41555},
+            QStringLiteral("deviceId=") + own + QStringLiteral("&announce=true&port=41555")},
         {"announce while stopped", true, std::nullopt,
-         QStringLiteral("deviceId=") + own + QStringLiteral("&announce=true")},
+            QStringLiteral("deviceId=") + own + QStringLiteral("&announce=true")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +133,8 @@ TEST_F(DiscoveryClientTest, FetchInfoSendsDeviceIdAndAnnouncesOnlyWhenAsked)
 
 TEST_F(DiscoveryClientTest, FetchInfoChecksExpectedAndPresentedFingerprints)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::optional<QString> expected;
         QString claimed;
@@ -143,18 +146,18 @@ TEST_F(DiscoveryClientTest, FetchInfoChecksExpectedAndPresentedFingerprints)
         {"expected in upper case matches", a.toUpper(), a, true, {}},
         {"certificate differs from the expected one: refused in TLS", b, b, false, {}},
         {"answer claims another fingerprint than expected", a, b, false,
-         QStringLiteral("[TCP] Device fingerprint mismatch") + from + QStringLiteral("expected ") + a
-             + QStringLiteral(", got ") + b},
+            QStringLiteral("[TCP] Device fingerprint mismatch") + from + QStringLiteral("expected ")
+                + a + QStringLiteral(", got ") + b},
         {"answer claims another fingerprint than its certificate", std::nullopt, b, false,
-         QStringLiteral("[TCP] Certificate fingerprint mismatch") + from + QStringLiteral("expected DTO ")
-             + b + QStringLiteral(", observed TLS ") + a},
+            QStringLiteral("[TCP] Certificate fingerprint mismatch") + from
+                + QStringLiteral("expected DTO ") + b + QStringLiteral(", observed TLS ") + a},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         pins = std::make_shared<PeerFingerprintCache>();
         quick = createPeerHttpClient(std::chrono::seconds(2), fixtureIdentity(), pins);
-        DiscoveryClient fresh(*quick, DeviceInfo{DeviceType::linux, std::nullopt},
-                              fixtureIdentity().certificateHash, context, log);
+        DiscoveryClient fresh(*quick, DeviceInfo {DeviceType::linux, std::nullopt},
+            fixtureIdentity().certificateHash, context, log);
         log.clear();
         answer = peerAnswer(c.claimed, nullptr);
 
@@ -164,21 +167,22 @@ TEST_F(DiscoveryClientTest, FetchInfoChecksExpectedAndPresentedFingerprints)
         if (c.logLine.isEmpty())
             EXPECT_TRUE(logLines().empty());
         else
-            EXPECT_EQ(logLines(), std::vector<QString>{c.logLine});
+            EXPECT_EQ(logLines(), std::vector<QString> {c.logLine});
     }
 }
 
 TEST_F(DiscoveryClientTest, FetchInfoFailsSilentlyOnRefusalsAndBadBodies)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int status;
         Json body;
     };
     const std::vector<Case> cases = {
-        {"own server answers 412", 412, Json{{"message", "Self-discovered"}}},
-        {"not discoverable", 404, Json{{"message", "Not available"}}},
-        {"missing version", 200, Json{{"alias", "Desk"}, {"fingerprint", a.toStdString()}}},
+        {"own server answers 412", 412, Json {{"message", "Self-discovered"}}},
+        {"not discoverable", 404, Json {{"message", "Not available"}}},
+        {"missing version", 200, Json {{"alias", "Desk"}, {"fingerprint", a.toStdString()}}},
         {"not an object", 200, Json::array()},
     };
     for (const Case &c : cases) {
@@ -192,7 +196,7 @@ TEST_F(DiscoveryClientTest, FetchInfoFailsSilentlyOnRefusalsAndBadBodies)
 
 TEST_F(DiscoveryClientTest, HelloPostsOwnDescriptionAndReturnsThePeer)
 {
-    context.server = RunningServerInfo{QStringLiteral("Server Alias"), 41999};
+    context.server = RunningServerInfo {QStringLiteral("Server Alias"), 41999};
     answer = peerAnswer(a, 41284);
 
     const auto device = runTask(client.hello(a, kIp, peer.port()));
@@ -204,15 +208,13 @@ TEST_F(DiscoveryClientTest, HelloPostsOwnDescriptionAndReturnsThePeer)
     EXPECT_EQ(peer.requests[0].method, "POST");
     EXPECT_EQ(peer.requests[0].path(), QStringLiteral("/velkor/remote/hello"));
     const Json sent = Json::parse(peer.requests[0].body.toStdString());
-    const Json expected = {{"alias", "Server Alias"},
-                           {"deviceModel", "Linux"},
-                           {"deviceType", "linux"},
-                           {"fingerprint", fixtureIdentity().certificateHash.toStdString()},
-                           {"port", 41999},
-                           {"version", "F10"}};
+    const Json expected = {{"alias", "Server Alias"}, {"deviceModel", "Linux"},
+        {"deviceType", "linux"}, {"fingerprint", fixtureIdentity().certificateHash.toStdString()},
+        {"port", 41999}, {"version", "F10"}};
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(logLines(), std::vector<QString>{QStringLiteral("[TCP] Sending /HELLO to 127.0.0.1:")
-                                               + QString::number(peer.port())});
+    EXPECT_EQ(logLines(),
+        std::vector<QString> {
+            QStringLiteral("[TCP] Sending /HELLO to 127.0.0.1:") + QString::number(peer.port())});
 }
 
 TEST_F(DiscoveryClientTest, OwnDescriptionFallsBackToSettingsWhileStopped)
@@ -225,9 +227,10 @@ TEST_F(DiscoveryClientTest, OwnDescriptionFallsBackToSettingsWhileStopped)
 
 TEST_F(DiscoveryClientTest, HelloLogsEveryFailure)
 {
-    const QString prefix = QStringLiteral("[TCP] Failed /HELLO to 127.0.0.1:") + QString::number(peer.port())
-        + QStringLiteral(": ");
-    struct Case {
+    const QString prefix = QStringLiteral("[TCP] Failed /HELLO to 127.0.0.1:")
+        + QString::number(peer.port()) + QStringLiteral(": ");
+    struct Case
+    {
         const char *name;
         int status;
         Json body;
@@ -235,19 +238,20 @@ TEST_F(DiscoveryClientTest, HelloLogsEveryFailure)
         QString failureStart; // the failed line starts with prefix + this
     };
     const std::vector<Case> cases = {
-        {"not discoverable", 404, Json{{"message", "Not available"}}, std::nullopt,
-         QStringLiteral("[404] Not available")},
-        {"wrong version", 405, Json{{"message", "Not allowed"}}, std::nullopt,
-         QStringLiteral("[405] Not allowed")},
-        {"certificate refused", 200, peerAnswer(a, nullptr), b, QStringLiteral("Certificate of 127.0.0.1:")},
-        {"answer does not map", 200, Json{{"alias", "Desk"}}, std::nullopt, QString()},
+        {"not discoverable", 404, Json {{"message", "Not available"}}, std::nullopt,
+            QStringLiteral("[404] Not available")},
+        {"wrong version", 405, Json {{"message", "Not allowed"}}, std::nullopt,
+            QStringLiteral("[405] Not allowed")},
+        {"certificate refused", 200, peerAnswer(a, nullptr), b,
+            QStringLiteral("Certificate of 127.0.0.1:")},
+        {"answer does not map", 200, Json {{"alias", "Desk"}}, std::nullopt, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         pins = std::make_shared<PeerFingerprintCache>();
         quick = createPeerHttpClient(std::chrono::seconds(2), fixtureIdentity(), pins);
-        DiscoveryClient fresh(*quick, DeviceInfo{DeviceType::linux, std::nullopt},
-                              fixtureIdentity().certificateHash, context, log);
+        DiscoveryClient fresh(*quick, DeviceInfo {DeviceType::linux, std::nullopt},
+            fixtureIdentity().certificateHash, context, log);
         log.clear();
         status = c.status;
         answer = c.body;

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -48,8 +47,8 @@ private:
     qint64 m_length;
 };
 
-QCoro::Task<void> sendInto(PeerHttpClient *client, PeerHttpRequest request,
-                           std::optional<PeerHttpResult> *out)
+QCoro::Task<void> sendInto(
+    PeerHttpClient *client, PeerHttpRequest request, std::optional<PeerHttpResult> *out)
 {
     *out = co_await client->send(std::move(request));
 }
@@ -68,11 +67,12 @@ class PeerHttpClientTest : public ::testing::Test
 protected:
     std::unique_ptr<PeerHttpClient> makeClient(PeerHttpClientOptions options = shortOptions())
     {
-        return std::make_unique<PeerHttpClient>(options, peerTlsConfiguration(fixtureIdentity()),
-                                                pins);
+        return std::make_unique<PeerHttpClient>(
+            options, peerTlsConfiguration(fixtureIdentity()), pins);
     }
 
-    static PeerHttpRequest get(quint16 port, const QString &path = QStringLiteral("/velkor/remote/info"))
+    static PeerHttpRequest get(
+        quint16 port, const QString &path = QStringLiteral("/velkor/remote/info"))
     {
         PeerHttpRequest request;
         request.url = QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
@@ -94,12 +94,12 @@ TEST_F(PeerHttpClientTest, GetWithQueryDecodesJsonAnswerAndPresentsClientCertifi
     FakeHttpsPeer peer(kA);
     ASSERT_TRUE(peer.listen());
     peer.handler = [](const FakeRequest &) {
-        return FakeResponse{200, R"({"alias":"Desk","port":50000})"};
+        return FakeResponse {200, R"({"alias":"Desk","port":50000})"};
     };
     auto client = makeClient();
     PeerHttpRequest request = get(peer.port());
     request.query = {{QStringLiteral("deviceId"), QStringLiteral("abc")},
-                     {QStringLiteral("announce"), QStringLiteral("true")}};
+        {QStringLiteral("announce"), QStringLiteral("true")}};
 
     const PeerHttpResult result = run(*client, request);
 
@@ -110,7 +110,7 @@ TEST_F(PeerHttpClientTest, GetWithQueryDecodesJsonAnswerAndPresentsClientCertifi
     ASSERT_EQ(peer.requests.size(), 1u);
     EXPECT_EQ(peer.requests[0].method, "GET");
     EXPECT_EQ(peer.requests[0].target.toString(QUrl::FullyEncoded),
-              QStringLiteral("/velkor/remote/info?deviceId=abc&announce=true"));
+        QStringLiteral("/velkor/remote/info?deviceId=abc&announce=true"));
     EXPECT_EQ(pins->observedFor(QStringLiteral("127.0.0.1"), peer.port()), fixtureFingerprint(kA));
     ASSERT_EQ(peer.clientFingerprints.size(), 1u);
     EXPECT_EQ(peer.clientFingerprints[0], fixtureIdentity().certificateHash);
@@ -123,7 +123,7 @@ TEST_F(PeerHttpClientTest, PostSendsJsonBodyInFieldOrder)
     auto client = makeClient();
     PeerHttpRequest request = get(peer.port(), QStringLiteral("/velkor/remote/hello"));
     request.method = PeerHttpMethod::Post;
-    request.jsonBody = Json{{"alias", "Me"}, {"deviceModel", nullptr}, {"port", 41284}};
+    request.jsonBody = Json {{"alias", "Me"}, {"deviceModel", nullptr}, {"port", 41284}};
 
     const PeerHttpResult result = run(*client, request);
 
@@ -136,14 +136,15 @@ TEST_F(PeerHttpClientTest, PostSendsJsonBodyInFieldOrder)
 
 TEST_F(PeerHttpClientTest, AnswersOutside2xxAreFailuresThatKeepStatusAndBody)
 {
-    struct Case {
+    struct Case
+    {
         int status;
         QByteArray body;
         Json expectedBody;
     };
     const std::vector<Case> cases = {
-        {423, R"({"message":"Password required"})", Json{{"message", "Password required"}}},
-        {412, R"({"message":"Self-discovered"})", Json{{"message", "Self-discovered"}}},
+        {423, R"({"message":"Password required"})", Json {{"message", "Password required"}}},
+        {412, R"({"message":"Self-discovered"})", Json {{"message", "Self-discovered"}}},
         {500, "Internal Server Error", Json("Internal Server Error")},
         // A redirect is not followed: a peer cannot send this client elsewhere.
         {302, "", nullptr},
@@ -153,7 +154,9 @@ TEST_F(PeerHttpClientTest, AnswersOutside2xxAreFailuresThatKeepStatusAndBody)
     auto client = makeClient();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
-        peer.handler = [&c](const FakeRequest &) { return FakeResponse{c.status, c.body, "text/plain"}; };
+        peer.handler = [&c](const FakeRequest &) {
+            return FakeResponse {c.status, c.body, "text/plain"};
+        };
         const PeerHttpResult result = run(*client, get(peer.port()));
         EXPECT_EQ(result.failure, PeerHttpFailure::Status) << result.errorText.toStdString();
         EXPECT_EQ(result.status, c.status);
@@ -167,7 +170,7 @@ TEST_F(PeerHttpClientTest, AnswerLargerThanTheCapIsRefused)
     FakeHttpsPeer peer(kA);
     ASSERT_TRUE(peer.listen());
     const QByteArray big = '"' + QByteArray(kMaxPeerAnswerBytes + 1, 'x') + '"';
-    peer.handler = [&big](const FakeRequest &) { return FakeResponse{200, big}; };
+    peer.handler = [&big](const FakeRequest &) { return FakeResponse {200, big}; };
     auto client = makeClient();
 
     const PeerHttpResult result = run(*client, get(peer.port()));
@@ -234,7 +237,8 @@ TEST_F(PeerHttpClientTest, ReceiveTimeoutWhenThePeerNeverAnswers)
         PeerHttpRequest request = get(peer.port());
         request.method = method;
         const PeerHttpResult result = run(*client, request);
-        EXPECT_EQ(result.failure, PeerHttpFailure::ReceiveTimeout) << result.errorText.toStdString();
+        EXPECT_EQ(result.failure, PeerHttpFailure::ReceiveTimeout)
+            << result.errorText.toStdString();
         EXPECT_FALSE(result.isConnectionError());
     }
     EXPECT_EQ(peer.requests.size(), 2u);
@@ -246,7 +250,9 @@ TEST_F(PeerHttpClientTest, EachPhaseTimerStopsWhenItsPhaseEnds)
     // receive limit: only the receive limit applies to it.
     FakeHttpsPeer peer(kA);
     ASSERT_TRUE(peer.listen());
-    peer.handler = [](const FakeRequest &) { return FakeResponse{200, "{}", "application/json", 900}; };
+    peer.handler = [](const FakeRequest &) {
+        return FakeResponse {200, "{}", "application/json", 900};
+    };
     PeerHttpClientOptions options = shortOptions();
     options.connectTimeout = 300ms;
     options.sendTimeout = 300ms;
@@ -262,7 +268,9 @@ TEST_F(PeerHttpClientTest, NoReceiveLimitWaitsForASlowAnswer)
 {
     FakeHttpsPeer peer(kA);
     ASSERT_TRUE(peer.listen());
-    peer.handler = [](const FakeRequest &) { return FakeResponse{200, "{}", "application/json", 1200}; };
+    peer.handler = [](const FakeRequest &) {
+        return FakeResponse {200, "{}", "application/json", 1200};
+    };
     PeerHttpClientOptions options = shortOptions();
     options.receiveTimeout = std::nullopt;
     auto client = makeClient(options);
@@ -414,7 +422,8 @@ TEST_F(PeerHttpClientTest, StreamedUploadArrivesWholeWithProgress)
 TEST(PeerHttpClientsTest, ClientsCarryTheirTimeouts)
 {
     PeerHttpClients clients(fixtureIdentity(), std::make_shared<PeerFingerprintCache>());
-    struct Case {
+    struct Case
+    {
         const char *name;
         PeerHttpClient &client;
         std::chrono::milliseconds connect, send;
@@ -445,15 +454,14 @@ TEST(ShowRequestTest, TrueOnlyWhenARunningInstanceAcceptsTheToken)
     ASSERT_TRUE(peer.listen());
     peer.handler = [](const FakeRequest &request) {
         const bool known = request.path() == QStringLiteral("/velkor/remote/show")
-            && request.query().queryItemValue(QStringLiteral("token"))
-                == QString(kShowToken);
-        return FakeResponse{known ? 200 : 403, "{}"};
+            && request.query().queryItemValue(QStringLiteral("token")) == QString(kShowToken);
+        return FakeResponse {known ? 200 : 403, "{}"};
     };
     EXPECT_TRUE(runTask(sendShowRequest(peer.port(), fixtureIdentity())));
     ASSERT_EQ(peer.requests.size(), 1u);
     EXPECT_EQ(peer.requests[0].method, "POST");
 
-    peer.handler = [](const FakeRequest &) { return FakeResponse{403, "{}"}; };
+    peer.handler = [](const FakeRequest &) { return FakeResponse {403, "{}"}; };
     EXPECT_FALSE(runTask(sendShowRequest(peer.port(), fixtureIdentity())));
 
     // An instance that accepts the connection but never answers holds start-up only briefly.

@@ -2,7 +2,6 @@
 #include "support/clientfixtures.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace parcelo;
@@ -11,8 +10,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeClock {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
+struct FakeClock
+{
+    std::chrono::steady_clock::time_point now {std::chrono::hours(1000)};
     PeerFingerprintCache::Clock function()
     {
         return [this] { return now; };
@@ -23,15 +23,17 @@ const QString kIp = QStringLiteral("192.168.1.5");
 constexpr int kPort = 41284;
 
 // A pin step: at `at` seconds after the start, pin `fingerprint` (empty: no pin).
-struct Pin {
+struct Pin
+{
     int at;
     QString fingerprint;
 };
 
-struct PinCase {
+struct PinCase
+{
     const char *name;
     std::vector<Pin> pins;
-    int presentAt;        // seconds after the start
+    int presentAt; // seconds after the start
     const char *presented; // fixture name of the certificate shown
     bool accepted;
 };
@@ -119,5 +121,5 @@ TEST(PeerFingerprintCacheTest, FingerprintIsSha1OfDerInLowerCaseHex)
     const QSslCertificate a = fixtureCertificate(QStringLiteral("peer_a"));
     EXPECT_EQ(PeerFingerprintCache::fingerprintOf(a), fixtureFingerprint(QStringLiteral("peer_a")));
     EXPECT_EQ(PeerFingerprintCache::fingerprintOf(a),
-              QStringLiteral("d79d40fd8762fe980eb15816d7bc48f0f5cb788f"));
+        QStringLiteral("d79d40fd8762fe980eb15816d7bc48f0f5cb788f"));
 }

@@ -1,14 +1,11 @@
-#include "multicastfakes.h"
-#include "networkstatefakes.h"
-
 #include "core/log/networklogservice.h"
+#include "multicastfakes.h"
 #include "net/multicast/announcementdatagram.h"
 #include "net/multicast/multicastservice.h"
-
+#include "networkstatefakes.h"
 #include "testutil.h"
 
 #include <QPointer>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -30,8 +27,8 @@ protected:
         provider->add(QStringLiteral("wlan0"), {QStringLiteral("10.0.0.5")});
         auto factory = std::make_unique<FakeSocketFactory>(clock);
         sockets = factory.get();
-        service = std::make_unique<MulticastService>(environment, networkLog, std::move(interfaces),
-                                                     std::move(factory), clock);
+        service = std::make_unique<MulticastService>(
+            environment, networkLog, std::move(interfaces), std::move(factory), clock);
         service->setPeerSink(&sink);
     }
 
@@ -59,7 +56,8 @@ TEST(AnnouncementDatagramTest, BuildsTheThreeFieldForms)
     const QByteArray announce = AnnouncementDatagram::build(kPeer, 41284);
     EXPECT_EQ(announce, QByteArray("F10|0123456789abcdef0123456789abcdef01234567|41284"));
     EXPECT_LE(announce.size(), 50);
-    EXPECT_EQ(AnnouncementDatagram::buildExit(kPeer), QByteArray("F10|0123456789abcdef0123456789abcdef01234567|exit"));
+    EXPECT_EQ(AnnouncementDatagram::buildExit(kPeer),
+        QByteArray("F10|0123456789abcdef0123456789abcdef01234567|exit"));
 }
 
 TEST(AnnouncementDatagramTest, ParsesByFieldRules)
@@ -73,7 +71,7 @@ TEST(AnnouncementDatagramTest, ParsesByFieldRules)
     };
     const Case cases[] = {
         {"F10|fp|41284", Kind::Endpoint, 41284},
-        {"F99|fp|1", Kind::Endpoint, 1},            // any version starting with F
+        {"F99|fp|1", Kind::Endpoint, 1}, // any version starting with F
         {"F10|fp|65535|extra", Kind::Endpoint, 65535}, // further fields are ignored
         {"F10|fp|exit", Kind::Exit, 0},
         {"F10|fp|EXIT", Kind::InvalidPort, 0},
@@ -122,29 +120,32 @@ TEST_F(MulticastTest, HandlesDatagramsByCheckOrder)
     const QByteArray exit = "F10|" + kPeer.toUtf8() + "|exit";
     const Case cases[] = {
         {"announcement", valid, "192.168.1.7", true, true, true,
-         {"mark " + kPeer, "confirm 192.168.1.7:53317 " + kPeer},
-         {"[UDP] Announcement from 192.168.1.7; TCP endpoint 192.168.1.7:53317"}},
+            {"mark " + kPeer, "confirm 192.168.1.7:53317 " + kPeer},
+            {"[UDP] Announcement from 192.168.1.7; TCP endpoint 192.168.1.7:53317"}},
         {"link-local sender", valid, "169.254.3.4", true, true, true,
-         {"mark " + kPeer, "confirm 169.254.3.4:53317 " + kPeer},
-         {"[UDP] Announcement from 169.254.3.4; TCP endpoint 169.254.3.4:53317"}},
-        {"own fingerprint wins over a bad port", "F10|" + own.toUtf8() + "|70000", "192.168.1.7", true, true,
-         true, {}, {}},
+            {"mark " + kPeer, "confirm 169.254.3.4:53317 " + kPeer},
+            {"[UDP] Announcement from 169.254.3.4; TCP endpoint 169.254.3.4:53317"}},
+        {"own fingerprint wins over a bad port", "F10|" + own.toUtf8() + "|70000", "192.168.1.7",
+            true, true, true, {}, {}},
         {"own exit", "F10|" + own.toUtf8() + "|exit", "192.168.1.7", true, true, true, {}, {}},
         {"not discoverable", exit, "192.168.1.7", false, true, true, {}, {}},
         {"server stopped", valid, "192.168.1.7", true, false, true, {}, {}},
         {"exit removes", exit, "192.168.1.7", true, true, true, {"remove 192.168.1.7 " + kPeer},
-         {"[UDP] Exit announcement from 192.168.1.7"}},
-        {"exit of an unknown device", exit, "192.168.1.7", true, true, false, {"remove 192.168.1.7 " + kPeer}, {}},
-        {"port out of range", "F10|" + kPeer.toUtf8() + "|70000", "192.168.1.7", true, true, true, {},
-         {"[UDP] Announcement from 192.168.1.7 with invalid TCP port 70000"}},
-        {"control characters in the port field", "F10|" + kPeer.toUtf8() + "|1\n[TCP] forged", "192.168.1.7",
-         true, true, true, {}, {"[UDP] Announcement from 192.168.1.7 with invalid TCP port 1\\n[TCP] forged"}},
+            {"[UDP] Exit announcement from 192.168.1.7"}},
+        {"exit of an unknown device", exit, "192.168.1.7", true, true, false,
+            {"remove 192.168.1.7 " + kPeer}, {}},
+        {"port out of range", "F10|" + kPeer.toUtf8() + "|70000", "192.168.1.7", true, true, true,
+            {}, {"[UDP] Announcement from 192.168.1.7 with invalid TCP port 70000"}},
+        {"control characters in the port field", "F10|" + kPeer.toUtf8() + "|1\n[TCP] forged",
+            "192.168.1.7", true, true, true, {},
+            {"[UDP] Announcement from 192.168.1.7 with invalid TCP port 1\\n[TCP] forged"}},
         {"outside sender is not probed", valid, "8.8.8.8", true, true, true, {},
-         {"[UDP] Ignored announcement from 8.8.8.8: not a local address"}},
+            {"[UDP] Ignored announcement from 8.8.8.8: not a local address"}},
         {"two fields", "F10|" + kPeer.toUtf8(), "192.168.1.7", true, true, true, {}, {}},
-        {"wrong version", "G10|" + kPeer.toUtf8() + "|53317", "192.168.1.7", true, true, true, {}, {}},
+        {"wrong version", "G10|" + kPeer.toUtf8() + "|53317", "192.168.1.7", true, true, true, {},
+            {}},
         {"not UTF-8", "F10|\xc3\x28|53317", "192.168.1.7", true, true, true, {},
-         {"[UDP] Datagram is not valid UTF-8"}},
+            {"[UDP] Datagram is not valid UTF-8"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +198,10 @@ TEST_F(MulticastTest, SendsNothingWhileStoppedOrHiddenButExitAlwaysGoesOut)
     environment.serverPort.reset();
     runTask(service->announceExit());
     ASSERT_EQ(sockets->totalSent(), 2u);
-    EXPECT_EQ(sockets->logs.back()->sent[0].data, "F10|" + environment.fingerprint.toUtf8() + "|exit");
-    EXPECT_EQ(lines(), QStringList{"[UDP] Exit announcement to 224.0.0.192:41284 via eth0, wlan0"});
+    EXPECT_EQ(
+        sockets->logs.back()->sent[0].data, "F10|" + environment.fingerprint.toUtf8() + "|exit");
+    EXPECT_EQ(
+        lines(), QStringList {"[UDP] Exit announcement to 224.0.0.192:41284 via eth0, wlan0"});
 }
 
 TEST_F(MulticastTest, BurstSendsThreePassesOnEveryInterface)
@@ -228,7 +231,9 @@ TEST_F(MulticastTest, BurstSendsThreePassesOnEveryInterface)
         EXPECT_EQ(d.port, 53317);
         EXPECT_EQ(d.data, "F10|" + environment.fingerprint.toUtf8() + "|41999");
     }
-    EXPECT_EQ(lines(), QStringList{"[UDP] Announcement to 224.0.0.192:53317; TCP endpoint 41999 via eth0, wlan0"});
+    EXPECT_EQ(lines(),
+        QStringList {
+            "[UDP] Announcement to 224.0.0.192:53317; TCP endpoint 41999 via eth0, wlan0"});
 }
 
 TEST_F(MulticastTest, FallsBackToTheDefaultRouteWhenNoInterfaceSends)
@@ -237,14 +242,17 @@ TEST_F(MulticastTest, FallsBackToTheDefaultRouteWhenNoInterfaceSends)
     runTask(service->announce(false, true));
     ASSERT_EQ(sockets->totalSent(), 1u);
     EXPECT_TRUE(sockets->logs[0]->sent[0].outgoing.isNull());
-    EXPECT_EQ(lines(), QStringList{"[UDP] Announcement to 224.0.0.192:41284; TCP endpoint 41284 via default route"});
+    EXPECT_EQ(lines(),
+        QStringList {
+            "[UDP] Announcement to 224.0.0.192:41284; TCP endpoint 41284 via default route"});
 
     // One working interface: no default-route copy.
     networkLog.clear();
     sockets->failingInterfaces = {"10.0.0.5"};
     runTask(service->announce(false, true));
     EXPECT_EQ(sockets->logs[1]->sent.size(), 1u);
-    EXPECT_EQ(lines(), QStringList{"[UDP] Announcement to 224.0.0.192:41284; TCP endpoint 41284 via eth0"});
+    EXPECT_EQ(lines(),
+        QStringList {"[UDP] Announcement to 224.0.0.192:41284; TCP endpoint 41284 via eth0"});
 }
 
 TEST_F(MulticastTest, RefusesGroupsOutsideTheMulticastRange)
@@ -255,8 +263,12 @@ TEST_F(MulticastTest, RefusesGroupsOutsideTheMulticastRange)
         bool accepted;
     };
     const Case cases[] = {
-        {"224.0.0.192", true}, {"239.255.255.250", true}, {"223.255.255.255", false},
-        {"10.0.0.1", false},   {"255.255.255.255", false}, {"ff02::1", false},
+        {"224.0.0.192", true},
+        {"239.255.255.250", true},
+        {"223.255.255.255", false},
+        {"10.0.0.1", false},
+        {"255.255.255.255", false},
+        {"ff02::1", false},
         {"not a group", false},
     };
     for (const Case &c : cases) {
@@ -267,7 +279,8 @@ TEST_F(MulticastTest, RefusesGroupsOutsideTheMulticastRange)
         runTask(service->announce(false, true));
         EXPECT_EQ(sockets->totalSent() - before, c.accepted ? 2u : 0u);
         ASSERT_EQ(lines().size(), 1);
-        EXPECT_EQ(lines()[0].startsWith("[UDP] Announcement failed: "), !c.accepted) << lines()[0].toStdString();
+        EXPECT_EQ(lines()[0].startsWith("[UDP] Announcement failed: "), !c.accepted)
+            << lines()[0].toStdString();
         EXPECT_TRUE(sockets->logs.back()->closed);
     }
 }
@@ -282,7 +295,7 @@ TEST_F(MulticastTest, UsesOnlyInterfacesWithARoutableIpv4Address)
     provider->add("zeroconf", {"169.254.3.4"});
     provider->add("eth1", {"fe80::1", "169.254.9.9", "172.16.0.9", "172.16.0.10"});
     provider->add("Awdlx", {});
-    const QList<UsableInterface> expected{{"eth1", QHostAddress("172.16.0.9")}};
+    const QList<UsableInterface> expected {{"eth1", QHostAddress("172.16.0.9")}};
     EXPECT_EQ(service->usableInterfaces(), expected);
 }
 
@@ -324,8 +337,9 @@ TEST_F(MulticastTest, ListenerStartsRestartsAndStops)
     EXPECT_FALSE(runTask(service->stopListener()));
     EXPECT_FALSE(service->isListening());
 
-    EXPECT_EQ(lines(), (QStringList{"[UDP] Starting multicast listener on 53317 via eth0, wlan0",
-                                    "[UDP] Restarting multicast listener on 53317 via eth0, wlan0"}));
+    EXPECT_EQ(lines(),
+        (QStringList {"[UDP] Starting multicast listener on 53317 via eth0, wlan0",
+            "[UDP] Restarting multicast listener on 53317 via eth0, wlan0"}));
 }
 
 TEST_F(MulticastTest, ListenerStartsEvenWhenNoInterfaceJoins)
@@ -335,7 +349,7 @@ TEST_F(MulticastTest, ListenerStartsEvenWhenNoInterfaceJoins)
     runTask(service->startListener());
     EXPECT_TRUE(service->isListening());
     EXPECT_TRUE(sockets->logs[0]->joins.isEmpty());
-    EXPECT_EQ(lines(), QStringList{"[UDP] Starting multicast listener on 41284 via no interface"});
+    EXPECT_EQ(lines(), QStringList {"[UDP] Starting multicast listener on 41284 via no interface"});
 }
 
 TEST_F(MulticastTest, ListenerDoesNotStartWhenBindFailsOrHidden)
@@ -363,20 +377,24 @@ TEST_F(MulticastTest, ListenerRunsStartsAndStopsInCallOrder)
     runTask(std::move(start2));
     runTask(service->whenListenerQueueIdle());
     EXPECT_TRUE(service->isListening());
-    EXPECT_EQ(lines(), (QStringList{"[UDP] Starting multicast listener on 41284 via eth0, wlan0",
-                                    "[UDP] Starting multicast listener on 41284 via eth0, wlan0"}));
+    EXPECT_EQ(lines(),
+        (QStringList {"[UDP] Starting multicast listener on 41284 via eth0, wlan0",
+            "[UDP] Starting multicast listener on 41284 via eth0, wlan0"}));
 }
 
 TEST_F(MulticastTest, ListenerHandsEveryPendingDatagramToTheRegistry)
 {
     runTask(service->startListener());
     QPointer<FakeMulticastSocket> socket = sockets->last;
-    socket->incoming.push_back({"F10|" + kPeer.toUtf8() + "|53317", QHostAddress("192.168.1.7"), false});
+    socket->incoming.push_back(
+        {"F10|" + kPeer.toUtf8() + "|53317", QHostAddress("192.168.1.7"), false});
     socket->incoming.push_back({QByteArray(4096, 'F'), QHostAddress("192.168.1.8"), false});
-    socket->incoming.push_back({"F10|" + kPeer.toUtf8() + "|exit", QHostAddress("192.168.1.7"), false});
+    socket->incoming.push_back(
+        {"F10|" + kPeer.toUtf8() + "|exit", QHostAddress("192.168.1.7"), false});
     Q_EMIT socket->readyRead();
-    EXPECT_EQ(sink.calls, (QStringList{"mark " + kPeer, "confirm 192.168.1.7:53317 " + kPeer,
-                                       "remove 192.168.1.7 " + kPeer}));
+    EXPECT_EQ(sink.calls,
+        (QStringList {
+            "mark " + kPeer, "confirm 192.168.1.7:53317 " + kPeer, "remove 192.168.1.7 " + kPeer}));
 
     // After a stop the old socket's datagrams go nowhere.
     runTask(service->stopListener());

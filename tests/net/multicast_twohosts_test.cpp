@@ -1,19 +1,15 @@
 // Two peers in two network namespaces of the test's own, joined by a veth pair: one
 // announces, the other's listener hears it. Nothing here touches the host's links.
 
-#include "multicastfakes.h"
-
 #include "core/log/networklogservice.h"
+#include "multicastfakes.h"
 #include "net/multicast/multicastservice.h"
-
 #include "testutil.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -26,7 +22,8 @@ bool ip(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("ip"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 // Two namespaces named after this process, so parallel runs never meet; both go away
@@ -42,10 +39,12 @@ public:
     {
         remove();
         ok = ip({"netns", "add", a}) && ip({"netns", "add", b})
-            && ip({"-n", a, "link", "add", linkA, "type", "veth", "peer", "name", linkB, "netns", b})
+            && ip(
+                {"-n", a, "link", "add", linkA, "type", "veth", "peer", "name", linkB, "netns", b})
             && ip({"-n", a, "addr", "add", "10.203.0.1/24", "dev", linkA})
             && ip({"-n", b, "addr", "add", "10.203.0.2/24", "dev", linkB})
-            && ip({"-n", a, "link", "set", linkA, "up"}) && ip({"-n", b, "link", "set", linkB, "up"})
+            && ip({"-n", a, "link", "set", linkA, "up"})
+            && ip({"-n", b, "link", "set", linkB, "up"})
             && ip({"-n", a, "route", "add", "224.0.0.0/4", "dev", linkA})
             && ip({"-n", b, "route", "add", "224.0.0.0/4", "dev", linkB});
         m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
@@ -62,7 +61,8 @@ public:
     // Sockets and interface lists made after this belong to that namespace.
     bool enter(const QString &name)
     {
-        const int fd = ::open(QStringLiteral("/run/netns/%1").arg(name).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QStringLiteral("/run/netns/%1").arg(name).toLocal8Bit().constData(),
+            O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
@@ -86,7 +86,8 @@ private:
 
 struct Peer
 {
-    explicit Peer(const QString &fingerprint) : service(environment, networkLog)
+    explicit Peer(const QString &fingerprint)
+        : service(environment, networkLog)
     {
         environment.fingerprint = fingerprint;
         environment.settings.multicastPort = 53999;
@@ -142,16 +143,19 @@ TEST(MulticastTwoHostsTest, ListenersHearOnlyTheirGroupOnASharedPort)
     runTask(otherAnnouncer.service.announce(false, true));
     ASSERT_TRUE(hosts.leave());
 
-    EXPECT_EQ(listener.lines(), QStringList{"[UDP] Starting multicast listener on 53999 via " + hosts.linkA});
+    EXPECT_EQ(listener.lines(),
+        QStringList {"[UDP] Starting multicast listener on 53999 via " + hosts.linkA});
     EXPECT_EQ(announcer.lines(),
-              (QStringList{"[UDP] Announcement to 224.0.0.192:53999; TCP endpoint 41300 via " + hosts.linkB,
-                           "[UDP] Exit announcement to 224.0.0.192:53999 via " + hosts.linkB}));
+        (QStringList {
+            "[UDP] Announcement to 224.0.0.192:53999; TCP endpoint 41300 via " + hosts.linkB,
+            "[UDP] Exit announcement to 224.0.0.192:53999 via " + hosts.linkB}));
 
     // One link, one sender: each socket receives in sending order, so once a listener
     // has seen the last datagram meant for it, anything wrongly delivered would be there.
-    const QStringList expected{"mark " + fingerprintB, "confirm 10.203.0.2:41300 " + fingerprintB,
-                               "remove 10.203.0.2 " + fingerprintB};
-    const QStringList expectedOther{"mark " + fingerprintC, "confirm 10.203.0.2:41301 " + fingerprintC};
+    const QStringList expected {"mark " + fingerprintB, "confirm 10.203.0.2:41300 " + fingerprintB,
+        "remove 10.203.0.2 " + fingerprintB};
+    const QStringList expectedOther {
+        "mark " + fingerprintC, "confirm 10.203.0.2:41301 " + fingerprintC};
     EXPECT_TRUE(waitUntil([&] {
         return listener.sink.calls.size() >= 3 && sameGroup.sink.calls.size() >= 3
             && otherGroupListener.sink.calls.size() >= 2;

@@ -9,7 +9,6 @@
 #include "net/network/clock.h"
 
 #include <QStringList>
-
 #include <deque>
 #include <stdexcept>
 #include <vector>
@@ -38,9 +37,12 @@ struct SocketLog
 class FakeMulticastSocket final : public MulticastSocket
 {
 public:
-    FakeMulticastSocket(std::shared_ptr<SocketLog> log, const Clock &clock, QSet<QString> failingInterfaces,
-                        bool failBind)
-        : m_log(std::move(log)), m_clock(clock), m_failing(std::move(failingInterfaces)), m_failBind(failBind)
+    FakeMulticastSocket(std::shared_ptr<SocketLog> log, const Clock &clock,
+        QSet<QString> failingInterfaces, bool failBind)
+        : m_log(std::move(log))
+        , m_clock(clock)
+        , m_failing(std::move(failingInterfaces))
+        , m_failBind(failBind)
     {
     }
 
@@ -66,7 +68,7 @@ public:
     }
     bool send(const QByteArray &data, const QHostAddress &group, quint16 port) override
     {
-        m_log->sent.push_back(SentDatagram{data, group, port, m_outgoing, m_clock.now()});
+        m_log->sent.push_back(SentDatagram {data, group, port, m_outgoing, m_clock.now()});
         return true;
     }
     std::optional<ReceivedDatagram> receive(qsizetype maxSize) override
@@ -85,7 +87,7 @@ public:
 
     void deliver(const QByteArray &data, const QString &sender)
     {
-        incoming.push_back(ReceivedDatagram{data, QHostAddress(sender), false});
+        incoming.push_back(ReceivedDatagram {data, QHostAddress(sender), false});
         Q_EMIT readyRead();
     }
 
@@ -102,12 +104,16 @@ private:
 class FakeSocketFactory final : public MulticastSocketFactory
 {
 public:
-    explicit FakeSocketFactory(const Clock &clock) : m_clock(clock) {}
+    explicit FakeSocketFactory(const Clock &clock)
+        : m_clock(clock)
+    {
+    }
 
     std::unique_ptr<MulticastSocket> create() override
     {
         logs.push_back(std::make_shared<SocketLog>());
-        auto socket = std::make_unique<FakeMulticastSocket>(logs.back(), m_clock, failingInterfaces, failBind);
+        auto socket = std::make_unique<FakeMulticastSocket>(
+            logs.back(), m_clock, failingInterfaces, failBind);
         last = socket.get();
         return socket;
     }
@@ -136,7 +142,7 @@ public:
     QString ownFingerprint() const override { return fingerprint; }
     std::optional<int> runningServerPort() const override { return serverPort; }
 
-    MulticastSettings settings{QStringLiteral("224.0.0.192"), std::nullopt, 41284};
+    MulticastSettings settings {QStringLiteral("224.0.0.192"), std::nullopt, 41284};
     QString fingerprint = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     std::optional<int> serverPort = 41284;
 };
@@ -151,10 +157,14 @@ public:
         calls << QStringLiteral("remove ") + ip + u' ' + fingerprint;
         return removeResult;
     }
-    void markAnnounced(const QString &fingerprint) override { calls << QStringLiteral("mark ") + fingerprint; }
+    void markAnnounced(const QString &fingerprint) override
+    {
+        calls << QStringLiteral("mark ") + fingerprint;
+    }
     QCoro::Task<> confirmAnnounced(QString ip, int port, QString fingerprint) override
     {
-        calls << QStringLiteral("confirm ") + ip + u':' + QString::number(port) + u' ' + fingerprint;
+        calls << QStringLiteral("confirm ") + ip + u':' + QString::number(port) + u' '
+                + fingerprint;
         co_return;
     }
 

@@ -17,15 +17,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace parcelo::test {
 
-inline Device peer(const QString &ip, const QString &fingerprint, const QString &alias = QStringLiteral("Peer"),
-                   int port = 41284)
+inline Device peer(const QString &ip, const QString &fingerprint,
+    const QString &alias = QStringLiteral("Peer"), int port = 41284)
 {
     Device device;
     device.ip = ip;
@@ -68,13 +67,14 @@ public:
     int inFlight = 0;
     int maxInFlight = 0;
 
-    QCoro::Task<std::optional<Device>> fetchInfo(QString ip, int port,
-                                                 std::optional<QString> expected) override
+    QCoro::Task<std::optional<Device>> fetchInfo(
+        QString ip, int port, std::optional<QString> expected) override
     {
         infoCalls.append(ip);
         co_return co_await answer(ip, port, expected);
     }
-    QCoro::Task<std::optional<Device>> hello(QString ip, int port, std::optional<QString> expected) override
+    QCoro::Task<std::optional<Device>> hello(
+        QString ip, int port, std::optional<QString> expected) override
     {
         helloCalls.append(ip);
         co_return co_await answer(ip, port, expected);
@@ -97,7 +97,8 @@ private:
     }
 };
 
-struct Announcement {
+struct Announcement
+{
     bool force;
     bool burst;
     bool operator==(const Announcement &) const = default;
@@ -182,7 +183,8 @@ public:
             if (device.fingerprint != fingerprint)
                 continue;
             if (device.alias != alias || device.ip != ip || device.port != port) {
-                updates.append(fingerprint + u' ' + alias + u' ' + ip + u':' + QString::number(port));
+                updates.append(
+                    fingerprint + u' ' + alias + u' ' + ip + u':' + QString::number(port));
                 device.alias = alias;
                 device.ip = ip;
                 device.port = port;
@@ -209,7 +211,7 @@ public:
     bool serverRunning = true;
     bool multicastEnabled = true;
     QSet<QString> busy;
-    QStringList own{QStringLiteral("192.168.1.20")};
+    QStringList own {QStringLiteral("192.168.1.20")};
 
     bool isServerRunning() const override { return serverRunning; }
     bool isMulticastScanEnabled() const override { return multicastEnabled; }

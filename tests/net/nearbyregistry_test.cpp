@@ -1,10 +1,8 @@
-#include "nearbyfakes.h"
-#include "networkstatefakes.h"
-
 #include "core/log/networklogservice.h"
+#include "nearbyfakes.h"
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/nearby/serverpeerregistry.h"
-
+#include "networkstatefakes.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +27,8 @@ class NearbyRegistryTest : public ::testing::Test
 protected:
     NearbyRegistryTest()
     {
-        registry = std::make_unique<NearbyDevicesService>(
-            NearbyDevicesService::Dependencies{&client, &multicast, &environment, &networkLog, &clock});
+        registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
+            &client, &multicast, &environment, &networkLog, &clock});
         registry->setPairedDevices(&paired);
         registry->addListener([this](const auto &, const auto &) { ++changes; });
     }
@@ -43,7 +41,10 @@ protected:
         return out;
     }
     QStringList addresses() const { return registry->state().devices.keys(); }
-    bool listed(const QString &address) const { return registry->state().devices.contains(address); }
+    bool listed(const QString &address) const
+    {
+        return registry->state().devices.contains(address);
+    }
 
     // Moves virtual time and lets a heartbeat pass that it started run to its end.
     void advance(std::chrono::milliseconds by)
@@ -74,26 +75,27 @@ TEST_F(NearbyRegistryTest, RegistrationListsMovesAndReplacesEntriesAndWritesBack
 
     registry->registerDevice(peer(ip(30), kA));
     registry->registerDevice(peer(ip(31), kB));
-    EXPECT_EQ(addresses(), (QStringList{ip(30), ip(31)}));
+    EXPECT_EQ(addresses(), (QStringList {ip(30), ip(31)}));
     EXPECT_TRUE(paired.updates.isEmpty()) << "nothing differs from the stored pairing";
 
     // The known fingerprint answers from a new address: the entry moves to the end.
     registry->registerDevice(peer(ip(40), kA));
-    EXPECT_EQ(addresses(), (QStringList{ip(31), ip(40)}));
+    EXPECT_EQ(addresses(), (QStringList {ip(31), ip(40)}));
     EXPECT_EQ(paired.devices[0].ip, ip(40));
 
     // Another fingerprint at an occupied address takes that entry's place.
     registry->registerDevice(peer(ip(31), kC, QStringLiteral("Other")));
-    EXPECT_EQ(addresses(), (QStringList{ip(31), ip(40)}));
+    EXPECT_EQ(addresses(), (QStringList {ip(31), ip(40)}));
     EXPECT_EQ(registry->state().devices.value(ip(31)).fingerprint, kC);
     EXPECT_FALSE(registry->deviceByFingerprint(kB));
 
-    EXPECT_EQ(lines(), (QStringList{
-                           QStringLiteral("[TCP] Discovered Peer, 192.168.1.30"),
-                           QStringLiteral("[TCP] Discovered Peer, 192.168.1.31"),
-                           QStringLiteral("[TCP] Updated Peer, 192.168.1.30 => 192.168.1.40"),
-                           QStringLiteral("[TCP] Discovered Other, 192.168.1.31"),
-                       }));
+    EXPECT_EQ(lines(),
+        (QStringList {
+            QStringLiteral("[TCP] Discovered Peer, 192.168.1.30"),
+            QStringLiteral("[TCP] Discovered Peer, 192.168.1.31"),
+            QStringLiteral("[TCP] Updated Peer, 192.168.1.30 => 192.168.1.40"),
+            QStringLiteral("[TCP] Discovered Other, 192.168.1.31"),
+        }));
 
     // The same device again changes nothing visible but counts as a fresh sighting.
     const int before = changes;
@@ -111,7 +113,9 @@ TEST_F(NearbyRegistryTest, ExitAnnouncementRemovesOnlyTheMatchingFingerprint)
 
     EXPECT_FALSE(registry->removeAnnouncedDevice(ip(30), kB));
     EXPECT_TRUE(listed(ip(30)));
-    EXPECT_EQ(lines().last(), QStringLiteral("[UDP] Ignored exit announcement from 192.168.1.30 with mismatched fingerprint"));
+    EXPECT_EQ(lines().last(),
+        QStringLiteral(
+            "[UDP] Ignored exit announcement from 192.168.1.30 with mismatched fingerprint"));
 
     EXPECT_FALSE(registry->removeAnnouncedDevice(ip(99), kA));
     EXPECT_TRUE(registry->removeAnnouncedDevice(ip(30), kA.toUpper()));
@@ -127,14 +131,15 @@ TEST_F(NearbyRegistryTest, QuietDeviceIsCheckedEveryThirtySecondsAndRemovedAfter
     advance(15s);
     EXPECT_TRUE(client.infoCalls.isEmpty()) << "checked 15 s ago at registration";
     advance(15s);
-    EXPECT_EQ(client.infoCalls, QStringList{ip(30)});
+    EXPECT_EQ(client.infoCalls, QStringList {ip(30)});
     EXPECT_TRUE(listed(ip(30)));
 
     client.peers.clear();
     advanceInTicks(30s);
     EXPECT_EQ(client.infoCalls.size(), 2);
     EXPECT_FALSE(listed(ip(30)));
-    EXPECT_EQ(lines().last(), QStringLiteral("[TCP] Removed Peer, 192.168.1.30 after 1 failed heartbeat checks"));
+    EXPECT_EQ(lines().last(),
+        QStringLiteral("[TCP] Removed Peer, 192.168.1.30 after 1 failed heartbeat checks"));
 }
 
 TEST_F(NearbyRegistryTest, LostServiceOfAnnouncedDeviceIsRecheckedAtOnceAndRemovedAfterTwoFailures)
@@ -145,7 +150,7 @@ TEST_F(NearbyRegistryTest, LostServiceOfAnnouncedDeviceIsRecheckedAtOnceAndRemov
 
     registry->onMdnsLost(kA, ip(30), 41284);
     ASSERT_TRUE(waitUntil([&] { return !registry->isHeartbeatRunning(); }));
-    EXPECT_EQ(client.infoCalls, QStringList{ip(30)});
+    EXPECT_EQ(client.infoCalls, QStringList {ip(30)});
     EXPECT_FALSE(registry->presenceOf(kA)->lastMdns);
     EXPECT_TRUE(listed(ip(30))) << "announced by UDP within 300 s: one failure is forgiven";
     EXPECT_TRUE(registry->pendingChecks().contains(kA));
@@ -154,7 +159,8 @@ TEST_F(NearbyRegistryTest, LostServiceOfAnnouncedDeviceIsRecheckedAtOnceAndRemov
     advance(2s);
     EXPECT_EQ(client.infoCalls.size(), 2);
     EXPECT_FALSE(listed(ip(30)));
-    EXPECT_EQ(lines().last(), QStringLiteral("[TCP] Removed Peer, 192.168.1.30 after 2 failed heartbeat checks"));
+    EXPECT_EQ(lines().last(),
+        QStringLiteral("[TCP] Removed Peer, 192.168.1.30 after 2 failed heartbeat checks"));
     EXPECT_FALSE(registry->isRetryScheduled());
 }
 
@@ -190,7 +196,7 @@ TEST_F(NearbyRegistryTest, QueuedChecksGoFirstAndAPassChecksAtMostEightDevices)
     registry->onMdnsLost(registry->state().devices.value(ip(40)).fingerprint, ip(40), 41284);
     ASSERT_TRUE(waitUntil([&] { return !registry->isHeartbeatRunning(); }));
     EXPECT_EQ(client.infoCalls,
-              (QStringList{ip(40), ip(31), ip(32), ip(33), ip(34), ip(35), ip(36), ip(37)}));
+        (QStringList {ip(40), ip(31), ip(32), ip(33), ip(34), ip(35), ip(36), ip(37)}));
 }
 
 TEST_F(NearbyRegistryTest, BusyDeviceIsNeitherCheckedNorPruned)
@@ -225,7 +231,7 @@ TEST_F(NearbyRegistryTest, SightingsAloneListNothingAndTheirPresenceFadesAfterFi
 {
     registry->registerDevice(peer(ip(30), kA));
     registry->markPresence(kB, PresenceSource::udp);
-    EXPECT_EQ(addresses(), QStringList{ip(30)});
+    EXPECT_EQ(addresses(), QStringList {ip(30)});
     ASSERT_TRUE(registry->presenceOf(kB));
 
     environment.serverRunning = false;
@@ -251,9 +257,10 @@ TEST_F(NearbyRegistryTest, HelloToOneAddressRunsOnceAndIsReusedForFiveSeconds)
     clock.advance(4s);
     EXPECT_EQ(runTask(registry->helloProbe(ip(30), 41284, kA)), peer(ip(30), kA));
     EXPECT_EQ(runTask(registry->helloProbe(ip(30), 41284, kB)), std::nullopt);
-    EXPECT_EQ(lines().last(), QStringLiteral("[TCP] Ignored cached device fingerprint mismatch from 192.168.1.30: "
-                                             "expected bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, got "
-                                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    EXPECT_EQ(lines().last(),
+        QStringLiteral("[TCP] Ignored cached device fingerprint mismatch from 192.168.1.30: "
+                       "expected bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, got "
+                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
     EXPECT_EQ(client.helloCalls.size(), 1);
     EXPECT_TRUE(listed(ip(30))) << "a mismatching cached answer removes nothing";
 
@@ -266,17 +273,20 @@ TEST_F(NearbyRegistryTest, HelloToOneAddressRunsOnceAndIsReusedForFiveSeconds)
 TEST_F(NearbyRegistryTest, PeerChosenAddressesOutsideTheLanOrOfThisMachineAreNeverContacted)
 {
     ServerPeerRegistry routes(*registry);
-    for (const QString &target : {QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1"),
-                                  QStringLiteral("8.8.8.8"), QStringLiteral("169.254.1.1"),
-                                  QStringLiteral("not-an-address")}) {
+    for (const QString &target :
+        {QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1"), QStringLiteral("8.8.8.8"),
+            QStringLiteral("169.254.1.1"), QStringLiteral("not-an-address")}) {
         client.peers.insert(target, peer(target, kA));
-        EXPECT_EQ(runTask(registry->helloProbe(target, 41284, kA)), std::nullopt) << target.toStdString();
-        EXPECT_EQ(runTask(routes.probeAddress(target, 41284, std::nullopt)), std::nullopt) << target.toStdString();
+        EXPECT_EQ(runTask(registry->helloProbe(target, 41284, kA)), std::nullopt)
+            << target.toStdString();
+        EXPECT_EQ(runTask(routes.probeAddress(target, 41284, std::nullopt)), std::nullopt)
+            << target.toStdString();
     }
     EXPECT_TRUE(client.helloCalls.isEmpty());
     EXPECT_TRUE(client.infoCalls.isEmpty());
     EXPECT_EQ(lines().last(),
-              QStringLiteral("[TCP] Refused to contact not-an-address: not a private address of another device"));
+        QStringLiteral(
+            "[TCP] Refused to contact not-an-address: not a private address of another device"));
 
     client.peers.insert(ip(30), peer(ip(30), kA));
     EXPECT_EQ(runTask(routes.probeAddress(ip(30), 41284, std::nullopt)), peer(ip(30), kA));

@@ -3,14 +3,11 @@
 
 #include "net/network/netlinkconnectivitymonitor.h"
 #include "net/network/networkstateservice.h"
-
 #include "testutil.h"
 
 #include <QProcess>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
-
 #include <sched.h>
 
 using namespace parcelo;
@@ -27,7 +24,8 @@ bool ip(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("ip"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 bool addLink(const QString &address)
@@ -43,12 +41,12 @@ TEST(NetworkStateNetlinkTest, ANewAddressReachesTheStateAfterTheDebounce)
         GTEST_SKIP() << "needs CAP_SYS_ADMIN for a private network namespace";
 
     NetworkStateService service;
-    service.dispatch(RefreshNetworkStateAction{});
+    service.dispatch(RefreshNetworkStateAction {});
     EXPECT_TRUE(service.state().initialized);
     EXPECT_TRUE(service.state().localIps.isEmpty());
 
     ASSERT_TRUE(addLink(QStringLiteral("10.201.0.2/24")));
-    EXPECT_TRUE(waitUntil([&] { return service.state().localIps == QStringList{"10.201.0.2"}; }));
+    EXPECT_TRUE(waitUntil([&] { return service.state().localIps == QStringList {"10.201.0.2"}; }));
 
     ASSERT_TRUE(ip({"link", "del", "pcs0"}));
     EXPECT_TRUE(waitUntil([&] { return service.state().localIps.isEmpty(); }));
@@ -65,8 +63,9 @@ TEST(NetworkStateNetlinkTest, MonitorReportsConnectedLinksOnly)
     ASSERT_TRUE(ip({"link", "set", "lo", "up"}));
     ASSERT_TRUE(addLink(QStringLiteral("10.201.0.3/24")));
     // Loopback is never a connection; the veth end counts once it is up with carrier.
-    const QStringList expected{"ethernet pcs0 10.201.0.3"};
-    EXPECT_TRUE(waitUntil([&] { return !spy.isEmpty() && spy.last().at(0).toStringList() == expected; }));
+    const QStringList expected {"ethernet pcs0 10.201.0.3"};
+    EXPECT_TRUE(
+        waitUntil([&] { return !spy.isEmpty() && spy.last().at(0).toStringList() == expected; }));
     EXPECT_EQ(monitor.currentConnections(), expected);
 }
 

@@ -21,11 +21,11 @@ class FakeClock final : public Clock
 public:
     TimePoint now() const override { return m_now; }
 
-    std::unique_ptr<ScheduledCall> schedule(std::chrono::milliseconds delay,
-                                            std::function<void()> onFire) override
+    std::unique_ptr<ScheduledCall> schedule(
+        std::chrono::milliseconds delay, std::function<void()> onFire) override
     {
         auto alive = std::make_shared<bool>(true);
-        m_pending.push_back(Pending{m_now + delay, m_nextSeq++, std::move(onFire), alive});
+        m_pending.push_back(Pending {m_now + delay, m_nextSeq++, std::move(onFire), alive});
         return std::make_unique<Handle>(alive);
     }
 
@@ -34,9 +34,10 @@ public:
         const TimePoint target = m_now + by;
         for (;;) {
             std::erase_if(m_pending, [](const Pending &p) { return !*p.alive; });
-            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
-                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-            });
+            auto next = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+                });
             if (next == m_pending.end() || next->due > target)
                 break;
             Pending call = std::move(*next);
@@ -63,13 +64,16 @@ private:
     };
     struct Handle final : ScheduledCall
     {
-        explicit Handle(std::shared_ptr<bool> alive) : alive(std::move(alive)) {}
+        explicit Handle(std::shared_ptr<bool> alive)
+            : alive(std::move(alive))
+        {
+        }
         ~Handle() override { *alive = false; }
         std::shared_ptr<bool> alive;
     };
 
     // Far from zero, so "now minus a stored time" never starts near the epoch.
-    TimePoint m_now = TimePoint{} + std::chrono::hours(1);
+    TimePoint m_now = TimePoint {} + std::chrono::hours(1);
     int m_nextSeq = 0;
     std::vector<Pending> m_pending;
 };

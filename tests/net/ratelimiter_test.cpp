@@ -9,8 +9,9 @@ using namespace std::chrono;
 
 namespace {
 
-struct FakeClock {
-    steady_clock::time_point now{seconds(1000)};
+struct FakeClock
+{
+    steady_clock::time_point now {seconds(1000)};
     RateLimiter::Clock clock()
     {
         return [this] { return now; };
@@ -18,7 +19,8 @@ struct FakeClock {
 };
 
 // One step: advance the clock, then ask for a token for an address.
-struct Step {
+struct Step
+{
     microseconds advance;
     const char *address;
     bool allowed;
@@ -41,15 +43,16 @@ void runSteps(int capacity, const std::vector<Step> &steps)
 TEST(RateLimiter, BucketArithmetic)
 {
     // Pair limiter: 10 per 60 s, one token every 6 s.
-    runSteps(10, {
-                     {0s, "a", true, 9},
-                     {1s, "a", true, 8},         // 10 * 1 s / 60 s = 0 whole tokens: nothing added
-                     {4999999us, "a", true, 7},  // 5.999999 s since the first: still nothing
-                     {1us, "a", true, 7},        // exactly 6 s: one token back, then taken
-                     {5999999us, "a", true, 6},  // one microsecond short of the next token
-                     {59s, "a", true, 9},        // 65 s: 10 tokens, capped at capacity
-                     {0s, "b", true, 9},         // another address has its own bucket
-                 });
+    runSteps(10,
+        {
+            {0s, "a", true, 9},
+            {1s, "a", true, 8}, // 10 * 1 s / 60 s = 0 whole tokens: nothing added
+            {4999999us, "a", true, 7}, // 5.999999 s since the first: still nothing
+            {1us, "a", true, 7}, // exactly 6 s: one token back, then taken
+            {5999999us, "a", true, 6}, // one microsecond short of the next token
+            {59s, "a", true, 9}, // 65 s: 10 tokens, capped at capacity
+            {0s, "b", true, 9}, // another address has its own bucket
+        });
 }
 
 TEST(RateLimiter, BurstThenOneTokenPerSecondOnTheInfoLimiter)

@@ -6,7 +6,6 @@
 #include "net/server/peerroutes.h"
 #include "net/server/requesthelpers.h"
 #include "net/server/showtoken.h"
-
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +36,15 @@ public:
             return std::nullopt;
         return devices.value(ip);
     }
-    QCoro::Task<std::optional<Device>> probeAddress(QString ip, int port, std::optional<QString> fp) override
+    QCoro::Task<std::optional<Device>> probeAddress(
+        QString ip, int port, std::optional<QString> fp) override
     {
         probes.append({ip, port, fp});
         co_return probeAnswer;
     }
     void registerDevice(Device device) override { registered.append(device); }
-    QCoro::Task<> updatePairedAddress(QString fingerprint, QString alias, QString ip, int port) override
+    QCoro::Task<> updatePairedAddress(
+        QString fingerprint, QString alias, QString ip, int port) override
     {
         addressUpdates.append({fingerprint, alias, ip, QString::number(port)});
         co_return;
@@ -73,26 +74,29 @@ public:
     }
 };
 
-struct Fixture {
-    steady_clock::time_point now{seconds(100)};
+struct Fixture
+{
+    steady_clock::time_point now {seconds(100)};
     NetworkLogService log;
     FakeRegistry registry;
     FakeWindow window;
-    PeerRoutes routes{PeerRoutes::Collaborators{DeviceInfo{DeviceType::mac, QStringLiteral("macOS")}, &log,
-                                                &registry, &window, nullptr, [this] { return now; }}};
-    ServerRouteInfo server{QStringLiteral("Desk"), kOwnFingerprint, 41284};
+    PeerRoutes routes {
+        PeerRoutes::Collaborators {DeviceInfo {DeviceType::mac, QStringLiteral("macOS")}, &log,
+            &registry, &window, nullptr, [this] { return now; }}};
+    ServerRouteInfo server {QStringLiteral("Desk"), kOwnFingerprint, 41284};
     std::shared_ptr<Router> router = routes.installRoutes(server);
 
-    HttpResponse call(const QByteArray &method, const QByteArray &target, const QByteArray &body = {},
-                      const QString &ip = QStringLiteral("10.1.2.3"),
-                      std::optional<QString> certificate = std::nullopt, std::optional<quint64> declared = {})
+    HttpResponse call(const QByteArray &method, const QByteArray &target,
+        const QByteArray &body = {}, const QString &ip = QStringLiteral("10.1.2.3"),
+        std::optional<QString> certificate = std::nullopt, std::optional<quint64> declared = {})
     {
         auto request = std::make_shared<HttpRequest>();
         request->method = method;
         request->setTarget(target);
         request->remoteAddress = QHostAddress(ip);
         request->peerCertificateFingerprint = certificate;
-        request->body = std::make_unique<RequestBody>(declared ? declared : std::optional<quint64>(body.size()));
+        request->body = std::make_unique<RequestBody>(
+            declared ? declared : std::optional<quint64>(body.size()));
         request->body->append(body);
         request->body->finish();
         return test::runTask(router->dispatch(request));
@@ -107,10 +111,10 @@ struct Fixture {
 };
 
 QByteArray helloBody(const QString &fingerprint = kPeerFingerprint, const char *version = "F10",
-                     std::optional<int> port = 53317)
+    std::optional<int> port = 53317)
 {
     Json json = {{"alias", "Phone"}, {"deviceModel", "Pixel"}, {"deviceType", "android"},
-                 {"fingerprint", toUtf8String(fingerprint)}, {"version", version}};
+        {"fingerprint", toUtf8String(fingerprint)}, {"version", version}};
     json["port"] = port ? Json(*port) : Json(nullptr);
     return QByteArray::fromStdString(json.dump());
 }
@@ -121,12 +125,14 @@ TEST(RouteTable, EightRoutesInTableOrder)
     QStringList table;
     for (const Route &r : f.router->routes())
         table << QString::fromLatin1(r.method + ' ' + r.path);
-    EXPECT_EQ(table, QStringList({"GET /velkor/remote/info", "POST /velkor/remote/hello", "POST /velkor/remote/pair",
-                                  "POST /velkor/remote/notify", "POST /velkor/remote/pre-upload",
-                                  "POST /velkor/remote/upload", "POST /velkor/remote/cancel",
-                                  "POST /velkor/remote/show"}));
-    for (const auto &[method, path] : {std::pair{"POST", "/velkor/remote/info"}, {"GET", "/velkor/remote/hello"},
-                                       {"GET", "/velkor/remote/pair"}, {"POST", "/velkor/remote/info/"}}) {
+    EXPECT_EQ(table,
+        QStringList({"GET /velkor/remote/info", "POST /velkor/remote/hello",
+            "POST /velkor/remote/pair", "POST /velkor/remote/notify",
+            "POST /velkor/remote/pre-upload", "POST /velkor/remote/upload",
+            "POST /velkor/remote/cancel", "POST /velkor/remote/show"}));
+    for (const auto &[method, path] :
+        {std::pair {"POST", "/velkor/remote/info"}, {"GET", "/velkor/remote/hello"},
+            {"GET", "/velkor/remote/pair"}, {"POST", "/velkor/remote/info/"}}) {
         const HttpResponse r = f.call(method, path);
         EXPECT_EQ(r.status, 404) << method << path;
         EXPECT_EQ(r.body, "Route not found");
@@ -137,8 +143,8 @@ TEST(RouteTable, EightRoutesInTableOrder)
 TEST(RouteTable, ReceivingRoutesGoToTheHandlerOrAnswerNotAvailableWithoutOne)
 {
     Fixture f;
-    for (const char *path : {"/velkor/remote/pair", "/velkor/remote/pre-upload", "/velkor/remote/upload",
-                             "/velkor/remote/cancel", "/velkor/remote/notify"}) {
+    for (const char *path : {"/velkor/remote/pair", "/velkor/remote/pre-upload",
+             "/velkor/remote/upload", "/velkor/remote/cancel", "/velkor/remote/notify"}) {
         const HttpResponse r = f.call("POST", path, "{}");
         EXPECT_EQ(r.status, 404) << path;
         EXPECT_EQ(r.body, R"({"message":"Not available"})");
@@ -152,7 +158,8 @@ TEST(RouteTable, ReceivingRoutesGoToTheHandlerOrAnswerNotAvailableWithoutOne)
 
 TEST(InfoRoute, AnswersInCheckOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray target;
         bool discoverable;
@@ -162,10 +169,11 @@ TEST(InfoRoute, AnswersInCheckOrder)
     const QByteArray own = "/velkor/remote/info?deviceId=" + kOwnFingerprint.toLatin1();
     const std::vector<Case> cases = {
         {"own fingerprint, even when hidden", own, false, 412, R"({"message":"Self-discovered"})"},
-        {"own fingerprint in upper case is another device", own.toUpper().replace("/VELKOR/REMOTE/INFO?DEVICEID",
-                                                                                  "/velkor/remote/info?deviceId"),
-         true, 200, ""},
-        {"not discoverable", "/velkor/remote/info?deviceId=abc", false, 404, R"({"message":"Not available"})"},
+        {"own fingerprint in upper case is another device",
+            own.toUpper().replace("/VELKOR/REMOTE/INFO?DEVICEID", "/velkor/remote/info?deviceId"),
+            true, 200, ""},
+        {"not discoverable", "/velkor/remote/info?deviceId=abc", false, 404,
+            R"({"message":"Not available"})"},
         {"plain", "/velkor/remote/info", true, 200, ""},
     };
     for (const Case &c : cases) {
@@ -176,8 +184,9 @@ TEST(InfoRoute, AnswersInCheckOrder)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.contentType, "application/json");
         if (c.status == 200)
-            EXPECT_EQ(r.body, R"({"alias":"Desk","deviceModel":"macOS","deviceType":"mac","fingerprint":")" +
-                                  kOwnFingerprint.toLatin1() + R"(","port":41284,"version":"F10"})");
+            EXPECT_EQ(r.body,
+                R"({"alias":"Desk","deviceModel":"macOS","deviceType":"mac","fingerprint":")"
+                    + kOwnFingerprint.toLatin1() + R"(","port":41284,"version":"F10"})");
         else
             EXPECT_EQ(r.body, c.body);
     }
@@ -192,17 +201,20 @@ TEST(InfoRoute, LimitComesFirstAndRefillsPerSecond)
     const HttpResponse limited = f.call("GET", self);
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.body, R"({"message":"Too many requests"})");
-    EXPECT_EQ(f.call("GET", self, {}, QStringLiteral("10.9.9.9")).status, 412) << "other address, own bucket";
+    EXPECT_EQ(f.call("GET", self, {}, QStringLiteral("10.9.9.9")).status, 412)
+        << "other address, own bucket";
     f.now += seconds(1);
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 200);
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 429);
-    EXPECT_EQ(f.call("POST", "/velkor/remote/hello", helloBody(), kPeerIp, kPeerFingerprint).status, 200)
+    EXPECT_EQ(
+        f.call("POST", "/velkor/remote/hello", helloBody(), kPeerIp, kPeerFingerprint).status, 200)
         << "hello has no limit";
 }
 
 TEST(InfoRoute, AnnounceLogsTheCallerAndProbesItBack)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray query;
         QString logLine; // empty: nothing logged
         std::optional<int> probedPort;
@@ -219,9 +231,14 @@ TEST(InfoRoute, AnnounceLogsTheCallerAndProbesItBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query.constData());
         Fixture f;
-        f.registry.probeAnswer = Device{kPeerIp, 53317, kPeerFingerprint, QStringLiteral("Phone"), {}, DeviceType::android};
-        EXPECT_EQ(f.call("GET", "/velkor/remote/info?deviceId=" + kPeerFingerprint.toLatin1() + "&" + c.query).status, 200);
-        EXPECT_EQ(f.logLines(), c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
+        f.registry.probeAnswer = Device {
+            kPeerIp, 53317, kPeerFingerprint, QStringLiteral("Phone"), {}, DeviceType::android};
+        EXPECT_EQ(
+            f.call("GET",
+                 "/velkor/remote/info?deviceId=" + kPeerFingerprint.toLatin1() + "&" + c.query)
+                .status,
+            200);
+        EXPECT_EQ(f.logLines(), c.logLine.isEmpty() ? QStringList() : QStringList {c.logLine});
         if (c.probedPort) {
             ASSERT_EQ(f.registry.probes.size(), 1);
             EXPECT_EQ(std::get<1>(f.registry.probes[0]), *c.probedPort);
@@ -236,9 +253,11 @@ TEST(InfoRoute, AnnounceLogsTheCallerAndProbesItBack)
 TEST(InfoRoute, ProbeBackSkipsACallerAlreadyKnownAtThatAddressAndPort)
 {
     Fixture f;
-    f.registry.devices.insert(kPeerIp, Device{kPeerIp, 53317, kPeerFingerprint.toUpper(), QStringLiteral("Phone"), {},
-                                              DeviceType::android});
-    f.call("GET", "/velkor/remote/info?announce=true&port=53317&deviceId=" + kPeerFingerprint.toLatin1());
+    f.registry.devices.insert(kPeerIp,
+        Device {kPeerIp, 53317, kPeerFingerprint.toUpper(), QStringLiteral("Phone"), {},
+            DeviceType::android});
+    f.call("GET",
+        "/velkor/remote/info?announce=true&port=53317&deviceId=" + kPeerFingerprint.toLatin1());
     f.call("GET", "/velkor/remote/info?announce=true&port=53317");
     EXPECT_TRUE(f.registry.probes.isEmpty());
     f.call("GET", "/velkor/remote/info?announce=true&port=53318");
@@ -248,7 +267,8 @@ TEST(InfoRoute, ProbeBackSkipsACallerAlreadyKnownAtThatAddressAndPort)
 
 TEST(HelloRoute, AnswersInCheckOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray body;
         std::optional<QString> certificate;
@@ -258,36 +278,46 @@ TEST(HelloRoute, AnswersInCheckOrder)
     };
     const QByteArray tooLarge = R"({"alias":")" + QByteArray(65536, 'x') + R"("})";
     const std::vector<Case> cases = {
-        {"body over 64 KiB", tooLarge, kPeerFingerprint, true, 413, R"({"message":"Request body too large"})"},
-        {"not JSON", "{nope", kPeerFingerprint, true, 400, R"({"message":"Request body malformed"})"},
-        {"not an object", "[1,2]", kPeerFingerprint, true, 400, R"({"message":"Request body malformed"})"},
+        {"body over 64 KiB", tooLarge, kPeerFingerprint, true, 413,
+            R"({"message":"Request body too large"})"},
+        {"not JSON", "{nope", kPeerFingerprint, true, 400,
+            R"({"message":"Request body malformed"})"},
+        {"not an object", "[1,2]", kPeerFingerprint, true, 400,
+            R"({"message":"Request body malformed"})"},
         {"no fingerprint", R"({"alias":"a","version":"F10","port":1})", kPeerFingerprint, true, 400,
-         R"({"message":"Request body malformed"})"},
-        {"claims a certificate it did not present", helloBody(), QStringLiteral("1111111111111111111111111111111111111111"),
-         true, 400, R"({"message":"Request body malformed"})"},
-        {"presented no certificate", helloBody(), std::nullopt, true, 400, R"({"message":"Request body malformed"})"},
-        {"own fingerprint", helloBody(kOwnFingerprint), kOwnFingerprint, true, 412, R"({"message":"Self-discovered"})"},
+            R"({"message":"Request body malformed"})"},
+        {"claims a certificate it did not present", helloBody(),
+            QStringLiteral("1111111111111111111111111111111111111111"), true, 400,
+            R"({"message":"Request body malformed"})"},
+        {"presented no certificate", helloBody(), std::nullopt, true, 400,
+            R"({"message":"Request body malformed"})"},
+        {"own fingerprint", helloBody(kOwnFingerprint), kOwnFingerprint, true, 412,
+            R"({"message":"Self-discovered"})"},
         {"version without F", helloBody(kPeerFingerprint, "G1"), kPeerFingerprint, true, 405,
-         R"({"message":"Not allowed"})"},
-        {"not discoverable before the port check", helloBody(kPeerFingerprint, "F10", 0), kPeerFingerprint, false,
-         404, R"({"message":"Not available"})"},
+            R"({"message":"Not allowed"})"},
+        {"not discoverable before the port check", helloBody(kPeerFingerprint, "F10", 0),
+            kPeerFingerprint, false, 404, R"({"message":"Not available"})"},
         {"port 0", helloBody(kPeerFingerprint, "F10", 0), kPeerFingerprint, true, 400,
-         R"({"message":"Sender port is invalid"})"},
+            R"({"message":"Sender port is invalid"})"},
         {"port 65536", helloBody(kPeerFingerprint, "F10", 65536), kPeerFingerprint, true, 400,
-         R"({"message":"Sender port is invalid"})"},
+            R"({"message":"Sender port is invalid"})"},
         {"no port", helloBody(kPeerFingerprint, "F10", std::nullopt), kPeerFingerprint, true, 400,
-         R"({"message":"Sender port is invalid"})"},
+            R"({"message":"Sender port is invalid"})"},
         {"later version", helloBody(kPeerFingerprint, "F99"), kPeerFingerprint, true, 200, ""},
-        {"certificate digest in upper case", helloBody(), kPeerFingerprint.toUpper(), true, 200, ""},
+        {"certificate digest in upper case", helloBody(), kPeerFingerprint.toUpper(), true, 200,
+            ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.registry.discoverable = c.discoverable;
-        const HttpResponse r = f.call("POST", "/velkor/remote/hello", c.body, kPeerIp, c.certificate);
+        const HttpResponse r
+            = f.call("POST", "/velkor/remote/hello", c.body, kPeerIp, c.certificate);
         EXPECT_EQ(r.status, c.status);
         if (c.status == 200) {
-            EXPECT_TRUE(r.body.startsWith(R"({"alias":"Desk","deviceModel":"macOS","deviceType":"mac")")) << r.body.constData();
+            EXPECT_TRUE(
+                r.body.startsWith(R"({"alias":"Desk","deviceModel":"macOS","deviceType":"mac")"))
+                << r.body.constData();
             EXPECT_EQ(f.registry.registered.size(), 1);
         } else {
             EXPECT_EQ(r.body, c.answer);
@@ -310,7 +340,8 @@ TEST(HelloRoute, RegistersTheCallerAtItsTcpAddressAndUpdatesThePairedDevice)
     EXPECT_EQ(d.fingerprint, kPeerFingerprint);
     EXPECT_EQ(d.deviceType, DeviceType::android);
     EXPECT_EQ(f.registry.addressUpdates,
-              QList<QStringList>({{kPeerFingerprint, QStringLiteral("Pho\nne"), kPeerIp, QStringLiteral("53317")}}));
+        QList<QStringList>(
+            {{kPeerFingerprint, QStringLiteral("Pho\nne"), kPeerIp, QStringLiteral("53317")}}));
     // The peer's alias reaches the log escaped: one line, no raw line break.
     ASSERT_EQ(f.logLines().size(), 1);
     EXPECT_TRUE(f.logLines()[0].startsWith(QStringLiteral("[TCP] Received /HELLO from Pho")));
@@ -321,14 +352,16 @@ TEST(HelloRoute, RegistersTheCallerAtItsTcpAddressAndUpdatesThePairedDevice)
 TEST(HelloRoute, BodyThatIsNotUtf8GetsTheGeneric500)
 {
     Fixture f;
-    const HttpResponse r = f.call("POST", "/velkor/remote/hello", "{\"alias\":\"\xff\xfe\"}", kPeerIp, kPeerFingerprint);
+    const HttpResponse r = f.call(
+        "POST", "/velkor/remote/hello", "{\"alias\":\"\xff\xfe\"}", kPeerIp, kPeerFingerprint);
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
 }
 
 TEST(ShowRoute, OnlyTheTokenFromThisComputerRaisesTheWindow)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray query;
         QString ip;
         int status;
@@ -355,15 +388,17 @@ TEST(ShowRoute, OnlyTheTokenFromThisComputerRaisesTheWindow)
 TEST(RequestHelpers, JsonResponseForms)
 {
     const Json map = {{"b", 1}, {"a", 2}};
-    struct Case {
+    struct Case
+    {
         HttpResponse response;
         QByteArray body;
     };
     const std::vector<Case> cases = {
-        {jsonResponse(404, std::nullopt, QStringLiteral("Not available")), R"({"message":"Not available"})"},
+        {jsonResponse(404, std::nullopt, QStringLiteral("Not available")),
+            R"({"message":"Not available"})"},
         {jsonResponse(403), "{}"},
         {jsonResponse(400, std::nullopt, QStringLiteral("Bad"), QStringLiteral("BAD_REQUEST")),
-         R"({"message":"Bad","code":"BAD_REQUEST"})"},
+            R"({"message":"Bad","code":"BAD_REQUEST"})"},
         {jsonResponse(200, map), R"({"b":1,"a":2})"},
         {jsonResponse(500, map, QStringLiteral("m")), R"({"message":"m"})"},
     };
@@ -383,11 +418,13 @@ TEST(RequestHelpers, SmallBodyCap)
         return request;
     };
     const QByteArray exact(65536, 'a');
-    EXPECT_EQ(test::runTask(readSmallBody(requestWith(exact, exact.size()))), QString::fromLatin1(exact));
+    EXPECT_EQ(
+        test::runTask(readSmallBody(requestWith(exact, exact.size()))), QString::fromLatin1(exact));
     EXPECT_EQ(test::runTask(readSmallBody(requestWith(exact + 'a', std::nullopt))), std::nullopt);
     auto declaredOnly = requestWith("tiny", 65537);
     EXPECT_EQ(test::runTask(readSmallBody(declaredOnly)), std::nullopt);
-    EXPECT_FALSE(declaredOnly->body->wasReadRequested()) << "a declared length over the cap is not read";
+    EXPECT_FALSE(declaredOnly->body->wasReadRequested())
+        << "a declared length over the cap is not read";
 }
 
 TEST(RequestHelpers, RemoteIpIsDottedIpv4EvenForMappedAddresses)

@@ -1,12 +1,10 @@
-#include "nearbyfakes.h"
-#include "networkstatefakes.h"
-
 #include "core/log/networklogservice.h"
+#include "nearbyfakes.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/discovery/iprange.h"
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/nearby/nearbylimits.h"
-
+#include "networkstatefakes.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +28,8 @@ quint32 v4(const char *text)
     return *ipv4ToInt(QString::fromLatin1(text));
 }
 
-struct RangeCase {
+struct RangeCase
+{
     const char *text;
     std::optional<IpRange> range;
     std::optional<IpRangeRefusal> refusal;
@@ -39,11 +38,11 @@ struct RangeCase {
 TEST(IpRangeTest, ParsesShortAndFullRangesAndRefusesTheRest)
 {
     const RangeCase cases[] = {
-        {"192.168.1.10-20", IpRange{v4("192.168.1.10"), v4("192.168.1.20")}, {}},
-        {" 192.168.1.10 - 20 ", IpRange{v4("192.168.1.10"), v4("192.168.1.20")}, {}},
-        {"192.168.1.10-192.168.2.5", IpRange{v4("192.168.1.10"), v4("192.168.2.5")}, {}},
-        {"192.168.1.7-7", IpRange{v4("192.168.1.7"), v4("192.168.1.7")}, {}},
-        {"10.0.0.0-10.0.255.255", IpRange{v4("10.0.0.0"), v4("10.0.255.255")}, {}},
+        {"192.168.1.10-20", IpRange {v4("192.168.1.10"), v4("192.168.1.20")}, {}},
+        {" 192.168.1.10 - 20 ", IpRange {v4("192.168.1.10"), v4("192.168.1.20")}, {}},
+        {"192.168.1.10-192.168.2.5", IpRange {v4("192.168.1.10"), v4("192.168.2.5")}, {}},
+        {"192.168.1.7-7", IpRange {v4("192.168.1.7"), v4("192.168.1.7")}, {}},
+        {"10.0.0.0-10.0.255.255", IpRange {v4("10.0.0.0"), v4("10.0.255.255")}, {}},
         {"192.168.1.20-10", {}, IpRangeRefusal::Reversed},
         {"192.168.1.10", {}, IpRangeRefusal::Malformed},
         {"192.168.1.10-20-30", {}, IpRangeRefusal::Malformed},
@@ -73,7 +72,8 @@ TEST(IpRangeTest, ParsesShortAndFullRangesAndRefusesTheRest)
 
 TEST(ScanLimitsTest, NetworksScannedSideBySideShareAboutTwoHundredFiftySixProbes)
 {
-    const std::pair<int, int> cases[] = {{1, 85}, {2, 85}, {3, 85}, {4, 64}, {5, 51}, {16, 16}, {256, 1}, {300, 1}};
+    const std::pair<int, int> cases[]
+        = {{1, 85}, {2, 85}, {3, 85}, {4, 64}, {5, 51}, {16, 16}, {256, 1}, {300, 1}};
     for (const auto &[networks, limit] : cases)
         EXPECT_EQ(subnetProbeLimit(networks), limit) << networks << " networks";
 }
@@ -81,8 +81,9 @@ TEST(ScanLimitsTest, NetworksScannedSideBySideShareAboutTwoHundredFiftySixProbes
 TEST(ScanLimitsTest, OneAddressPerSubnetKeepsTheFirstOfEachNetwork)
 {
     EXPECT_EQ(oneAddressPerSubnet({QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"),
-                                   QStringLiteral("192.168.1.1"), QStringLiteral("10.0.1.5")}),
-              (QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"), QStringLiteral("10.0.1.5")}));
+                  QStringLiteral("192.168.1.1"), QStringLiteral("10.0.1.5")}),
+        (QStringList {QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"),
+            QStringLiteral("10.0.1.5")}));
 }
 
 class ScanTest : public ::testing::Test
@@ -90,16 +91,17 @@ class ScanTest : public ::testing::Test
 protected:
     ScanTest()
     {
-        registry = std::make_unique<NearbyDevicesService>(
-            NearbyDevicesService::Dependencies{&client, &multicast, &environment, &networkLog, &clock});
+        registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
+            &client, &multicast, &environment, &networkLog, &clock});
         registry->setPairedDevices(&paired);
-        discovery = std::make_unique<DiscoveryService>(DiscoveryService::Dependencies{
-            registry.get(), &mdns, &paired, &networkLog, [this] {
-                if (settingsFail)
-                    throw std::runtime_error("settings unreadable");
-                return settings;
-            },
-            [this] { return serverPort; }, [this] { return scanAddresses; }, &clock});
+        discovery = std::make_unique<DiscoveryService>(
+            DiscoveryService::Dependencies {registry.get(), &mdns, &paired, &networkLog,
+                [this] {
+                    if (settingsFail)
+                        throw std::runtime_error("settings unreadable");
+                    return settings;
+                },
+                [this] { return serverPort; }, [this] { return scanAddresses; }, &clock});
     }
 
     QStringList lines() const
@@ -109,7 +111,10 @@ protected:
             out.append(entry.log);
         return out;
     }
-    bool listed(const QString &address) const { return registry->state().devices.contains(address); }
+    bool listed(const QString &address) const
+    {
+        return registry->state().devices.contains(address);
+    }
 
     // Runs a scan that waits 750 ms for answers to its announcements in virtual time.
     void runSmartScan(bool afterRestart = false, bool forceRefresh = false)
@@ -132,7 +137,7 @@ protected:
     SettingsState settings;
     bool settingsFail = false;
     std::optional<int> serverPort = 41284;
-    QStringList scanAddresses{QStringLiteral("192.168.1.20")};
+    QStringList scanAddresses {QStringLiteral("192.168.1.20")};
     std::unique_ptr<NearbyDevicesService> registry;
     std::unique_ptr<DiscoveryService> discovery;
 };
@@ -142,18 +147,22 @@ TEST_F(ScanTest, RangeScanSkipsNetworkAndBroadcastAddressesExcludedAndListedOnes
     client.peers.insert(ip(253), peer(ip(253), kA));
     registry->registerDevice(peer(QStringLiteral("192.168.2.2"), kB));
 
-    EXPECT_TRUE(runTask(registry->scanConfiguredRange({QStringLiteral("192.168.2.3")}, 41284,
-                                                      QStringLiteral("192.168.1.252-192.168.2.4"))));
+    EXPECT_TRUE(runTask(registry->scanConfiguredRange(
+        {QStringLiteral("192.168.2.3")}, 41284, QStringLiteral("192.168.1.252-192.168.2.4"))));
     client.infoCalls.sort();
-    EXPECT_EQ(client.infoCalls, (QStringList{ip(252), ip(253), ip(254), QStringLiteral("192.168.2.1"),
-                                             QStringLiteral("192.168.2.4")}));
+    EXPECT_EQ(client.infoCalls,
+        (QStringList {ip(252), ip(253), ip(254), QStringLiteral("192.168.2.1"),
+            QStringLiteral("192.168.2.4")}));
     EXPECT_TRUE(listed(ip(253)));
 
     client.infoCalls.clear();
-    EXPECT_FALSE(runTask(registry->scanConfiguredRange({}, 41284, QStringLiteral("192.168.1.255-192.168.2.0"))));
-    EXPECT_FALSE(runTask(registry->scanConfiguredRange({}, 41284, QStringLiteral("10.0.0.0-10.1.0.0"))));
+    EXPECT_FALSE(runTask(
+        registry->scanConfiguredRange({}, 41284, QStringLiteral("192.168.1.255-192.168.2.0"))));
+    EXPECT_FALSE(
+        runTask(registry->scanConfiguredRange({}, 41284, QStringLiteral("10.0.0.0-10.1.0.0"))));
     EXPECT_TRUE(client.infoCalls.isEmpty());
-    EXPECT_EQ(lines().last(), QStringLiteral("[Scan] Ignored IP range 10.0.0.0-10.1.0.0: more than 65536 addresses"));
+    EXPECT_EQ(lines().last(),
+        QStringLiteral("[Scan] Ignored IP range 10.0.0.0-10.1.0.0: more than 65536 addresses"));
 }
 
 TEST_F(ScanTest, SubnetScanProbesTheNetworkWithinItsLimitAndSkipsWhatIsKnown)
@@ -175,7 +184,8 @@ TEST_F(ScanTest, SubnetScanProbesTheNetworkWithinItsLimitAndSkipsWhatIsKnown)
     }));
     runTask(std::move(scan));
     EXPECT_EQ(client.maxInFlight, 40);
-    EXPECT_EQ(client.infoCalls.size(), 254 - 3) << "not the own, the excluded or the listed address";
+    EXPECT_EQ(client.infoCalls.size(), 254 - 3)
+        << "not the own, the excluded or the listed address";
     EXPECT_FALSE(client.infoCalls.contains(ip(20)));
     EXPECT_TRUE(listed(ip(77)));
     EXPECT_TRUE(registry->state().runningIps.isEmpty());
@@ -187,7 +197,7 @@ TEST_F(ScanTest, SubnetWithNothingLeftToAskProbesOnlyTheOwnAddress)
     for (int last = 1; last <= 254; ++last)
         excluded.append(ip(last));
     runTask(registry->scanSubnet(excluded, ip(20), 41284));
-    EXPECT_EQ(client.infoCalls, QStringList{ip(20)});
+    EXPECT_EQ(client.infoCalls, QStringList {ip(20)});
     EXPECT_TRUE(registry->state().runningIps.isEmpty());
 }
 
@@ -201,7 +211,7 @@ TEST_F(ScanTest, PairedDevicesAreProbedOncePerStoredAddressUnlessAlreadyListed)
     client.peers.insert(ip(30), peer(ip(30), kA));
 
     runTask(registry->probeFavorites(paired.devices));
-    EXPECT_EQ(client.infoCalls, (QStringList{ip(30), ip(31)}));
+    EXPECT_EQ(client.infoCalls, (QStringList {ip(30), ip(31)}));
     EXPECT_TRUE(listed(ip(30)));
 }
 
@@ -228,8 +238,8 @@ TEST_F(ScanTest, SmartScanAfterRestartAnnouncesWithForceAndProbesNoNetwork)
     registry->registerDevice(peer(ip(30), kA));
     runSmartScan(/*afterRestart=*/true);
     EXPECT_TRUE(client.infoCalls.isEmpty()) << "no refresh and no /24 scan";
-    EXPECT_EQ(mdns.calls, QStringList{QStringLiteral("browse")});
-    EXPECT_EQ(multicast.announcements, (QList<Announcement>{{true, true}}));
+    EXPECT_EQ(mdns.calls, QStringList {QStringLiteral("browse")});
+    EXPECT_EQ(multicast.announcements, (QList<Announcement> {{true, true}}));
     EXPECT_FALSE(registry->state().scanningNow);
 }
 
@@ -243,8 +253,8 @@ TEST_F(ScanTest, SmartScanProbesPairedDevicesThenTheRangeInPlaceOfTheNetworks)
     runSmartScan();
     EXPECT_TRUE(sawScanning);
     EXPECT_FALSE(registry->state().scanningNow);
-    EXPECT_EQ(client.infoCalls, (QStringList{ip(30), ip(100), ip(101), ip(102)}));
-    EXPECT_EQ(multicast.announcements, (QList<Announcement>{{false, true}}));
+    EXPECT_EQ(client.infoCalls, (QStringList {ip(30), ip(100), ip(101), ip(102)}));
+    EXPECT_EQ(multicast.announcements, (QList<Announcement> {{false, true}}));
 }
 
 TEST_F(ScanTest, RangeWithNothingToAskLeavesTheNetworksToBeScanned)
@@ -274,8 +284,8 @@ TEST_F(ScanTest, QuickScanAnnouncesOnceWithoutBurstForcedOnlyWhenFull)
     runTask(discovery->quickScan());
     EXPECT_TRUE(client.infoCalls.isEmpty()) << "paired devices only in a full quick scan";
     runTask(discovery->quickScan(/*full=*/true));
-    EXPECT_EQ(client.infoCalls, QStringList{ip(30)});
-    EXPECT_EQ(multicast.announcements, (QList<Announcement>{{false, false}, {true, false}}));
+    EXPECT_EQ(client.infoCalls, QStringList {ip(30)});
+    EXPECT_EQ(multicast.announcements, (QList<Announcement> {{false, false}, {true, false}}));
 }
 
 TEST_F(ScanTest, FailedScansAreLoggedAndClearTheScanningFlag)
@@ -284,8 +294,9 @@ TEST_F(ScanTest, FailedScansAreLoggedAndClearTheScanningFlag)
     runTask(discovery->smartScan(/*afterRestart=*/true));
     EXPECT_FALSE(registry->state().scanningNow);
     runTask(discovery->quickScan());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("[Scan] Smart scan failed: settings unreadable"),
-                                    QStringLiteral("[Scan] Quick scan failed: settings unreadable")}));
+    EXPECT_EQ(lines(),
+        (QStringList {QStringLiteral("[Scan] Smart scan failed: settings unreadable"),
+            QStringLiteral("[Scan] Quick scan failed: settings unreadable")}));
 }
 
 TEST_F(ScanTest, RestartRequestsWhileOneRunsFoldIntoOneMoreRun)
@@ -298,7 +309,8 @@ TEST_F(ScanTest, RestartRequestsWhileOneRunsFoldIntoOneMoreRun)
 
     ASSERT_TRUE(waitUntil([&] {
         mdns.gate.release();
-        return std::all_of(waiting.begin(), waiting.end(), [](const auto &t) { return t.isReady(); });
+        return std::all_of(
+            waiting.begin(), waiting.end(), [](const auto &t) { return t.isReady(); });
     }));
     for (auto &task : waiting)
         runTask(std::move(task));
@@ -335,8 +347,9 @@ TEST_F(ScanTest, RestartWithMulticastOffStopsTheListenerAndRefreshesKnownDevices
     runTask(discovery->restartDiscovery());
     EXPECT_EQ(multicast.stops, 1);
     EXPECT_EQ(multicast.restarts, 0);
-    EXPECT_EQ(client.infoCalls, QStringList{ip(30)});
-    EXPECT_EQ(mdns.calls, (QStringList{QStringLiteral("stopAdvertising"), QStringLiteral("stopBrowsing")}));
+    EXPECT_EQ(client.infoCalls, QStringList {ip(30)});
+    EXPECT_EQ(mdns.calls,
+        (QStringList {QStringLiteral("stopAdvertising"), QStringLiteral("stopBrowsing")}));
 }
 
 } // namespace

@@ -5,21 +5,20 @@
 #include "net/server/memorytransport.h"
 #include "net/server/requesthelpers.h"
 #include "net/server/serverlimits.h"
-
 #include "testutil.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
-
 #include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
 
 using namespace parcelo;
 namespace http = boost::beast::http;
 
 namespace {
 
-struct ParsedResponse {
+struct ParsedResponse
+{
     int status = 0;
     QByteArray body;
     QByteArray connection;
@@ -34,12 +33,14 @@ std::vector<ParsedResponse> parseResponses(QByteArray bytes, bool headRequest = 
         http::response_parser<http::string_body> parser;
         parser.skip(headRequest);
         boost::beast::error_code ec;
-        const auto used = parser.put(boost::asio::buffer(bytes.constData(), size_t(bytes.size())), ec);
+        const auto used
+            = parser.put(boost::asio::buffer(bytes.constData(), size_t(bytes.size())), ec);
         if (ec && ec != http::error::need_more)
             break;
         size_t total = used;
         while (!parser.is_done() && total < size_t(bytes.size())) {
-            const auto n = parser.put(boost::asio::buffer(bytes.constData() + total, size_t(bytes.size()) - total), ec);
+            const auto n = parser.put(
+                boost::asio::buffer(bytes.constData() + total, size_t(bytes.size()) - total), ec);
             if (ec || n == 0)
                 break;
             total += n;
@@ -51,7 +52,8 @@ std::vector<ParsedResponse> parseResponses(QByteArray bytes, bool headRequest = 
         r.status = int(message.result_int());
         r.body = QByteArray::fromStdString(message.body());
         r.connection = QByteArray::fromStdString(std::string(message[http::field::connection]));
-        r.contentLength = QByteArray::fromStdString(std::string(message[http::field::content_length]));
+        r.contentLength
+            = QByteArray::fromStdString(std::string(message[http::field::content_length]));
         out.push_back(r);
         bytes.remove(0, qsizetype(total));
     }
@@ -76,7 +78,8 @@ QCoro::Task<QByteArray> readWhole(RequestBody &body)
     co_return all;
 }
 
-struct Harness {
+struct Harness
+{
     Gate gate;
     QByteArray lastBodyError;
     std::shared_ptr<Router> router = std::make_shared<Router>();
@@ -86,34 +89,45 @@ struct Harness {
 
     explicit Harness(std::optional<HttpConnection::Timeouts> timeouts = std::nullopt)
     {
-        router->addRoute({"GET", "/hello", [](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
-                              co_return HttpResponse::text(200, "hi " + r->query.query().toUtf8());
-                          }, std::nullopt});
-        router->addRoute({"POST", "/read", [this](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
-                              try {
-                                  co_return HttpResponse::text(200, co_await readWhole(*r->body));
-                              } catch (const RequestBodyError &e) {
-                                  lastBodyError = e.what();
-                                  throw;
-                              }
-                          }, 1000});
-        router->addRoute({"POST", "/ignore", [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
-                              co_return HttpResponse::text(202, "ignored");
-                          }, std::nullopt});
-        router->addRoute({"POST", "/hold", [this](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
-                              co_await qCoro(&gate, &Gate::released);
-                              const QByteArray all = co_await readWhole(*r->body);
-                              co_return HttpResponse::text(200, QByteArray::number(all.size()));
-                          }, std::nullopt});
-        connection = std::make_unique<HttpConnection>(transport, router,
-                                                      HttpConnection::Peer{QHostAddress::LocalHost, 5000, {}});
+        router->addRoute({"GET", "/hello",
+            [](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
+                co_return HttpResponse::text(200, "hi " + r->query.query().toUtf8());
+            },
+            std::nullopt});
+        router->addRoute({"POST", "/read",
+            [this](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
+                try {
+                    co_return HttpResponse::text(200, co_await readWhole(*r->body));
+                } catch (const RequestBodyError &e) {
+                    lastBodyError = e.what();
+                    throw;
+                }
+            },
+            1000});
+        router->addRoute({"POST", "/ignore",
+            [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+                co_return HttpResponse::text(202, "ignored");
+            },
+            std::nullopt});
+        router->addRoute({"POST", "/hold",
+            [this](HttpRequestPtr r) -> QCoro::Task<HttpResponse> {
+                co_await qCoro(&gate, &Gate::released);
+                const QByteArray all = co_await readWhole(*r->body);
+                co_return HttpResponse::text(200, QByteArray::number(all.size()));
+            },
+            std::nullopt});
+        connection = std::make_unique<HttpConnection>(
+            transport, router, HttpConnection::Peer {QHostAddress::LocalHost, 5000, {}});
         QObject::connect(connection.get(), &HttpConnection::closed, [this] { closed = true; });
         if (timeouts)
             connection->setTimeouts(*timeouts);
         connection->start();
     }
     void send(const QByteArray &bytes) { transport->receive(bytes); }
-    std::vector<ParsedResponse> responses(bool head = false) { return parseResponses(transport->written(), head); }
+    std::vector<ParsedResponse> responses(bool head = false)
+    {
+        return parseResponses(transport->written(), head);
+    }
     // Handlers resume on the event loop: wait until that many answers are out.
     std::vector<ParsedResponse> awaitResponses(size_t count)
     {
@@ -138,8 +152,9 @@ TEST(ServerConnection, AnswersPipelinedRequestsInOrderAndKeepsTheConnection)
 TEST(ServerConnection, RequestSplitIntoSingleBytesIsParsed)
 {
     Harness h;
-    const QByteArray request = "POST /read HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-                               "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+    const QByteArray request
+        = "POST /read HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
     for (char c : request)
         h.send(QByteArray(1, c));
     const auto responses = h.awaitResponses(1);
@@ -151,21 +166,33 @@ TEST(ServerConnection, RequestSplitIntoSingleBytesIsParsed)
 
 TEST(ServerConnection, RefusesWhatItCannotParseSafelyAndCloses)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray request;
         int status;
     };
-    const QByteArray hugeHeader = "GET /hello HTTP/1.1\r\nX-Pad: " + QByteArray(int(kMaxHeaderBytes), 'a') + "\r\n\r\n";
+    const QByteArray hugeHeader
+        = "GET /hello HTTP/1.1\r\nX-Pad: " + QByteArray(int(kMaxHeaderBytes), 'a') + "\r\n\r\n";
     const std::vector<Case> cases = {
-        {"length and chunked together", "POST /read HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
-        {"chunked then length", "POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", 400},
-        {"two different lengths", "POST /read HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400},
-        {"transfer coding other than chunked", "POST /read HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nxx", 400},
+        {"length and chunked together",
+            "POST /read HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n0\r\n\r\n",
+            400},
+        {"chunked then length",
+            "POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: "
+            "5\r\n\r\n0\r\n\r\n",
+            400},
+        {"two different lengths",
+            "POST /read HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400},
+        {"transfer coding other than chunked",
+            "POST /read HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nxx", 400},
         {"garbage request line", "HELLO\r\n\r\n", 400},
         {"absolute target", "GET http://evil/hello HTTP/1.1\r\n\r\n", 400},
         {"header over the limit", hugeHeader, 431},
-        {"bad chunk size", "POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n", 400},
+        {"bad chunk size",
+            "POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
+            400},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +208,8 @@ TEST(ServerConnection, RefusesWhatItCannotParseSafelyAndCloses)
 
 TEST(ServerConnection, UnknownRoutesAndHead)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray request;
         int status;
         QByteArray body;
@@ -213,9 +241,10 @@ TEST(ServerConnection, UnknownRoutesAndHead)
 TEST(ServerConnection, BodyOverTheRouteLimitIsRefusedWith413AndTheConnectionEnds)
 {
     for (const QByteArray &request :
-         QList<QByteArray>{QByteArray("POST /read HTTP/1.1\r\nContent-Length: 1001\r\n\r\n") + QByteArray(1001, 'x'),
-          QByteArray("POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3e9\r\n") + QByteArray(1001, 'x') +
-              "\r\n0\r\n\r\n"}) {
+        QList<QByteArray> {QByteArray("POST /read HTTP/1.1\r\nContent-Length: 1001\r\n\r\n")
+                + QByteArray(1001, 'x'),
+            QByteArray("POST /read HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3e9\r\n")
+                + QByteArray(1001, 'x') + "\r\n0\r\n\r\n"}) {
         Harness h;
         h.send(request);
         const auto responses = h.awaitResponses(1);
@@ -225,7 +254,8 @@ TEST(ServerConnection, BodyOverTheRouteLimitIsRefusedWith413AndTheConnectionEnds
         EXPECT_EQ(responses[0].connection, "close");
     }
     Harness exact;
-    exact.send(QByteArray("POST /read HTTP/1.1\r\nContent-Length: 1000\r\n\r\n") + QByteArray(1000, 'x'));
+    exact.send(
+        QByteArray("POST /read HTTP/1.1\r\nContent-Length: 1000\r\n\r\n") + QByteArray(1000, 'x'));
     ASSERT_EQ(exact.awaitResponses(1).size(), 1u);
     EXPECT_EQ(exact.responses()[0].status, 200);
 }
@@ -286,7 +316,8 @@ TEST(ServerConnection, PeerClosingMidBodyFailsTheHandlersRead)
     Harness h;
     h.send("POST /read HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
     h.transport->finishInput();
-    EXPECT_TRUE(test::waitUntil([&] { return h.closed && !h.lastBodyError.isEmpty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return h.closed && !h.lastBodyError.isEmpty(); }, std::chrono::seconds(3)));
     EXPECT_EQ(h.lastBodyError, "Connection closed before the body ended");
 }
 
@@ -306,9 +337,10 @@ TEST(ServerConnection, SilentOrStalledPeersAreDisconnected)
     using namespace std::chrono;
     // Short time-outs stand in for the server's seconds; what matters is which wait
     // each phase is bounded by.
-    const HttpConnection::Timeouts shortTimeouts{milliseconds(150), milliseconds(300), milliseconds(150),
-                                                 milliseconds(150)};
-    struct Case {
+    const HttpConnection::Timeouts shortTimeouts {
+        milliseconds(150), milliseconds(300), milliseconds(150), milliseconds(150)};
+    struct Case
+    {
         const char *name;
         QByteArray bytes;
         bool expectAnswer;
@@ -328,7 +360,8 @@ TEST(ServerConnection, SilentOrStalledPeersAreDisconnected)
         ASSERT_TRUE(test::waitUntil([&] { return h.closed; }, seconds(3)));
         EXPECT_EQ(h.responses().size(), c.expectAnswer ? 1u : 0u);
         if (c.expectAnswer)
-            EXPECT_GE(elapsed.elapsed(), 250) << "the keep-alive wait, not the header time-out, applies";
+            EXPECT_GE(elapsed.elapsed(), 250)
+                << "the keep-alive wait, not the header time-out, applies";
         if (QByteArray(c.name).startsWith("body"))
             EXPECT_TRUE(test::waitUntil([&] { return !h.lastBodyError.isEmpty(); }));
     }
@@ -337,7 +370,8 @@ TEST(ServerConnection, SilentOrStalledPeersAreDisconnected)
 TEST(ServerConnection, HandlerThatWaitsForAPersonIsNotTimedOut)
 {
     using namespace std::chrono;
-    Harness h(HttpConnection::Timeouts{milliseconds(100), milliseconds(100), milliseconds(100), milliseconds(100)});
+    Harness h(HttpConnection::Timeouts {
+        milliseconds(100), milliseconds(100), milliseconds(100), milliseconds(100)});
     h.send("POST /hold HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
     QTest::qWait(400);
     EXPECT_FALSE(h.closed) << "a complete request waits for its handler without limit";

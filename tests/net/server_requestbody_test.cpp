@@ -2,13 +2,10 @@
 // and must see every byte once, the end, or the failure.
 #include "net/server/requestbody.h"
 #include "net/server/serverlimits.h"
-
 #include "testutil.h"
 
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <variant>
 
@@ -25,17 +22,21 @@ QCoro::Task<QByteArray> readWhole(RequestBody &body)
 }
 
 // One step of the producer, run from the event loop after the reader has started waiting.
-using Step = std::variant<QByteArray, RequestBodyError::Kind, std::monostate>; // bytes, failure, end
+using Step
+    = std::variant<QByteArray, RequestBodyError::Kind, std::monostate>; // bytes, failure, end
 
-struct FeedCase {
+struct FeedCase
+{
     const char *name;
     std::vector<Step> steps;
     std::optional<qint64> limit;
-    QByteArray expected;                           // when the read succeeds
+    QByteArray expected; // when the read succeeds
     std::optional<RequestBodyError::Kind> failure; // when it fails
 };
 
-class RequestBodyFeedTest : public ::testing::TestWithParam<FeedCase> {};
+class RequestBodyFeedTest : public ::testing::TestWithParam<FeedCase>
+{
+};
 
 TEST_P(RequestBodyFeedTest, ReaderSeesPiecesFromLaterEvents)
 {
@@ -69,18 +70,17 @@ TEST_P(RequestBodyFeedTest, ReaderSeesPiecesFromLaterEvents)
 
 const QByteArray kLargePiece(kMaxBodyChunkBytes + 10, 'z');
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, RequestBodyFeedTest,
-    ::testing::Values(
-        FeedCase {"ThreePiecesThenEnd", {QByteArray("ab"), QByteArray("cd"), QByteArray("e"), std::monostate {}},
-                  std::nullopt, "abcde", std::nullopt},
-        FeedCase {"PieceLargerThanOneChunk", {kLargePiece, QByteArray("!"), std::monostate {}}, std::nullopt,
-                  kLargePiece + "!", std::nullopt},
+INSTANTIATE_TEST_SUITE_P(Pieces, RequestBodyFeedTest,
+    ::testing::Values(FeedCase {"ThreePiecesThenEnd",
+                          {QByteArray("ab"), QByteArray("cd"), QByteArray("e"), std::monostate {}},
+                          std::nullopt, "abcde", std::nullopt},
+        FeedCase {"PieceLargerThanOneChunk", {kLargePiece, QByteArray("!"), std::monostate {}},
+            std::nullopt, kLargePiece + "!", std::nullopt},
         FeedCase {"EmptyBody", {std::monostate {}}, std::nullopt, "", std::nullopt},
-        FeedCase {"ConnectionBreaksMidway", {QByteArray("ab"), RequestBodyError::Kind::Aborted}, std::nullopt, {},
-                  RequestBodyError::Kind::Aborted},
+        FeedCase {"ConnectionBreaksMidway", {QByteArray("ab"), RequestBodyError::Kind::Aborted},
+            std::nullopt, {}, RequestBodyError::Kind::Aborted},
         FeedCase {"SecondPiecePassesTheLimit", {QByteArray("abc"), QByteArray("def")}, 4, {},
-                  RequestBodyError::Kind::TooLarge}),
+            RequestBodyError::Kind::TooLarge}),
     [](const ::testing::TestParamInfo<FeedCase> &info) { return std::string(info.param.name); });
 
 // The handler that a woken reader finishes may free the body (caught by memory checkers).

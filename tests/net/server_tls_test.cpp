@@ -8,18 +8,17 @@
 #include "net/server/readinessprobe.h"
 #include "net/server/requesthelpers.h"
 #include "net/server/serverservice.h"
-
 #include "testutil.h"
 
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -36,8 +35,8 @@ QByteArray readFixture(const char *name)
 StoredSecurityContext fixtureIdentity()
 {
     const QString certPem = QString::fromLatin1(readFixture("server.crt"));
-    return StoredSecurityContext{pemBody(QString::fromLatin1(readFixture("server.key"))), pemBody(certPem),
-                                 certificateFingerprint(certPem)};
+    return StoredSecurityContext {pemBody(QString::fromLatin1(readFixture("server.key"))),
+        pemBody(certPem), certificateFingerprint(certPem)};
 }
 
 const QString kServerFingerprint = QString::fromLatin1(readFixture("server.sha1").trimmed());
@@ -50,7 +49,8 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-struct Reply {
+struct Reply
+{
     int status = 0; // 0: no answer
     QByteArray body;
     QString error;
@@ -59,7 +59,7 @@ struct Reply {
 QCoro::Task<Reply> send(QByteArray method, QString url, QByteArray body, bool withClientCertificate)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request {QUrl(url)};
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(5000);
     if (withClientCertificate) {
@@ -69,10 +69,11 @@ QCoro::Task<Reply> send(QByteArray method, QString url, QByteArray body, bool wi
         request.setSslConfiguration(tls);
     }
     if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-                     [r = reply.get()](const QList<QSslError> &e) { r->ignoreSslErrors(e); });
+        [r = reply.get()](const QList<QSslError> &e) { r->ignoreSslErrors(e); });
     co_await reply.get();
     Reply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -81,36 +82,35 @@ QCoro::Task<Reply> send(QByteArray method, QString url, QByteArray body, bool wi
     co_return out;
 }
 
-Reply sendSync(const QByteArray &method, const QString &url, const QByteArray &body = {}, bool cert = true)
+Reply sendSync(
+    const QByteArray &method, const QString &url, const QByteArray &body = {}, bool cert = true)
 {
     return test::runTask(send(method, url, body, cert));
 }
 
 // QCoro::waitFor never returns when the awaited task throws: run it through a wrapper
 // that hands the exception back instead.
-struct Outcome {
+struct Outcome
+{
     std::exception_ptr failure;
 };
 
-template <typename T>
-QCoro::Task<Outcome> catching(QCoro::Task<T> inner)
+template <typename T> QCoro::Task<Outcome> catching(QCoro::Task<T> inner)
 {
     try {
         co_await std::move(inner);
     } catch (...) {
-        co_return Outcome{std::current_exception()};
+        co_return Outcome {std::current_exception()};
     }
-    co_return Outcome{};
+    co_return Outcome {};
 }
 
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
 {
     return test::runTask(catching(std::move(task))).failure;
 }
 
-template <typename E, typename T>
-bool failsWith(QCoro::Task<T> task)
+template <typename E, typename T> bool failsWith(QCoro::Task<T> task)
 {
     const std::exception_ptr failure = failureOf(std::move(task));
     if (!failure)
@@ -129,7 +129,8 @@ QString baseUrl(int port)
     return QStringLiteral("https://127.0.0.1:") + QString::number(port);
 }
 
-struct CapturedLog {
+struct CapturedLog
+{
     QStringList lines;
     CapturedLog()
     {
@@ -152,7 +153,7 @@ ServerService::Dependencies testDependencies()
         return s;
     };
     deps.computerName = [] { return QStringLiteral("build-host"); };
-    deps.deviceInfo = DeviceInfo{DeviceType::linux, QStringLiteral("Linux")};
+    deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
     deps.bindAddress = QHostAddress::LocalHost;
     return deps;
 }
@@ -182,9 +183,10 @@ TEST(ServerService, StartsReadyPublishesStateAndStops)
     test::runTask(service.stop());
     EXPECT_FALSE(service.state());
     EXPECT_EQ(sendSync("GET", baseUrl(port) + QStringLiteral("/velkor/remote/info")).status, 0);
-    EXPECT_EQ(log.lines, QStringList({"Starting server...",
-                                      "Server started. (Port: " + QString::number(port) + ", HTTPS only)",
-                                      "Server already running.", "Stopping server...", "Server stopped."}));
+    EXPECT_EQ(log.lines,
+        QStringList({"Starting server...",
+            "Server started. (Port: " + QString::number(port) + ", HTTPS only)",
+            "Server already running.", "Stopping server...", "Server stopped."}));
 }
 
 TEST(ServerService, BlankAliasAndInvalidPortFallBack)
@@ -216,7 +218,8 @@ TEST(ServerService, PortInUseRaisesAndPublishesNothing)
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     ServerService service(testDependencies());
-    EXPECT_TRUE(failsWith<std::runtime_error>(service.start(QStringLiteral("Desk"), holder.serverPort())));
+    EXPECT_TRUE(
+        failsWith<std::runtime_error>(service.start(QStringLiteral("Desk"), holder.serverPort())));
     EXPECT_FALSE(service.state());
 }
 
@@ -224,7 +227,8 @@ TEST(ServerService, NotReadyClosesTheBoundServer)
 {
     auto deps = testDependencies();
     deps.readinessCheck = [](QString, quint16) -> QCoro::Task<> {
-        throw ServerNotReadyError(QStringLiteral("HTTPS server did not become ready: x"), QString());
+        throw ServerNotReadyError(
+            QStringLiteral("HTTPS server did not become ready: x"), QString());
         co_return;
     };
     ServerService service(deps);
@@ -232,26 +236,29 @@ TEST(ServerService, NotReadyClosesTheBoundServer)
     EXPECT_TRUE(failsWith<ServerNotReadyError>(service.start(QStringLiteral("Desk"), port)));
     EXPECT_FALSE(service.state());
     QTcpServer again;
-    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port)) << "the half-started server was closed";
+    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port))
+        << "the half-started server was closed";
 }
 
 TEST(ServerService, ReadinessProbeReportsTheLastUnexpectedStatus)
 {
     // A server that answers 200 where this device's own server would answer 412.
     auto router = std::make_shared<Router>();
-    router->addRoute({"GET", "/velkor/remote/info", [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
-                          co_return jsonResponse(200);
-                      }, std::nullopt});
+    router->addRoute({"GET", "/velkor/remote/info",
+        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> { co_return jsonResponse(200); },
+        std::nullopt});
     const auto identity = fixtureIdentity();
     HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
-                       QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
     server.listen(QHostAddress::LocalHost, 0);
-    const std::exception_ptr failure = failureOf(waitUntilReady(identity.certificateHash, server.port()));
+    const std::exception_ptr failure
+        = failureOf(waitUntilReady(identity.certificateHash, server.port()));
     ASSERT_TRUE(failure) << "expected the probe to give up";
     try {
         std::rethrow_exception(failure);
     } catch (const ServerNotReadyError &error) {
-        EXPECT_STREQ(error.what(), "HTTPS server did not become ready: Unexpected HTTPS readiness response: 200");
+        EXPECT_STREQ(error.what(),
+            "HTTPS server did not become ready: Unexpected HTTPS readiness response: 200");
     }
 }
 
@@ -293,7 +300,8 @@ TEST(ServerService, StopDropsARequestThatIsStillWaiting)
         *out = co_await send("POST", url, "{}", true);
         *finished = true;
     }(&reply, &done, baseUrl(port) + QStringLiteral("/velkor/remote/pair"));
-    ASSERT_TRUE(test::waitUntil([&] { return service.state()->httpServer->connectionCount() == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return service.state()->httpServer->connectionCount() == 1; }));
     test::runTask(service.stop());
     ASSERT_TRUE(test::waitUntil([&] { return done; }, std::chrono::seconds(5)));
     EXPECT_EQ(reply.status, 0);
@@ -306,10 +314,10 @@ TEST(ServerService, HelloAcceptsOnlyTheFingerprintOfThePresentedCertificate)
     ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
     const QString url = baseUrl(port) + QStringLiteral("/velkor/remote/hello");
     auto body = [](const QString &fingerprint) {
-        return QByteArray::fromStdString(Json({{"alias", "Peer"}, {"deviceModel", nullptr}, {"deviceType", "linux"},
-                                               {"fingerprint", toUtf8String(fingerprint)}, {"port", 53317},
-                                               {"version", "F10"}})
-                                             .dump());
+        return QByteArray::fromStdString(Json(
+            {{"alias", "Peer"}, {"deviceModel", nullptr}, {"deviceType", "linux"},
+                {"fingerprint", toUtf8String(fingerprint)}, {"port", 53317},
+                {"version", "F10"}}).dump());
     };
     EXPECT_EQ(sendSync("POST", url, body(kClientFingerprint), true).status, 200);
     EXPECT_EQ(sendSync("POST", url, body(kClientFingerprint), false).status, 400);
@@ -320,12 +328,14 @@ TEST(ServerService, HelloAcceptsOnlyTheFingerprintOfThePresentedCertificate)
 TEST(HttpsServerCap, IdleConnectionsMakeRoomForNewOnes)
 {
     auto router = std::make_shared<Router>();
-    router->addRoute({"GET", "/ping", [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
-                          co_return HttpResponse::text(200, "pong");
-                      }, std::nullopt});
+    router->addRoute({"GET", "/ping",
+        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(200, "pong");
+        },
+        std::nullopt});
     const auto identity = fixtureIdentity();
     HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
-                       QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
     server.setMaxConnections(3);
     server.listen(QHostAddress::LocalHost, 0);
 
@@ -336,15 +346,17 @@ TEST(HttpsServerCap, IdleConnectionsMakeRoomForNewOnes)
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
         ASSERT_TRUE(test::waitUntil([&] { return socket->isEncrypted(); })) << i;
         idle.push_back(std::move(socket));
-        ASSERT_TRUE(test::waitUntil([&] { return server.connectionCount() == std::min(i + 1, 3); })) << i;
+        ASSERT_TRUE(test::waitUntil([&] { return server.connectionCount() == std::min(i + 1, 3); }))
+            << i;
     }
     EXPECT_EQ(server.connectionCount(), 3);
     const Reply reply = sendSync("GET", baseUrl(server.port()) + QStringLiteral("/ping"));
     EXPECT_EQ(reply.status, 200) << "a new peer still gets an answer at the cap";
     EXPECT_EQ(reply.body, "pong");
     EXPECT_LE(server.connectionCount(), 3);
-    EXPECT_TRUE(test::waitUntil([&] { return idle[0]->state() == QAbstractSocket::UnconnectedState; }))
-        << "the longest-idle connection made room";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return idle[0]->state() == QAbstractSocket::UnconnectedState;
+    })) << "the longest-idle connection made room";
 }
 
 // The protocol as outside programs see it: curl for requests, openssl for the certificate.
@@ -353,8 +365,8 @@ class ServerWithCurl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
             GTEST_SKIP() << "curl or openssl missing";
         port = freePort();
         ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
@@ -368,37 +380,43 @@ protected:
         process.start(program, args);
         process.write(input);
         process.closeWriteChannel();
-        EXPECT_TRUE(test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
         return process.readAllStandardOutput();
     }
     // "<status> <body>" of each URL, through one curl process (kept-alive connection).
     QByteArray curl(const QStringList &extra)
     {
         return run(QStringLiteral("curl"),
-                   QStringList{"-sk", "-w", "%{http_code}\\n", "--max-time", "20"} + extra);
+            QStringList {"-sk", "-w", "%{http_code}\\n", "--max-time", "20"} + extra);
     }
     QString url(const char *path) const { return baseUrl(port) + QString::fromLatin1(path); }
 
-    ServerService service{testDependencies()};
+    ServerService service {testDependencies()};
     quint16 port = 0;
 };
 
 TEST_F(ServerWithCurl, AnswersInfoErrorsAndLimits)
 {
     const QByteArray info = curl({url("/velkor/remote/info")});
-    EXPECT_EQ(info, R"({"alias":"Desk","deviceModel":"Linux","deviceType":"linux","fingerprint":")" +
-                        kServerFingerprint.toLatin1() + R"(","port":)" + QByteArray::number(port) +
-                        R"(,"version":"F10"})" "200\n");
+    EXPECT_EQ(info,
+        R"({"alias":"Desk","deviceModel":"Linux","deviceType":"linux","fingerprint":")"
+            + kServerFingerprint.toLatin1() + R"(","port":)" + QByteArray::number(port)
+            + R"(,"version":"F10"})"
+              "200\n");
     EXPECT_EQ(curl({url("/velkor/remote/info?deviceId=") + kServerFingerprint}),
-              R"({"message":"Self-discovered"})" "412\n");
+        R"({"message":"Self-discovered"})"
+        "412\n");
     EXPECT_EQ(curl({url("/velkor/remote/nothing")}), "Route not found404\n");
     EXPECT_EQ(curl({"-X", "POST", url("/velkor/remote/info")}), "Route not found404\n");
 
     const QByteArray tooLarge(70000, 'x');
-    EXPECT_EQ(run(QStringLiteral("curl"), {"-sk", "-w", "%{http_code}\\n", "-X", "POST", "--data-binary", "@-",
-                                          url("/velkor/remote/hello")},
+    EXPECT_EQ(run(QStringLiteral("curl"),
+                  {"-sk", "-w", "%{http_code}\\n", "-X", "POST", "--data-binary", "@-",
+                      url("/velkor/remote/hello")},
                   tooLarge),
-              R"({"message":"Request body too large"})" "413\n");
+        R"({"message":"Request body too large"})"
+        "413\n");
 }
 
 TEST_F(ServerWithCurl, RefusesAfterTheInfoLimit)
@@ -414,18 +432,22 @@ TEST_F(ServerWithCurl, RefusesAfterTheInfoLimit)
     EXPECT_GE(allowed, 59);
     EXPECT_LE(allowed, 62) << "one token per second may come back meanwhile";
     EXPECT_EQ(codes.last(), "429");
-    EXPECT_EQ(curl({url("/velkor/remote/info")}), R"({"message":"Too many requests"})" "429\n");
+    EXPECT_EQ(curl({url("/velkor/remote/info")}),
+        R"({"message":"Too many requests"})"
+        "429\n");
 }
 
 TEST_F(ServerWithCurl, CertificateDigestIsTheAnnouncedFingerprint)
 {
-    const QByteArray digest =
-        run(QStringLiteral("sh"), {"-c", QStringLiteral("openssl s_client -connect 127.0.0.1:%1 </dev/null 2>/dev/null"
-                                                        " | openssl x509 -outform DER | sha1sum | cut -c1-40")
-                                             .arg(port)})
-            .trimmed();
+    const QByteArray digest = run(QStringLiteral("sh"),
+        {"-c",
+            QStringLiteral("openssl s_client -connect 127.0.0.1:%1 </dev/null 2>/dev/null"
+                           " | openssl x509 -outform DER | sha1sum | cut -c1-40")
+                .arg(port)})
+                                  .trimmed();
     EXPECT_EQ(digest, kServerFingerprint.toLatin1());
-    EXPECT_TRUE(curl({url("/velkor/remote/info")}).contains(QByteArray("\"fingerprint\":\"" + digest + "\"")));
+    EXPECT_TRUE(curl({url("/velkor/remote/info")})
+                    .contains(QByteArray("\"fingerprint\":\"" + digest + "\"")));
 }
 
 } // namespace

@@ -35,11 +35,10 @@
 #include "transfer/send/sendservice.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
-
 #include <chrono>
 #include <memory>
 
@@ -47,7 +46,8 @@ using namespace parcelo;
 
 namespace {
 
-struct Flags {
+struct Flags
+{
     bool decline = false;
     std::deque<QString> passwords;
     std::optional<bool> overwrite;
@@ -106,8 +106,10 @@ QCoro::Task<> act(AppContainer &c, Flags flags)
             co_return;
         }
         co_await c.pairingProvider().requestPairing(*peer, false);
-        const bool paired = c.favoriteDevicesProvider().findByFingerprint(peer->fingerprint).has_value();
-        ScriptedUi::print(paired ? QStringLiteral("paired ") + peer->fingerprint : QStringLiteral("not-paired"));
+        const bool paired
+            = c.favoriteDevicesProvider().findByFingerprint(peer->fingerprint).has_value();
+        ScriptedUi::print(
+            paired ? QStringLiteral("paired ") + peer->fingerprint : QStringLiteral("not-paired"));
     }
     if (!flags.sendTo.isEmpty()) {
         const std::optional<Device> peer = co_await probe(c, flags.sendTo);
@@ -192,7 +194,7 @@ int main(int argc, char **argv)
     options.transferUi = ui;
 
     std::optional<StartedApp> started = QCoro::waitFor(
-        initApp(QStringList{QCoreApplication::arguments().first()} + flags.appArguments, options));
+        initApp(QStringList {QCoreApplication::arguments().first()} + flags.appArguments, options));
     if (!started)
         return 0;
     AppContainer &c = *started->container;
@@ -203,16 +205,17 @@ int main(int argc, char **argv)
             ScriptedUi::print(QStringLiteral("log ") + next->back().log);
     });
     if (flags.cancelReceiveAfterMs >= 0) {
-        c.serverProvider().addListener([&c, ms = flags.cancelReceiveAfterMs](const std::optional<ServerState> &before,
-                                                                              const std::optional<ServerState> &now) {
-            const bool appeared = now && now->session && !(before && before->session);
-            if (appeared) {
-                QTimer::singleShot(ms, [&c] {
-                    cancelReceiveDetached(c.receiveControllerProvider());
-                    ScriptedUi::print(QStringLiteral("canceled-receive"));
-                });
-            }
-        });
+        c.serverProvider().addListener(
+            [&c, ms = flags.cancelReceiveAfterMs](
+                const std::optional<ServerState> &before, const std::optional<ServerState> &now) {
+                const bool appeared = now && now->session && !(before && before->session);
+                if (appeared) {
+                    QTimer::singleShot(ms, [&c] {
+                        cancelReceiveDetached(c.receiveControllerProvider());
+                        ScriptedUi::print(QStringLiteral("canceled-receive"));
+                    });
+                }
+            });
     }
 
     if (!QCoro::waitFor(startServer(c)))

@@ -25,7 +25,8 @@ QCoro::Task<bool> ScriptedUi::confirmCancelTransfer(QString, QString)
 QCoro::Task<std::optional<QString>> ScriptedUi::askPassword(QString, bool firstPrompt, bool pinMode)
 {
     const auto text = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-    print(QStringLiteral("prompt password first=") + text(firstPrompt) + QStringLiteral(" pin=") + text(pinMode));
+    print(QStringLiteral("prompt password first=") + text(firstPrompt) + QStringLiteral(" pin=")
+        + text(pinMode));
     if (passwords.empty())
         co_return std::nullopt;
     QString next = passwords.front();
@@ -39,8 +40,8 @@ QCoro::Task<std::optional<bool>> ScriptedUi::askOverwrite(QStringList clashingNa
     co_return overwrite;
 }
 
-QCoro::Task<bool> ScriptedUi::showUploadResult(QString alias, int finished, int failed, qint64 totalBytes,
-                                              qint64 durationMs)
+QCoro::Task<bool> ScriptedUi::showUploadResult(
+    QString alias, int finished, int failed, qint64 totalBytes, qint64 durationMs)
 {
     print(QStringLiteral("result %1 finished=%2 failed=%3 bytes=%4 ms=%5")
               .arg(alias)

@@ -3,7 +3,6 @@
 #include "app/transferuihost.h"
 
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 
@@ -19,8 +18,8 @@ public:
     void setPairingService(PairingService *service) override { pairing = service; }
 
     bool approvePairing = true;
-    std::deque<QString> passwords;     // answers to successive PIN prompts
-    std::optional<bool> overwrite;     // answer to the overwrite prompt
+    std::deque<QString> passwords; // answers to successive PIN prompts
+    std::optional<bool> overwrite; // answer to the overwrite prompt
     PairingService *pairing = nullptr;
 
     static void print(const QString &line);
@@ -28,14 +27,15 @@ public:
     bool isViewPresent() const override { return true; }
     void showNotice(TransferNotice notice) override;
     QCoro::Task<bool> confirmCancelTransfer(QString alias, QString sessionId) override;
-    QCoro::Task<std::optional<QString>> askPassword(QString deviceName, bool firstPrompt, bool pinMode) override;
+    QCoro::Task<std::optional<QString>> askPassword(
+        QString deviceName, bool firstPrompt, bool pinMode) override;
     QCoro::Task<std::optional<bool>> askOverwrite(QStringList clashingNames) override;
-    QCoro::Task<bool> showUploadResult(QString alias, int finishedCount, int failedCount, qint64 totalBytes,
-                                       qint64 durationMs) override;
-    void openAddFiles() override {}
+    QCoro::Task<bool> showUploadResult(QString alias, int finishedCount, int failedCount,
+        qint64 totalBytes, qint64 durationMs) override;
+    void openAddFiles() override { }
 
     QCoro::Task<bool> confirmPairingRequest(QString alias) override;
-    void bringWindowForward() override {}
+    void bringWindowForward() override { }
     QCoro::Task<> showPairingRequestPage(FavoriteDevice candidate) override;
 
     void showUploadStarted(const QString &deviceName) override;

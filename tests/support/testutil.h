@@ -1,28 +1,26 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QTest>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <exception>
-#include <optional>
 #include <functional>
+#include <optional>
 
 namespace parcelo::test {
 
 // Runs the event loop until the predicate holds or the wait runs out.
-inline bool waitUntil(const std::function<bool()> &pred,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
+inline bool waitUntil(
+    const std::function<bool()> &pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     return QTest::qWaitFor(pred, int(timeout.count()));
 }
 
 // Drives a coroutine to completion on the event loop and returns its result. An
 // exception thrown by the task is rethrown here (QCoro::waitFor alone would never return).
-template <typename T>
-T runTask(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     std::optional<T> result;

@@ -1,5 +1,6 @@
 // Both sides of the pairing handshake over real TLS on 127.0.0.1: a requester with its own
 // client certificate against a running peer server, and the peer's refusals in order.
+#include "../net/support/clientfixtures.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/preferencesstore.h"
 #include "core/records/apiroute.h"
@@ -7,19 +8,17 @@
 #include "core/security/identity.h"
 #include "net/http/createpeerhttpclient.h"
 #include "net/server/serverservice.h"
+#include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/pairing/pairingroutehandler.h"
 #include "transfer/pairing/pairingservice.h"
 #include "transfer/pairing/pairinguihost.h"
-#include "testutil.h"
-#include "../net/support/clientfixtures.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -38,7 +37,7 @@ StoredSecurityContext certsIdentity(const char *name)
 {
     const QString cert = QString::fromLatin1(readCert((std::string(name) + ".crt").c_str()));
     const QString key = QString::fromLatin1(readCert((std::string(name) + ".key").c_str()));
-    return StoredSecurityContext{pemBody(key), pemBody(cert), certificateFingerprint(cert)};
+    return StoredSecurityContext {pemBody(key), pemBody(cert), certificateFingerprint(cert)};
 }
 
 quint16 freePort()
@@ -96,10 +95,11 @@ public:
 };
 
 // One side of the handshake: its paired devices, network log and screens.
-struct Side {
+struct Side
+{
     QTemporaryDir dir;
-    PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
-    FavoriteDevicesService favorites{prefs};
+    PreferencesStore prefs {dir.filePath(QStringLiteral("prefs.json"))};
+    FavoriteDevicesService favorites {prefs};
     NetworkLogService log;
     FakePairingUi ui;
     SettingsState settings;
@@ -130,7 +130,7 @@ public:
             return s;
         };
         deps.computerName = [] { return QStringLiteral("peer-host"); };
-        deps.deviceInfo = DeviceInfo{DeviceType::linux, QStringLiteral("Linux")};
+        deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
         deps.bindAddress = QHostAddress::LocalHost;
         // Readiness is the server's own concern, tested with it.
         deps.readinessCheck = [](QString, quint16) -> QCoro::Task<> { co_return; };
@@ -144,8 +144,8 @@ public:
         peerDeps.isDiscoverable = [this] { return discoverable; };
         peerDeps.settings = [this] { return peer.settings; };
         peerDeps.ownDevice = [] {
-            return Device{QStringLiteral("127.0.0.1"), 0, QString(), QStringLiteral("Peer"), QStringLiteral("Linux"),
-                          DeviceType::linux};
+            return Device {QStringLiteral("127.0.0.1"), 0, QString(), QStringLiteral("Peer"),
+                QStringLiteral("Linux"), DeviceType::linux};
         };
         peerDeps.answerTimeout = 300ms;
         peerPairing = std::make_unique<PairingService>(peerDeps);
@@ -156,23 +156,27 @@ public:
         ASSERT_TRUE(test::runTask(server->start(QStringLiteral("Peer"), port)));
 
         pins = std::make_shared<PeerFingerprintCache>();
-        client = createPeerHttpClient(5s, requesterIdentity, pins, kDefaultPeerIdleTimeout, true, std::nullopt, 5s);
+        client = createPeerHttpClient(
+            5s, requesterIdentity, pins, kDefaultPeerIdleTimeout, true, std::nullopt, 5s);
         requesterPairing = makeRequester(requesterIdentity, *client);
     }
 
     void TearDown() override { test::runTask(server->stop()); }
 
-    std::unique_ptr<PairingService> makeRequester(const StoredSecurityContext &identity, PeerHttpClient &via)
+    std::unique_ptr<PairingService> makeRequester(
+        const StoredSecurityContext &identity, PeerHttpClient &via)
     {
         PairingService::Dependencies d;
         d.favorites = &requester.favorites;
         d.networkLog = &requester.log;
         d.ui = &requester.ui;
         d.ownDevice = [identity] {
-            return Device{QStringLiteral("127.0.0.1"), 41284, identity.certificateHash, QStringLiteral("Requester"),
-                          std::nullopt, DeviceType::windows};
+            return Device {QStringLiteral("127.0.0.1"), 41284, identity.certificateHash,
+                QStringLiteral("Requester"), std::nullopt, DeviceType::windows};
         };
-        d.pinPeer = [this](const Device &device) { pins->expect(device.fingerprint, device.ip, device.port); };
+        d.pinPeer = [this](const Device &device) {
+            pins->expect(device.fingerprint, device.ip, device.port);
+        };
         d.waitRequest = [&via](PeerHttpRequest r) { return via.send(std::move(r)); };
         d.recheckDevice = [](Device) -> QCoro::Task<bool> { co_return false; };
         return std::make_unique<PairingService>(d);
@@ -180,8 +184,8 @@ public:
 
     Device peerDevice() const
     {
-        return Device{QStringLiteral("127.0.0.1"), port, peerIdentity.certificateHash, QStringLiteral("Peer"),
-                      std::nullopt, DeviceType::linux};
+        return Device {QStringLiteral("127.0.0.1"), port, peerIdentity.certificateHash,
+            QStringLiteral("Peer"), std::nullopt, DeviceType::linux};
     }
 
     // A pair request sent as-is with the requester's certificate.
@@ -205,8 +209,9 @@ public:
 
     Json pairBody(const QString &fingerprint, const QString &version = QStringLiteral("F10")) const
     {
-        RegisterDto info{QStringLiteral("Requester"), std::nullopt, DeviceType::windows, fingerprint, 41284, version};
-        return PairDto{info, QStringLiteral("aaaa")}.toJson();
+        RegisterDto info {QStringLiteral("Requester"), std::nullopt, DeviceType::windows,
+            fingerprint, 41284, version};
+        return PairDto {info, QStringLiteral("aaaa")}.toJson();
     }
 
     StoredSecurityContext peerIdentity, requesterIdentity;
@@ -238,7 +243,8 @@ TEST_F(PairHandshake, ApprovalStoresBothSidesWithCrossedIds)
     EXPECT_EQ(b.ip, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(b.deviceType, DeviceType::windows);
     EXPECT_EQ(requester.ui.kinds(),
-              (QList<TransferNoticeKind>{TransferNoticeKind::pairingRequestSent, TransferNoticeKind::paired}));
+        (QList<TransferNoticeKind> {
+            TransferNoticeKind::pairingRequestSent, TransferNoticeKind::paired}));
     EXPECT_EQ(peer.ui.windowRaised, 1);
     EXPECT_TRUE(peer.logHas(QStringLiteral("[TCP] Approved pairing with Requester, 127.0.0.1")));
     EXPECT_TRUE(requester.logHas(QStringLiteral("[TCP] Pairing response from Peer: 200")));
@@ -321,7 +327,8 @@ TEST_F(PairHandshake, TheRequesterIsToldToWaitOn429)
     test::runTask(std::move(first));
 }
 
-struct RefusalCase {
+struct RefusalCase
+{
     const char *name;
     std::function<void(PairHandshake &)> arrange;
     std::function<PeerHttpResult(PairHandshake &)> send;
@@ -332,22 +339,27 @@ struct RefusalCase {
 TEST_F(PairHandshake, RefusalsComeInOrder)
 {
     const QString own = requesterIdentity.certificateHash;
-    const std::vector<RefusalCase> cases{
+    const std::vector<RefusalCase> cases {
         {"not discoverable", [](PairHandshake &t) { t.discoverable = false; },
-         [own](PairHandshake &t) { return t.rawPair(t.pairBody(own)); }, 404, "Not available"},
-        {"malformed", [](PairHandshake &) {}, [](PairHandshake &t) { return t.rawPair(Json{{"info", 1}}); }, 400,
-         "Request body malformed"},
+            [own](PairHandshake &t) { return t.rawPair(t.pairBody(own)); }, 404, "Not available"},
+        {"malformed", [](PairHandshake &) {},
+            [](PairHandshake &t) {
+                return t.rawPair(Json {{"info", 1}});
+            },
+            400, "Request body malformed"},
         {"certificate of another device", [](PairHandshake &) {},
-         [](PairHandshake &t) { return t.rawPair(t.pairBody(QString(40, u'a'))); }, 403, nullptr},
+            [](PairHandshake &t) { return t.rawPair(t.pairBody(QString(40, u'a'))); }, 403,
+            nullptr},
         {"other protocol family", [](PairHandshake &) {},
-         [own](PairHandshake &t) { return t.rawPair(t.pairBody(own, QStringLiteral("G10"))); }, 405, "Not allowed"},
+            [own](PairHandshake &t) { return t.rawPair(t.pairBody(own, QStringLiteral("G10"))); },
+            405, "Not allowed"},
         {"unpaired while blocked", [](PairHandshake &t) { t.peer.settings.blockUnpaired = true; },
-         [own](PairHandshake &t) { return t.rawPair(t.pairBody(own)); }, 404, "Not available"},
+            [own](PairHandshake &t) { return t.rawPair(t.pairBody(own)); }, 404, "Not available"},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);
         discoverable = true;
-        peer.settings = SettingsState{};
+        peer.settings = SettingsState {};
         c.arrange(*this);
         const PeerHttpResult result = c.send(*this);
         EXPECT_EQ(result.status, c.status);
@@ -371,12 +383,13 @@ TEST_F(PairHandshake, TheRateLimitComesFirst)
 TEST(PairRequester, TheAnswerMustNameThePinnedCertificate)
 {
     registerFileDtoCodec();
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<QString(const QString &)> answered;
         bool stored;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"same, other case", [](const QString &fp) { return fp.toUpper(); }, true},
         {"another certificate", [](const QString &) { return QString(40, u'b'); }, false},
     };
@@ -386,9 +399,10 @@ TEST(PairRequester, TheAnswerMustNameThePinnedCertificate)
         ASSERT_TRUE(fake.listen());
         const QString fp = test::fixtureFingerprint(QStringLiteral("peer_a"));
         fake.handler = [&](const test::FakeRequest &) {
-            RegisterDto info{QStringLiteral("Fake"), std::nullopt, DeviceType::linux, c.answered(fp), 1, QStringLiteral("F10")};
-            const std::string text = PairDto{info, QStringLiteral("bbbb")}.toJson().dump();
-            return test::FakeResponse{200, QByteArray::fromStdString(text)};
+            RegisterDto info {QStringLiteral("Fake"), std::nullopt, DeviceType::linux,
+                c.answered(fp), 1, QStringLiteral("F10")};
+            const std::string text = PairDto {info, QStringLiteral("bbbb")}.toJson().dump();
+            return test::FakeResponse {200, QByteArray::fromStdString(text)};
         };
         Side side;
         auto pins = std::make_shared<PeerFingerprintCache>();
@@ -397,20 +411,22 @@ TEST(PairRequester, TheAnswerMustNameThePinnedCertificate)
         d.favorites = &side.favorites;
         d.networkLog = &side.log;
         d.ui = &side.ui;
-        d.ownDevice = [] { return Device{}; };
+        d.ownDevice = [] { return Device {}; };
         d.pinPeer = [pins](const Device &dev) { pins->expect(dev.fingerprint, dev.ip, dev.port); };
         d.waitRequest = [&client](PeerHttpRequest r) { return client->send(std::move(r)); };
         PairingService requester(d);
-        test::runTask(requester.requestPairing(
-            Device{QStringLiteral("127.0.0.1"), fake.port(), fp, QStringLiteral("Fake"), std::nullopt, DeviceType::linux},
-            false));
+        test::runTask(
+            requester.requestPairing(Device {QStringLiteral("127.0.0.1"), fake.port(), fp,
+                                         QStringLiteral("Fake"), std::nullopt, DeviceType::linux},
+                false));
         EXPECT_EQ(side.favorites.state()->size(), c.stored ? 1 : 0);
         if (c.stored)
             EXPECT_EQ(side.favorites.state()->first().pairId, QStringLiteral("bbbb"));
         else
-            EXPECT_TRUE(side.logHas(QStringLiteral("[TCP] Pairing fingerprint mismatch from Fake")));
+            EXPECT_TRUE(
+                side.logHas(QStringLiteral("[TCP] Pairing fingerprint mismatch from Fake")));
         EXPECT_EQ(side.ui.kinds().last(),
-                  c.stored ? TransferNoticeKind::paired : TransferNoticeKind::pairingInvalidResponse);
+            c.stored ? TransferNoticeKind::paired : TransferNoticeKind::pairingInvalidResponse);
     }
 }
 

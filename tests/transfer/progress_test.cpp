@@ -24,7 +24,8 @@ TEST(TransferProgress, FractionsAreClampedAndCountedIncrementally)
     int published = 0;
     service.addListener([&](const auto &, const auto &) { ++published; });
 
-    service.setFileSizes(QStringLiteral("s"), {{QStringLiteral("a"), 1000}, {QStringLiteral("b"), 3}});
+    service.setFileSizes(
+        QStringLiteral("s"), {{QStringLiteral("a"), 1000}, {QStringLiteral("b"), 3}});
     service.setFileProgress(QStringLiteral("s"), QStringLiteral("a"), 1.2);
     service.setFileProgress(QStringLiteral("s"), QStringLiteral("b"), -0.1);
     EXPECT_EQ(service.progressOf(QStringLiteral("s")).progress.value(QStringLiteral("a")), 1.0);
@@ -35,7 +36,8 @@ TEST(TransferProgress, FractionsAreClampedAndCountedIncrementally)
     service.setFileProgress(QStringLiteral("s"), QStringLiteral("b"), 0.5);
     service.setFileProgress(QStringLiteral("s"), QStringLiteral("b"), 0.5);
     EXPECT_EQ(published, before + 1);
-    EXPECT_EQ(service.progressOf(QStringLiteral("s")).transferredBytes, 1002); // 1.5 rounds away from zero
+    EXPECT_EQ(service.progressOf(QStringLiteral("s")).transferredBytes,
+        1002); // 1.5 rounds away from zero
 
     // New sizes without a file drop its progress and its bytes.
     service.setFileStatus(QStringLiteral("s"), QStringLiteral("a"), FileStatus::finished);
@@ -53,9 +55,9 @@ TEST(TransferProgress, TheDisplayStaysAwakeWhileAnySessionHasProgress)
     service.setFileSizes(QStringLiteral("out"), {{QStringLiteral("f"), 10}});
     service.setFileProgress(QStringLiteral("in"), QStringLiteral("g"), 0.5);
     service.removeSession(QStringLiteral("out"));
-    EXPECT_EQ(lock.calls, QList<bool>{true});
+    EXPECT_EQ(lock.calls, QList<bool> {true});
     service.removeSession(QStringLiteral("in"));
-    EXPECT_EQ(lock.calls, (QList<bool>{true, false}));
+    EXPECT_EQ(lock.calls, (QList<bool> {true, false}));
     service.setFileStatus(QStringLiteral("x"), QStringLiteral("f"), FileStatus::sending); // ignored
     EXPECT_TRUE(service.state()->isEmpty());
 }
@@ -63,26 +65,32 @@ TEST(TransferProgress, TheDisplayStaysAwakeWhileAnySessionHasProgress)
 TEST(StatsLine, CountsSkippedApartAndComputesSpeed)
 {
     constexpr qint64 MiB = 1024 * 1024;
-    const QList<TransferStatsItem> items{{MiB, FileStatus::finished, true},
-                                         {MiB, FileStatus::finished, true},
-                                         {MiB, FileStatus::finished, true},
-                                         {5, FileStatus::skipped, false}};
+    const QList<TransferStatsItem> items {{MiB, FileStatus::finished, true},
+        {MiB, FileStatus::finished, true}, {MiB, FileStatus::finished, true},
+        {5, FileStatus::skipped, false}};
     EXPECT_EQ(formatStatsLine(QStringLiteral("Studio"), QStringLiteral("send"), 2500, 1000, items,
-                              QStringLiteral("finished")),
-              QStringLiteral("[STATS] send finished with Studio: 3.0 MiB/3.0 MiB transferred, 3 ok, 0 failed, "
-                             "1 skipped, 1500ms, 2.0 MiB/s"));
-    const QList<TransferStatsItem> cancelled{{100, FileStatus::sending, true}, {50, FileStatus::queue, true}};
-    EXPECT_EQ(formatStatsLine(QStringLiteral("B"), QStringLiteral("receive"), 99, std::nullopt, cancelled,
-                              QStringLiteral("canceled-by-sender")),
-              QStringLiteral("[STATS] receive canceled-by-sender with B: 0 B/150 B transferred, 0 ok, 0 failed, "
-                             "0 skipped, 0ms, 0 B/s"));
+                  QStringLiteral("finished")),
+        QStringLiteral(
+            "[STATS] send finished with Studio: 3.0 MiB/3.0 MiB transferred, 3 ok, 0 failed, "
+            "1 skipped, 1500ms, 2.0 MiB/s"));
+    const QList<TransferStatsItem> cancelled {
+        {100, FileStatus::sending, true}, {50, FileStatus::queue, true}};
+    EXPECT_EQ(formatStatsLine(QStringLiteral("B"), QStringLiteral("receive"), 99, std::nullopt,
+                  cancelled, QStringLiteral("canceled-by-sender")),
+        QStringLiteral(
+            "[STATS] receive canceled-by-sender with B: 0 B/150 B transferred, 0 ok, 0 failed, "
+            "0 skipped, 0ms, 0 B/s"));
 }
 
 TEST(StatsLine, ByteSizes)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0 B"},          {1023, "1023 B"},      {1024, "1.0 KiB"},
-        {1536, "1.5 KiB"},   {1048576, "1.0 MiB"},  {qint64(2) << 40, "2048.0 GiB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},
+        {1048576, "1.0 MiB"},
+        {qint64(2) << 40, "2048.0 GiB"},
     };
     for (const auto &[bytes, text] : cases)
         EXPECT_EQ(formatByteSize(bytes), QString::fromLatin1(text)) << bytes;

@@ -1,15 +1,13 @@
 // The selection's invariants: one entry per path, unique names, and changes as one list.
+#include "testutil.h"
 #include "transfer/selection/crossfileconverters.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "testutil.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTimer>
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using namespace parcelo;
@@ -42,21 +40,24 @@ TEST(SelectedFiles, KeepsOnePathOnceAndNumbersClashingNames)
     SelectedFilesService selection;
     int changes = 0;
     selection.addListener([&](const auto &, const auto &) { ++changes; });
-    test::runTask(selection.addFiles<CrossFile>({fileAt(QStringLiteral("/a/a.txt"), QStringLiteral("a.txt")),
-                                                 fileAt(QStringLiteral("/b/a.txt"), QStringLiteral("a.txt")),
-                                                 fileAt(QStringLiteral("/a/a.txt"), QStringLiteral("a.txt"))},
-                                                asIs));
+    test::runTask(selection.addFiles<CrossFile>(
+        {fileAt(QStringLiteral("/a/a.txt"), QStringLiteral("a.txt")),
+            fileAt(QStringLiteral("/b/a.txt"), QStringLiteral("a.txt")),
+            fileAt(QStringLiteral("/a/a.txt"), QStringLiteral("a.txt"))},
+        asIs));
     EXPECT_EQ(changes, 1);
     test::runTask(selection.addFiles<CrossFile>(
-        {fileAt(QStringLiteral("/c/a.txt"), QStringLiteral("a.txt")), fileAt(QStringLiteral("/b/a.txt"), QStringLiteral("a.txt")),
-         fileAt(QStringLiteral("/p/photo-2.jpg"), QStringLiteral("photo-2.jpg")),
-         fileAt(QStringLiteral("/q/photo-2.jpg"), QStringLiteral("photo-2.jpg")),
-         fileAt(QStringLiteral("/s/Scan.PDF"), QStringLiteral("Scan.PDF")),
-         fileAt(QStringLiteral("/t/Scan.PDF"), QStringLiteral("Scan.PDF"))},
+        {fileAt(QStringLiteral("/c/a.txt"), QStringLiteral("a.txt")),
+            fileAt(QStringLiteral("/b/a.txt"), QStringLiteral("a.txt")),
+            fileAt(QStringLiteral("/p/photo-2.jpg"), QStringLiteral("photo-2.jpg")),
+            fileAt(QStringLiteral("/q/photo-2.jpg"), QStringLiteral("photo-2.jpg")),
+            fileAt(QStringLiteral("/s/Scan.PDF"), QStringLiteral("Scan.PDF")),
+            fileAt(QStringLiteral("/t/Scan.PDF"), QStringLiteral("Scan.PDF"))},
         asIs));
-    EXPECT_EQ(names(selection), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a-2.txt"), QStringLiteral("a-3.txt"),
-                                             QStringLiteral("photo-2.jpg"), QStringLiteral("photo-3.jpg"),
-                                             QStringLiteral("Scan.PDF"), QStringLiteral("Scan-2.pdf")}));
+    EXPECT_EQ(names(selection),
+        (QStringList {QStringLiteral("a.txt"), QStringLiteral("a-2.txt"), QStringLiteral("a-3.txt"),
+            QStringLiteral("photo-2.jpg"), QStringLiteral("photo-3.jpg"),
+            QStringLiteral("Scan.PDF"), QStringLiteral("Scan-2.pdf")}));
 
     // Files without a path count as the path "": only the first is kept.
     CrossFile inMemory;
@@ -65,7 +66,8 @@ TEST(SelectedFiles, KeepsOnePathOnceAndNumbersClashingNames)
     EXPECT_EQ(selection.files().size(), 8);
 
     selection.removeFile(1);
-    EXPECT_EQ(names(selection).mid(0, 2), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a-3.txt")}));
+    EXPECT_EQ(names(selection).mid(0, 2),
+        (QStringList {QStringLiteral("a.txt"), QStringLiteral("a-3.txt")}));
     selection.clearFiles();
     EXPECT_TRUE(selection.files().isEmpty());
 }
@@ -79,9 +81,10 @@ TEST(SelectedFiles, AFailingConversionChangesNothing)
         co_return f;
     };
     EXPECT_THROW(test::runTask(selection.addFiles<CrossFile>(
-                     {fileAt(QStringLiteral("/x"), QStringLiteral("x")), fileAt(QStringLiteral("/bad"), QStringLiteral("bad"))},
+                     {fileAt(QStringLiteral("/x"), QStringLiteral("x")),
+                         fileAt(QStringLiteral("/bad"), QStringLiteral("bad"))},
                      failOnSecond)),
-                 std::runtime_error);
+        std::runtime_error);
     EXPECT_TRUE(selection.files().isEmpty());
 }
 
@@ -94,11 +97,13 @@ TEST(SelectedFiles, OverlappingAddsKeepEachOthersFiles)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return f;
     };
-    auto first = selection.addFiles<CrossFile>({fileAt(QStringLiteral("/1/a.txt"), QStringLiteral("a.txt"))}, slow);
-    test::runTask(selection.addFiles<CrossFile>({fileAt(QStringLiteral("/2/b.txt"), QStringLiteral("b.txt"))}, asIs));
+    auto first = selection.addFiles<CrossFile>(
+        {fileAt(QStringLiteral("/1/a.txt"), QStringLiteral("a.txt"))}, slow);
+    test::runTask(selection.addFiles<CrossFile>(
+        {fileAt(QStringLiteral("/2/b.txt"), QStringLiteral("b.txt"))}, asIs));
     release = true;
     test::runTask(std::move(first));
-    EXPECT_EQ(names(selection), (QStringList{QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    EXPECT_EQ(names(selection), (QStringList {QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
 }
 
 TEST(CrossFileConverters, PathsBecomeSelectedFilesAndFreeNamesAreFound)
@@ -117,9 +122,11 @@ TEST(CrossFileConverters, PathsBecomeSelectedFilesAndFreeNamesAreFound)
     EXPECT_ANY_THROW(test::runTask(crossFileFromPath(dir.filePath(QStringLiteral("missing")))));
 
     const QString sub = dir.filePath(QStringLiteral("new/folder"));
-    EXPECT_EQ(availablePathInDirectory(sub, QStringLiteral("IMG.JPG")), sub + QStringLiteral("/IMG.JPG"));
+    EXPECT_EQ(
+        availablePathInDirectory(sub, QStringLiteral("IMG.JPG")), sub + QStringLiteral("/IMG.JPG"));
     QFile(sub + QStringLiteral("/IMG.JPG")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(availablePathInDirectory(sub, QStringLiteral("IMG.JPG")), sub + QStringLiteral("/IMG-2.jpg"));
+    EXPECT_EQ(availablePathInDirectory(sub, QStringLiteral("IMG.JPG")),
+        sub + QStringLiteral("/IMG-2.jpg"));
 }
 
 } // namespace

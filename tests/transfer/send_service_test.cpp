@@ -3,22 +3,20 @@
 #include "core/log/networklogservice.h"
 #include "core/persistence/preferencesstore.h"
 #include "core/security/passwordhash.h"
+#include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/progress/wakelock.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/senduihost.h"
 #include "transfer/send/sendservice.h"
-#include "testutil.h"
+#include "transfer/send/senduihost.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <QCoro/QCoroTimer>
-
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 
 using namespace parcelo;
 using namespace std::chrono_literals;
@@ -49,7 +47,7 @@ PeerHttpResult failure(PeerHttpFailure kind, const char *text)
 
 PeerHttpResult message(int status, const char *text)
 {
-    return answer(status, Json{{"message", text}});
+    return answer(status, Json {{"message", text}});
 }
 
 // Waits until the request's cancel handle fires.
@@ -69,7 +67,8 @@ public:
     bool cancelConfirm = true;
     bool clearOnResult = true;
     QList<TransferNotice> notices;
-    struct PasswordPrompt {
+    struct PasswordPrompt
+    {
         QString device;
         bool first;
         bool pin;
@@ -104,7 +103,7 @@ public:
         failedShown = failed;
         co_return clearOnResult;
     }
-    void openAddFiles() override {}
+    void openAddFiles() override { }
 
     std::optional<TransferNoticeKind> lastKind() const
     {
@@ -180,7 +179,8 @@ public:
             if (r.cancelToken->isCancelled())
                 result = failure(PeerHttpFailure::Cancelled, "Request cancelled");
             else if (failingNames.contains(fileNameOf(fileId)))
-                result = answer(500, Json{{"message", "Size mismatch"}, {"code", "SIZE_MISMATCH"}});
+                result
+                    = answer(500, Json {{"message", "Size mismatch"}, {"code", "SIZE_MISMATCH"}});
             --inFlight;
             co_return result;
         };
@@ -204,8 +204,9 @@ public:
 
     QList<CrossFile> threeFiles()
     {
-        return {diskFile(QStringLiteral("a.txt"), "alpha"), diskFile(QStringLiteral("b.bin"), QByteArray(3000, 'b')),
-                diskFile(QStringLiteral("c.jpg"), "gamma")};
+        return {diskFile(QStringLiteral("a.txt"), "alpha"),
+            diskFile(QStringLiteral("b.bin"), QByteArray(3000, 'b')),
+            diskFile(QStringLiteral("c.jpg"), "gamma")};
     }
 
     // The last pre-upload's files, each with a token.
@@ -214,7 +215,7 @@ public:
         Json files = Json::object();
         for (const auto &[id, file] : preUploads.back()["files"].items())
             files[id] = "token-" + id;
-        return Json{{"sessionId", "remote-session"}, {"files", files}};
+        return Json {{"sessionId", "remote-session"}, {"files", files}};
     }
 
     QString fileNameOf(const QString &id) const
@@ -240,10 +241,10 @@ public:
     QStringList statsLines() const { return logLines().filter(QStringLiteral("[STATS]")); }
 
     QTemporaryDir dir;
-    PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.json"))};
-    FavoriteDevicesService favorites{prefs};
+    PreferencesStore prefs {dir.filePath(QStringLiteral("prefs.json"))};
+    FavoriteDevicesService favorites {prefs};
     CountingWakeLock wakeLock;
-    TransferProgressService progress{&wakeLock};
+    TransferProgressService progress {&wakeLock};
     NetworkLogService log;
     SelectedFilesService selection;
     FakeSendUi ui;
@@ -252,7 +253,8 @@ public:
         s.uploadInfo = false;
         return s;
     }();
-    Device target{QStringLiteral("10.0.0.7"), 41284, kTargetFp, QStringLiteral("Studio"), std::nullopt, DeviceType::linux};
+    Device target {QStringLiteral("10.0.0.7"), 41284, kTargetFp, QStringLiteral("Studio"),
+        std::nullopt, DeviceType::linux};
     std::unique_ptr<SendService> service;
 
     std::deque<PeerHttpResult> preUploadAnswers;
@@ -278,7 +280,8 @@ TEST_F(SendServiceTest, UploadsEveryFileStreamedFromDiskAndReportsSuccess)
     EXPECT_TRUE(progress.state()->isEmpty());
     EXPECT_FALSE(wakeLock.held);
     ASSERT_EQ(statsLines().size(), 1);
-    EXPECT_TRUE(statsLines().first().startsWith(QStringLiteral("[STATS] send finished with Studio: 2.9 KiB/2.9 KiB")));
+    EXPECT_TRUE(statsLines().first().startsWith(
+        QStringLiteral("[STATS] send finished with Studio: 2.9 KiB/2.9 KiB")));
     EXPECT_EQ(ui.lastKind(), TransferNoticeKind::uploadedTo);
     EXPECT_EQ(ui.notices.last().count, 3);
     EXPECT_EQ(logLines().last(), QStringLiteral("[TCP] Uploading finished successfully"));
@@ -314,7 +317,8 @@ TEST_F(SendServiceTest, OverwriteAnswerIsSentAndTheSettingAsksUpFront)
     ui.overwriteAnswer = false;
     send(threeFiles());
     ASSERT_EQ(ui.overwritePrompts.size(), 1);
-    EXPECT_EQ(ui.overwritePrompts[0], (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(
+        ui.overwritePrompts[0], (QStringList {QStringLiteral("a.txt"), QStringLiteral("c.jpg")}));
     EXPECT_EQ(preUploads[1]["overwriteFiles"], false);
 
     preUploads.clear();
@@ -325,25 +329,30 @@ TEST_F(SendServiceTest, OverwriteAnswerIsSentAndTheSettingAsksUpFront)
 
 TEST_F(SendServiceTest, RefusalsEndTheSessionWithOneNoticeAndNoStats)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         PeerHttpResult answer;
         bool deviceAnswersRecheck;
         std::optional<TransferNoticeKind> notice;
     };
-    const std::vector<Case> cases{
-        {"locked, prompt dismissed", message(423, "Password required"), true, TransferNoticeKind::uploadCanceled},
-        {"clash, prompt dismissed", message(428, "a.txt"), true, TransferNoticeKind::uploadCanceled},
-        {"not allowed", message(403, "No permission to upload"), true, TransferNoticeKind::uploadNotAllowed},
+    const std::vector<Case> cases {
+        {"locked, prompt dismissed", message(423, "Password required"), true,
+            TransferNoticeKind::uploadCanceled},
+        {"clash, prompt dismissed", message(428, "a.txt"), true,
+            TransferNoticeKind::uploadCanceled},
+        {"not allowed", message(403, "No permission to upload"), true,
+            TransferNoticeKind::uploadNotAllowed},
         {"busy", message(409, "Blocked by another session"), true, TransferNoticeKind::busy},
         {"rate limited", message(429, "Too many requests"), true, TransferNoticeKind::requestError},
         {"refused, still there", failure(PeerHttpFailure::Connection, "Connection refused"), true,
-         TransferNoticeKind::requestError},
+            TransferNoticeKind::requestError},
         {"refused, gone", failure(PeerHttpFailure::Connection, "Connection refused"), false,
-         TransferNoticeKind::offline},
+            TransferNoticeKind::offline},
         {"no tokens", answer(204, nullptr), true, std::nullopt},
-        {"empty grant", answer(200, Json{{"sessionId", "s"}, {"files", Json::object()}}), true, std::nullopt},
-        {"undecodable", answer(200, Json{{"files", 3}}), true, std::nullopt},
+        {"empty grant", answer(200, Json {{"sessionId", "s"}, {"files", Json::object()}}), true,
+            std::nullopt},
+        {"undecodable", answer(200, Json {{"files", 3}}), true, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +392,7 @@ TEST_F(SendServiceTest, FilesWithoutTokenAreSkipped)
 {
     scriptedGrant = [this] {
         const std::string firstId = preUploads.back()["files"].begin().key();
-        return answer(200, Json{{"sessionId", "r"}, {"files", Json{{firstId, "tok"}}}});
+        return answer(200, Json {{"sessionId", "r"}, {"files", Json {{firstId, "tok"}}}});
     };
     std::optional<qint64> registeredTotal;
     progress.addListener([&](const auto &, const TransferProgressMap &next) {
@@ -402,20 +411,23 @@ TEST_F(SendServiceTest, AFailedFileEndsWithErrors)
     failingNames = {QStringLiteral("b.bin")};
     send(threeFiles());
     ASSERT_EQ(statsLines().size(), 1);
-    EXPECT_TRUE(statsLines().first().startsWith(QStringLiteral("[STATS] send finished-with-errors")));
+    EXPECT_TRUE(
+        statsLines().first().startsWith(QStringLiteral("[STATS] send finished-with-errors")));
     EXPECT_TRUE(statsLines().first().contains(QStringLiteral("2 ok, 1 failed, 0 skipped")));
     EXPECT_EQ(ui.lastKind(), TransferNoticeKind::failedToUploadTo);
     EXPECT_EQ(ui.notices.last().count, 1);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("[TCP] Error while uploading b.bin: [500/SIZE_MISMATCH] Size mismatch")));
+    EXPECT_TRUE(logLines().contains(
+        QStringLiteral("[TCP] Error while uploading b.bin: [500/SIZE_MISMATCH] Size mismatch")));
     EXPECT_EQ(logLines().last(), QStringLiteral("[TCP] Uploading finished with errors"));
 }
 
 TEST_F(SendServiceTest, CancelWhileWaitingAbortsThePreUpload)
 {
     holdPreUpload = true;
-    auto running = service->startSession(favorites.findByFingerprint(kTargetFp), threeFiles(), target);
+    auto running
+        = service->startSession(favorites.findByFingerprint(kTargetFp), threeFiles(), target);
     ASSERT_TRUE(test::waitUntil([&] { return !preUploads.empty(); }));
-    ASSERT_EQ(service->busyFingerprints(), QSet<QString>{kTargetFp});
+    ASSERT_EQ(service->busyFingerprints(), QSet<QString> {kTargetFp});
 
     // A second tap on the same device offers to cancel it.
     send(threeFiles());
@@ -423,7 +435,8 @@ TEST_F(SendServiceTest, CancelWhileWaitingAbortsThePreUpload)
 
     EXPECT_TRUE(service->state()->isEmpty());
     ASSERT_EQ(statsLines().size(), 1);
-    EXPECT_TRUE(statsLines().first().startsWith(QStringLiteral("[STATS] send canceled-by-sender with Studio")));
+    EXPECT_TRUE(statsLines().first().startsWith(
+        QStringLiteral("[STATS] send canceled-by-sender with Studio")));
     ASSERT_EQ(cancelRequests.size(), 1u);
     EXPECT_TRUE(cancelRequests[0].query.empty()); // no receiver session yet
     EXPECT_EQ(ui.lastKind(), TransferNoticeKind::requestError);
@@ -433,17 +446,21 @@ TEST_F(SendServiceTest, CancelWhileWaitingAbortsThePreUpload)
 TEST_F(SendServiceTest, ReceiverCancelStopsTheWorkersWithoutFailures)
 {
     holdUploads = true;
-    auto running = service->startSession(favorites.findByFingerprint(kTargetFp), threeFiles(), target);
+    auto running
+        = service->startSession(favorites.findByFingerprint(kTargetFp), threeFiles(), target);
     ASSERT_TRUE(test::waitUntil([&] { return !uploads.isEmpty(); }));
 
-    EXPECT_FALSE(service->cancelByReceiver(QStringLiteral("remote-session"), QStringLiteral("10.0.0.9"), kTargetFp));
-    EXPECT_FALSE(service->cancelByReceiver(QStringLiteral("remote-session"), target.ip, QString(40, u'd')));
+    EXPECT_FALSE(service->cancelByReceiver(
+        QStringLiteral("remote-session"), QStringLiteral("10.0.0.9"), kTargetFp));
+    EXPECT_FALSE(
+        service->cancelByReceiver(QStringLiteral("remote-session"), target.ip, QString(40, u'd')));
     EXPECT_TRUE(service->cancelByReceiver(QStringLiteral("remote-session"), target.ip, kTargetFp));
     test::runTask(std::move(running));
 
     EXPECT_TRUE(service->state()->isEmpty());
     ASSERT_EQ(statsLines().size(), 1);
-    EXPECT_TRUE(statsLines().first().startsWith(QStringLiteral("[STATS] send canceled with Studio")));
+    EXPECT_TRUE(
+        statsLines().first().startsWith(QStringLiteral("[STATS] send canceled with Studio")));
     EXPECT_TRUE(statsLines().first().contains(QStringLiteral(" 0 failed")));
     EXPECT_TRUE(logLines().filter(QStringLiteral("Error while uploading")).isEmpty());
     EXPECT_TRUE(logLines().contains(QStringLiteral("[TCP] Uploading was canceled")));
@@ -454,13 +471,15 @@ TEST_F(SendServiceTest, ResultSheetClearsOnlyTheUnchangedSelection)
 {
     settings.uploadInfo = true;
     const auto files = threeFiles();
-    test::runTask(selection.addFiles<CrossFile>(files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; }));
+    test::runTask(selection.addFiles<CrossFile>(
+        files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; }));
     test::runTask(service->sendToDevice(target));
     EXPECT_EQ(ui.resultSheets, 1);
     EXPECT_EQ(ui.finishedShown, 3);
     EXPECT_TRUE(selection.files().isEmpty());
 
-    test::runTask(selection.addFiles<CrossFile>(files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; }));
+    test::runTask(selection.addFiles<CrossFile>(
+        files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; }));
     holdUploads = true;
     auto running = service->sendToDevice(target);
     ASSERT_TRUE(test::waitUntil([&] { return !uploads.isEmpty(); }));

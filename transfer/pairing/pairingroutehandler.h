@@ -14,7 +14,8 @@ public:
     PairingRouteHandler(PairingService &pairing, ReceiveRouteHandler &receive);
 
     QCoro::Task<HttpResponse> handlePair(HttpRequestPtr request, ServerRouteInfo server) override;
-    QCoro::Task<HttpResponse> handlePreUpload(HttpRequestPtr request, ServerRouteInfo server) override;
+    QCoro::Task<HttpResponse> handlePreUpload(
+        HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleUpload(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;

@@ -15,10 +15,9 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/pairing/pairinguihost.h"
 
-#include <QPointer>
-#include <QElapsedTimer>
 #include <QCoro/QCoroTimer>
-
+#include <QElapsedTimer>
+#include <QPointer>
 #include <coroutine>
 #include <exception>
 
@@ -26,7 +25,7 @@ namespace parcelo {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPairAnswerPoll{50};
+constexpr std::chrono::milliseconds kPairAnswerPoll {50};
 
 HttpResponse refuse(int status, const QString &message)
 {
@@ -40,15 +39,17 @@ QString displayName(const FavoriteDevice &device)
 
 // Resumes the awaiting coroutine on the body's next change, from the event loop, through a
 // single-shot connection: nothing of ours stays connected once it has fired.
-struct BodyChange {
+struct BodyChange
+{
     RequestBody *body;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) const
     {
-        QObject::connect(body, &RequestBody::changed, body, [waiting] { waiting.resume(); },
-                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QObject::connect(
+            body, &RequestBody::changed, body, [waiting] { waiting.resume(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 // Waits until a small body has arrived whole (or failed), so that reading it never waits.
@@ -58,7 +59,7 @@ QCoro::Task<> awaitWholeSmallBody(HttpRequestPtr request)
     if (!body || body->declaredLength().value_or(0) > quint64(kMaxSmallBody))
         co_return;
     while (!body->isComplete() && !body->hasFailed() && !body->isCanceled()) {
-        BodyChange change{body};
+        BodyChange change {body};
         co_await change;
     }
 }
@@ -71,7 +72,9 @@ bool sameFingerprint(const QString &a, const QString &b)
 } // namespace
 
 PairingService::PairingService(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_logger(QStringLiteral("Pairing"))
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_logger(QStringLiteral("Pairing"))
 {
 }
 
@@ -81,10 +84,11 @@ void PairingService::addNetworkLog(const QString &line) const
         m_deps.networkLog->addLog(line);
 }
 
-void PairingService::notify(TransferNoticeKind kind, const QString &device, int count, const QString &detail)
+void PairingService::notify(
+    TransferNoticeKind kind, const QString &device, int count, const QString &detail)
 {
     if (m_deps.ui && m_deps.ui->isViewPresent())
-        m_deps.ui->showNotice(TransferNotice{kind, device, count, detail});
+        m_deps.ui->showNotice(TransferNotice {kind, device, count, detail});
 }
 
 FavoriteDevice PairingService::candidateFor(const Device &device) const
@@ -130,7 +134,7 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
 
     const FavoriteDevice candidate = candidateFor(device);
     const QString name = displayName(candidate);
-    const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device{};
+    const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device {};
     RegisterDto info;
     info.alias = own.alias;
     info.deviceModel = own.deviceModel;
@@ -138,7 +142,7 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
     info.fingerprint = own.fingerprint;
     info.port = own.port;
     info.version = QString::fromLatin1(kProtocolVersion);
-    const PairDto body{info, candidate.id};
+    const PairDto body {info, candidate.id};
 
     if (m_deps.pinPeer)
         m_deps.pinPeer(device);
@@ -150,7 +154,8 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
     request.cancelToken = std::make_shared<PeerCancelToken>();
 
     const QString alias = escapeForLog(device.alias);
-    addNetworkLog(QStringLiteral("[TCP] Sending /PAIR to ") + alias + QStringLiteral(", ") + device.ip);
+    addNetworkLog(
+        QStringLiteral("[TCP] Sending /PAIR to ") + alias + QStringLiteral(", ") + device.ip);
     notify(TransferNoticeKind::pairingRequestSent, name);
 
     const PeerHttpResult result = co_await m_deps.waitRequest(std::move(request));
@@ -159,8 +164,8 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
 
     if (!result.ok()) {
         const QString description = describeRequestError(result);
-        addNetworkLog(QStringLiteral("[TCP] Error while pairing with ") + alias + QStringLiteral(": ") +
-                      escapeControlsForLog(escapeForLog(description)));
+        addNetworkLog(QStringLiteral("[TCP] Error while pairing with ") + alias
+            + QStringLiteral(": ") + escapeControlsForLog(escapeForLog(description)));
         const int status = result.status.value_or(-1);
         if (result.hasAnswer() && status == 403) {
             notify(TransferNoticeKind::pairingDeclined, name);
@@ -171,7 +176,8 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
         } else if (result.hasAnswer()) {
             notify(TransferNoticeKind::deviceError, name, 0, description);
         } else if (result.isConnectionError()) {
-            const bool stillThere = m_deps.recheckDevice ? co_await m_deps.recheckDevice(device) : false;
+            const bool stillThere
+                = m_deps.recheckDevice ? co_await m_deps.recheckDevice(device) : false;
             if (!self)
                 co_return;
             if (stillThere)
@@ -185,8 +191,8 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
     }
 
     const int status = result.status.value_or(-1);
-    addNetworkLog(QStringLiteral("[TCP] Pairing response from ") + alias + QStringLiteral(": ") +
-                  QString::number(status));
+    addNetworkLog(QStringLiteral("[TCP] Pairing response from ") + alias + QStringLiteral(": ")
+        + QString::number(status));
     if (status != 200) {
         notify(TransferNoticeKind::pairingFailedStatus, name, status);
         co_return;
@@ -203,9 +209,9 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
     }
     // The TLS pin already binds the connection; the body must name the same certificate.
     if (!sameFingerprint(answer->info.fingerprint, device.fingerprint)) {
-        addNetworkLog(QStringLiteral("[TCP] Pairing fingerprint mismatch from ") + alias +
-                      QStringLiteral(": expected ") + device.fingerprint + QStringLiteral(", got ") +
-                      escapeForLog(answer->info.fingerprint));
+        addNetworkLog(QStringLiteral("[TCP] Pairing fingerprint mismatch from ") + alias
+            + QStringLiteral(": expected ") + device.fingerprint + QStringLiteral(", got ")
+            + escapeForLog(answer->info.fingerprint));
         notify(TransferNoticeKind::pairingInvalidResponse, name);
         co_return;
     }
@@ -243,11 +249,12 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
 
     // A requester may only pair under the certificate it connected with: otherwise anyone
     // could pair in another device's name and later send as that device.
-    if (!request->peerCertificateFingerprint ||
-        !sameFingerprint(*request->peerCertificateFingerprint, dto->info.fingerprint))
+    if (!request->peerCertificateFingerprint
+        || !sameFingerprint(*request->peerCertificateFingerprint, dto->info.fingerprint))
         co_return refuse(403, QStringLiteral("Certificate does not match fingerprint"));
 
-    const std::optional<ServerState> current = m_deps.context ? m_deps.context->readState() : std::nullopt;
+    const std::optional<ServerState> current
+        = m_deps.context ? m_deps.context->readState() : std::nullopt;
     if (current && current->pairResponseHandler) {
         const bool sameRequester = current->pairFingerprint == dto->info.fingerprint;
         co_return refuse(sameRequester ? 429 : 409, QStringLiteral("Blocked by another session"));
@@ -255,7 +262,7 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
     if (!dto->info.version.startsWith(u'F'))
         co_return refuse(405, QStringLiteral("Not allowed"));
 
-    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState{};
+    const SettingsState settings = m_deps.settings ? m_deps.settings() : SettingsState {};
     std::optional<FavoriteDevice> known;
     if (m_deps.favorites)
         known = m_deps.favorites->findByFingerprint(dto->info.fingerprint);
@@ -270,14 +277,15 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
     auto channel = std::make_shared<PairResponseChannel>();
     const QString fingerprint = dto->info.fingerprint;
     if (m_deps.context) {
-        m_deps.context->updateState([&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
-            if (!state)
-                return state;
-            ServerState next = *state;
-            next.pairFingerprint = fingerprint;
-            next.pairResponseHandler = channel;
-            return next;
-        });
+        m_deps.context->updateState(
+            [&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
+                if (!state)
+                    return state;
+                ServerState next = *state;
+                next.pairFingerprint = fingerprint;
+                next.pairResponseHandler = channel;
+                return next;
+            });
     }
 
     QPointer<PairingService> self(this);
@@ -324,11 +332,13 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
     clearPendingRequest(channel);
 
     if (!answer.value_or(false)) {
-        addNetworkLog(QStringLiteral("[TCP] Declined pairing with ") + alias + QStringLiteral(", ") + ip);
+        addNetworkLog(
+            QStringLiteral("[TCP] Declined pairing with ") + alias + QStringLiteral(", ") + ip);
         co_return refuse(403, QStringLiteral("Pairing request declined"));
     }
-    addNetworkLog(QStringLiteral("[TCP] Approved pairing with ") + alias + QStringLiteral(", ") + ip);
-    const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device{};
+    addNetworkLog(
+        QStringLiteral("[TCP] Approved pairing with ") + alias + QStringLiteral(", ") + ip);
+    const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device {};
     RegisterDto info;
     info.alias = server.alias;
     info.deviceModel = own.deviceModel;
@@ -336,7 +346,7 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
     info.fingerprint = server.fingerprint;
     info.port = server.port;
     info.version = QString::fromLatin1(kProtocolVersion);
-    co_return jsonResponse(200, PairDto{info, candidate.id}.toJson());
+    co_return jsonResponse(200, PairDto {info, candidate.id}.toJson());
 }
 
 void PairingService::clearPendingRequest(const std::shared_ptr<PairResponseChannel> &channel)
@@ -344,14 +354,15 @@ void PairingService::clearPendingRequest(const std::shared_ptr<PairResponseChann
     channel->close();
     if (!m_deps.context)
         return;
-    m_deps.context->updateState([&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
-        if (!state || state->pairResponseHandler != channel)
-            return state;
-        ServerState next = *state;
-        next.pairFingerprint.reset();
-        next.pairResponseHandler.reset();
-        return next;
-    });
+    m_deps.context->updateState(
+        [&](const std::optional<ServerState> &state) -> std::optional<ServerState> {
+            if (!state || state->pairResponseHandler != channel)
+                return state;
+            ServerState next = *state;
+            next.pairFingerprint.reset();
+            next.pairResponseHandler.reset();
+            return next;
+        });
 }
 
 void PairingService::answerPairingRequest(bool approved)
@@ -373,7 +384,8 @@ QCoro::Task<> PairingService::approve(FavoriteDevice candidate)
 
 bool PairingService::hasPendingRequest() const
 {
-    const std::optional<ServerState> state = m_deps.context ? m_deps.context->readState() : std::nullopt;
+    const std::optional<ServerState> state
+        = m_deps.context ? m_deps.context->readState() : std::nullopt;
     return state && state->pairResponseHandler;
 }
 

@@ -10,9 +10,8 @@
 #include "transfer/send/peerrequest.h"
 #include "transfer/send/transfernotice.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
-
+#include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -28,7 +27,7 @@ class ServerContext;
 
 // How long the peer waits for the user's answer once the request page has closed (or at
 // all, when no page could be shown). No answer counts as a decline.
-inline constexpr std::chrono::seconds kPairAnswerTimeout{300};
+inline constexpr std::chrono::seconds kPairAnswerTimeout {300};
 // Every pair request and answer carries this version; a peer refuses other families.
 inline constexpr char kProtocolVersion[] = "F10";
 
@@ -39,16 +38,17 @@ class PairingService : public QObject
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         FavoriteDevicesService *favorites = nullptr;
         NetworkLogService *networkLog = nullptr;
-        PairingUiHost *ui = nullptr;         // none: no notices, no pages
-        ServerContext *context = nullptr;    // the running server's state and limiters
+        PairingUiHost *ui = nullptr; // none: no notices, no pages
+        ServerContext *context = nullptr; // the running server's state and limiters
         std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings;
-        std::function<Device()> ownDevice;   // this device as peers see it
+        std::function<Device()> ownDevice; // this device as peers see it
         PinPeerFn pinPeer;
-        PeerRequestFn waitRequest;           // the long-wait client
+        PeerRequestFn waitRequest; // the long-wait client
         // After a connection error: true when the device still answers.
         std::function<QCoro::Task<bool>(Device)> recheckDevice;
         std::chrono::milliseconds answerTimeout = kPairAnswerTimeout;
@@ -71,7 +71,8 @@ public:
 
 private:
     QCoro::Task<> doRequestPairing(Device device, bool confirm);
-    void notify(TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});
+    void notify(
+        TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});
     void addNetworkLog(const QString &line) const;
     FavoriteDevice candidateFor(const Device &device) const;
     void clearPendingRequest(const std::shared_ptr<PairResponseChannel> &channel);

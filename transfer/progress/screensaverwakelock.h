@@ -3,7 +3,6 @@
 #include "transfer/progress/wakelock.h"
 
 #include <QObject>
-
 #include <optional>
 
 namespace parcelo {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -14,7 +13,9 @@ namespace parcelo {
 
 QCoro::Task<CrossFile> crossFileFromPath(QString path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot read file"), path, errno);
@@ -38,8 +39,9 @@ QString availablePathInDirectory(const QString &directory, const QString &name)
         if (!entryExists(candidate))
             return candidate;
     }
-    throw FileSystemError(QStringLiteral("Could not find an available file name after 10000 attempts"),
-                          dir.filePath(name));
+    throw FileSystemError(
+        QStringLiteral("Could not find an available file name after 10000 attempts"),
+        dir.filePath(name));
 }
 
 } // namespace parcelo

@@ -9,7 +9,8 @@ SelectedFilesService::SelectedFilesService()
 {
 }
 
-void SelectedFilesService::appendConverted(const QList<CrossFile> &before, const QList<CrossFile> &converted)
+void SelectedFilesService::appendConverted(
+    const QList<CrossFile> &before, const QList<CrossFile> &converted)
 {
     QSet<QString> names, paths;
     for (const CrossFile &file : before) {

@@ -3,10 +3,9 @@
 #include "core/records/crossfile.h"
 #include "core/state/statenotifier.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QSet>
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 

@@ -11,7 +11,8 @@ std::shared_ptr<PeerCancelToken> followCancelToken(const std::shared_ptr<CancelT
         token->cancel();
         return token;
     }
-    QObject::connect(sessionToken.get(), &CancelToken::cancelled, token.get(), &PeerCancelToken::cancel);
+    QObject::connect(
+        sessionToken.get(), &CancelToken::cancelled, token.get(), &PeerCancelToken::cancel);
     return token;
 }
 

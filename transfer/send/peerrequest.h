@@ -6,7 +6,6 @@
 #include "net/http/peerhttpresult.h"
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 
@@ -21,6 +20,7 @@ using PinPeerFn = std::function<void(const Device &)>;
 
 // A request cancel handle that follows a session's cancel token: cancelled at once when the
 // session already is, else when it gets cancelled.
-std::shared_ptr<PeerCancelToken> followCancelToken(const std::shared_ptr<CancelToken> &sessionToken);
+std::shared_ptr<PeerCancelToken> followCancelToken(
+    const std::shared_ptr<CancelToken> &sessionToken);
 
 } // namespace parcelo

@@ -14,11 +14,10 @@
 #include "transfer/send/detachedtask.h"
 #include "transfer/send/senduihost.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QCoro/QCoroTimer>
-
 #include <stdexcept>
 
 namespace parcelo {
@@ -52,10 +51,10 @@ QString answerMessage(const PeerHttpResult &result)
 } // namespace
 
 SendService::SendService(Dependencies dependencies, QObject *parent)
-    : QObject(parent),
-      StateNotifier<SendSessionMap>(std::make_shared<const QMap<QString, SendSessionState>>()),
-      m_deps(std::move(dependencies)),
-      m_logger(QStringLiteral("SendService"))
+    : QObject(parent)
+    , StateNotifier<SendSessionMap>(std::make_shared<const QMap<QString, SendSessionState>>())
+    , m_deps(std::move(dependencies))
+    , m_logger(QStringLiteral("SendService"))
 {
 }
 
@@ -77,10 +76,11 @@ bool SendService::isViewPresent() const
     return m_deps.ui && m_deps.ui->isViewPresent();
 }
 
-void SendService::notify(TransferNoticeKind kind, const QString &device, int count, const QString &detail)
+void SendService::notify(
+    TransferNoticeKind kind, const QString &device, int count, const QString &detail)
 {
     if (isViewPresent())
-        m_deps.ui->showNotice(TransferNotice{kind, device, count, detail});
+        m_deps.ui->showNotice(TransferNotice {kind, device, count, detail});
 }
 
 std::optional<SendSessionState> SendService::session(const QString &sessionId) const
@@ -92,7 +92,7 @@ std::optional<SendSessionState> SendService::session(const QString &sessionId) c
 }
 
 void SendService::updateSession(const QString &sessionId,
-                                const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change)
+    const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change)
 {
     const auto it = state()->constFind(sessionId);
     if (it == state()->cend())
@@ -117,7 +117,8 @@ void SendService::setFile(const QString &sessionId, const SendingFile &file)
 bool SendService::isSessionActive(const QString &sessionId) const
 {
     const auto s = session(sessionId);
-    return s && s->status == SessionStatus::sending && s->cancelToken && !s->cancelToken->isCancelled();
+    return s && s->status == SessionStatus::sending && s->cancelToken
+        && !s->cancelToken->isCancelled();
 }
 
 QSet<QString> SendService::busyFingerprints() const
@@ -149,9 +150,10 @@ void SendService::logStats(const QString &sessionId, const QString &resultCode)
         return;
     QList<TransferStatsItem> items;
     for (const auto &[id, file] : s->files)
-        items.append(TransferStatsItem{file.file.size, file.status, file.status != FileStatus::skipped});
+        items.append(
+            TransferStatsItem {file.file.size, file.status, file.status != FileStatus::skipped});
     addNetworkLog(formatStatsLine(escapeForLog(s->target.alias), QStringLiteral("send"),
-                                  s->endTime.value_or(nowMs()), s->startTime, items, resultCode));
+        s->endTime.value_or(nowMs()), s->startTime, items, resultCode));
 }
 
 SendingFile SendService::toSendingFile(const CrossFile &file, bool withPreview)
@@ -189,7 +191,8 @@ QCoro::Task<> SendService::sendToDevice(Device device)
     co_await startSession(std::move(favorite), std::move(files), std::move(device));
 }
 
-QCoro::Task<> SendService::startSession(std::optional<FavoriteDevice> favorite, QList<CrossFile> files, Device target)
+QCoro::Task<> SendService::startSession(
+    std::optional<FavoriteDevice> favorite, QList<CrossFile> files, Device target)
 {
     QPointer<SendService> self(this);
     for (const SendSessionState &running : *state()) {
@@ -198,7 +201,8 @@ QCoro::Task<> SendService::startSession(std::optional<FavoriteDevice> favorite, 
         if (!isViewPresent())
             co_return;
         const QString runningId = running.sessionId;
-        const bool confirmed = co_await m_deps.ui->confirmCancelTransfer(running.target.alias, runningId);
+        const bool confirmed
+            = co_await m_deps.ui->confirmCancelTransfer(running.target.alias, runningId);
         if (self && confirmed)
             cancelSession(runningId);
         co_return;
@@ -240,8 +244,8 @@ QCoro::Task<> SendService::startSession(std::optional<FavoriteDevice> favorite, 
     co_await negotiate(sessionId, std::move(favorite), std::move(files));
 }
 
-QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDevice> favorite,
-                                     QList<CrossFile> selection)
+QCoro::Task<> SendService::negotiate(
+    QString sessionId, std::optional<FavoriteDevice> favorite, QList<CrossFile> selection)
 {
     QPointer<SendService> self(this);
     const std::optional<SendSessionState> start = session(sessionId);
@@ -265,8 +269,8 @@ QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDe
 
     PeerHttpResult result;
     while (true) {
-        addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias) +
-                      QStringLiteral(", ") + target.ip);
+        addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias)
+            + QStringLiteral(", ") + target.ip);
         Json body = requestJson;
         if (password)
             body[kPasswordHashKey] = hashPassword(*password).toStdString();
@@ -324,10 +328,12 @@ QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDe
             if (m_deps.requestPairing) {
                 // The offer to pair again follows the notice, view or not.
                 auto requestPairing = m_deps.requestPairing;
-                runDetached([](std::function<QCoro::Task<>(Device)> offer, Device device) -> QCoro::Task<> {
-                    co_await QCoro::sleepFor(kRepairDelay);
-                    co_await offer(device);
-                }(requestPairing, target), m_logger);
+                runDetached(
+                    [](std::function<QCoro::Task<>(Device)> offer, Device device) -> QCoro::Task<> {
+                        co_await QCoro::sleepFor(kRepairDelay);
+                        co_await offer(device);
+                    }(requestPairing, target),
+                    m_logger);
             }
             removeSession(sessionId);
             co_return;
@@ -344,7 +350,8 @@ QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDe
         }
         if (!result.hasAnswer() && result.isConnectionError()) {
             removeSession(sessionId);
-            const bool stillThere = m_deps.recheckDevice ? co_await m_deps.recheckDevice(target) : false;
+            const bool stillThere
+                = m_deps.recheckDevice ? co_await m_deps.recheckDevice(target) : false;
             if (!self)
                 co_return;
             if (stillThere)
@@ -373,12 +380,13 @@ QCoro::Task<> SendService::negotiate(QString sessionId, std::optional<FavoriteDe
             decodeError = QString::fromUtf8(e.what());
         }
         if (!answer) {
-            updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
-                SendSessionState next = s;
-                next.status = SessionStatus::finishedWithErrors;
-                next.errorMessage = decodeError;
-                return next;
-            });
+            updateSession(
+                sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
+                    SendSessionState next = s;
+                    next.status = SessionStatus::finishedWithErrors;
+                    next.errorMessage = decodeError;
+                    return next;
+                });
             removeSession(sessionId);
             co_return;
         }
@@ -433,15 +441,16 @@ void SendService::cancelSession(const QString &sessionId)
         s->cancelToken->cancel();
     if (m_deps.pinPeer)
         m_deps.pinPeer(s->target);
-    addNetworkLog(QStringLiteral("[TCP] Sending /CANCEL to ") + escapeForLog(s->target.alias) +
-                  QStringLiteral(", ") + s->target.ip);
+    addNetworkLog(QStringLiteral("[TCP] Sending /CANCEL to ") + escapeForLog(s->target.alias)
+        + QStringLiteral(", ") + s->target.ip);
     runDetached(postCancel(s->target, s->remoteSessionId), m_logger);
     const qint64 now = nowMs();
-    updateSession(sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
-        SendSessionState next = current;
-        next.endTime = now;
-        return next;
-    });
+    updateSession(
+        sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
+            SendSessionState next = current;
+            next.endTime = now;
+            return next;
+        });
     logStats(sessionId, QStringLiteral("canceled-by-sender"));
     removeSession(sessionId);
 }
@@ -459,8 +468,8 @@ QCoro::Task<> SendService::postCancel(Device target, std::optional<QString> remo
     QPointer<SendService> self(this);
     const PeerHttpResult result = co_await m_deps.quickRequest(std::move(request));
     if (self && !result.ok())
-        addNetworkLog(QStringLiteral("[TCP] Error /CANCEL ") + escapeForLog(target.alias) + QStringLiteral(": ") +
-                      describeForLog(result));
+        addNetworkLog(QStringLiteral("[TCP] Error /CANCEL ") + escapeForLog(target.alias)
+            + QStringLiteral(": ") + describeForLog(result));
 }
 
 void SendService::onCanceledByReceiver(const QString &sessionId)
@@ -471,24 +480,25 @@ void SendService::onCanceledByReceiver(const QString &sessionId)
     if (s->cancelToken)
         s->cancelToken->cancel();
     const qint64 now = nowMs();
-    updateSession(sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
-        SendSessionState next = current;
-        next.status = SessionStatus::canceledByReceiver;
-        next.endTime = now;
-        return next;
-    });
+    updateSession(
+        sessionId, [now](const SendSessionState &current) -> std::optional<SendSessionState> {
+            SendSessionState next = current;
+            next.status = SessionStatus::canceledByReceiver;
+            next.endTime = now;
+            return next;
+        });
     notify(TransferNoticeKind::canceledByReceiver, s->target.alias);
 }
 
 bool SendService::cancelByReceiver(const QString &remoteSessionId, const QString &remoteIp,
-                                   const std::optional<QString> &peerFingerprint)
+    const std::optional<QString> &peerFingerprint)
 {
     for (const SendSessionState &s : *state()) {
         if (s.remoteSessionId != remoteSessionId)
             continue;
         // Only the receiver itself, on its own certificate, may stop the session.
-        const bool sameCertificate =
-            peerFingerprint && peerFingerprint->compare(s.target.fingerprint, Qt::CaseInsensitive) == 0;
+        const bool sameCertificate = peerFingerprint
+            && peerFingerprint->compare(s.target.fingerprint, Qt::CaseInsensitive) == 0;
         if (s.target.ip != remoteIp || s.status != SessionStatus::sending || !sameCertificate)
             return false;
         onCanceledByReceiver(s.sessionId);

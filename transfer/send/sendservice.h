@@ -12,12 +12,11 @@
 #include "transfer/send/transfernotice.h"
 #include "transfer/send/transferprofile.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,9 +33,9 @@ class TransferProgressService;
 using SendSessionMap = std::shared_ptr<const QMap<QString, SendSessionState>>;
 
 // Progress of one file upload is reported at most this often.
-inline constexpr std::chrono::milliseconds kUploadProgressInterval{250};
+inline constexpr std::chrono::milliseconds kUploadProgressInterval {250};
 // After a 401 the pairing offer follows the notice after this long.
-inline constexpr std::chrono::seconds kRepairDelay{2};
+inline constexpr std::chrono::seconds kRepairDelay {2};
 
 // Every outgoing transfer: at most one session per target, negotiated with one pre-upload
 // request (with the user's password and overwrite answers), then uploaded by a few
@@ -46,7 +45,8 @@ class SendService : public QObject, public StateNotifier<SendSessionMap>, public
 {
     Q_OBJECT
 public:
-    struct Dependencies {
+    struct Dependencies
+    {
         FavoriteDevicesService *favorites = nullptr;
         TransferProgressService *progress = nullptr;
         NetworkLogService *networkLog = nullptr;
@@ -58,8 +58,8 @@ public:
         // After a connection error: true when the device still answers.
         std::function<QCoro::Task<bool>(Device)> recheckDevice;
         PinPeerFn pinPeer;
-        PeerRequestFn quickRequest;  // cancel
-        PeerRequestFn waitRequest;   // pre-upload: waits for a person
+        PeerRequestFn quickRequest; // cancel
+        PeerRequestFn waitRequest; // pre-upload: waits for a person
         PeerRequestFn uploadRequest; // file bodies
         std::function<qint64()> nowMs;
         bool thisIsDesktop = true;
@@ -74,7 +74,8 @@ public:
     // Offers to cancel a running session with the target, offers pairing with an unpaired
     // one, or sends the selection. Completes when the session has ended. Never throws for
     // network failures.
-    QCoro::Task<> startSession(std::optional<FavoriteDevice> favorite, QList<CrossFile> files, Device target);
+    QCoro::Task<> startSession(
+        std::optional<FavoriteDevice> favorite, QList<CrossFile> files, Device target);
 
     // The user's cancel: aborts what is in flight, tells the receiver, ends the session.
     void cancelSession(const QString &sessionId);
@@ -90,7 +91,7 @@ public:
 
     // OutgoingSessions: the cancel route found no receive session for this id.
     bool cancelByReceiver(const QString &remoteSessionId, const QString &remoteIp,
-                          const std::optional<QString> &peerFingerprint) override;
+        const std::optional<QString> &peerFingerprint) override;
 
     // One selected file as sent: a new file id; the text of a lone text file as preview.
     // Throws when that text is not valid UTF-8.
@@ -99,7 +100,8 @@ public:
 private:
     struct UploadRun;
 
-    QCoro::Task<> negotiate(QString sessionId, std::optional<FavoriteDevice> favorite, QList<CrossFile> selection);
+    QCoro::Task<> negotiate(
+        QString sessionId, std::optional<FavoriteDevice> favorite, QList<CrossFile> selection);
     QCoro::Task<> runUploads(QString sessionId, Device target, QList<CrossFile> selection);
     QCoro::Task<> uploadWorker(std::shared_ptr<UploadRun> run);
     // True when the file failed.
@@ -107,9 +109,10 @@ private:
     QCoro::Task<> postCancel(Device target, std::optional<QString> remoteSessionId);
 
     void updateSession(const QString &sessionId,
-                       const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change);
+        const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change);
     void setFile(const QString &sessionId, const SendingFile &file);
-    void notify(TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});
+    void notify(
+        TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});
     bool isViewPresent() const;
     void addNetworkLog(const QString &line) const;
     qint64 nowMs() const;

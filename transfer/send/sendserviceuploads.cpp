@@ -1,20 +1,18 @@
 // The upload half of SendService: workers that stream the granted files and the end of
 // the session.
-#include "transfer/send/sendservice.h"
-
 #include "core/log/networklogservice.h"
 #include "core/records/apiroute.h"
 #include "net/http/requesterrordescription.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/sendservice.h"
 #include "transfer/send/senduihost.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QCoro/QCoroTimer>
-
 #include <vector>
 
 namespace parcelo {
@@ -23,7 +21,8 @@ namespace {
 
 // The network stack still holds an aborted upload's body device until its reply is
 // deleted on a later turn of the loop, so the device must not go away sooner.
-struct DeleteDeviceLater {
+struct DeleteDeviceLater
+{
     void operator()(QIODevice *device) const
     {
         if (device)
@@ -33,7 +32,8 @@ struct DeleteDeviceLater {
 
 } // namespace
 
-struct SendService::UploadRun {
+struct SendService::UploadRun
+{
     QString sessionId;
     std::optional<QString> remoteSessionId;
     Device target;
@@ -65,11 +65,12 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
     const int workers = workerCountFor(run->profile, sizes);
 
     const qint64 startTime = nowMs();
-    updateSession(sessionId, [startTime](const SendSessionState &s) -> std::optional<SendSessionState> {
-        SendSessionState next = s;
-        next.startTime = startTime;
-        return next;
-    });
+    updateSession(
+        sessionId, [startTime](const SendSessionState &s) -> std::optional<SendSessionState> {
+            SendSessionState next = s;
+            next.startTime = startTime;
+            return next;
+        });
 
     // Tasks start at once; awaiting them one after another waits for all.
     std::vector<QCoro::Task<>> running;
@@ -86,11 +87,12 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
         co_return; // the user cancelled: its "[STATS]" line is written
 
     const qint64 endTime = nowMs();
-    updateSession(sessionId, [endTime](const SendSessionState &s) -> std::optional<SendSessionState> {
-        SendSessionState next = s;
-        next.endTime = endTime;
-        return next;
-    });
+    updateSession(
+        sessionId, [endTime](const SendSessionState &s) -> std::optional<SendSessionState> {
+            SendSessionState next = s;
+            next.endTime = endTime;
+            return next;
+        });
     const SendSessionState ended = *session(sessionId);
 
     if (ended.status != SessionStatus::sending) {
@@ -110,7 +112,8 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
         totalBytes += file.file.size;
     }
     const qint64 duration = endTime - ended.startTime.value_or(endTime);
-    logStats(sessionId, run->hadErrors ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"));
+    logStats(sessionId,
+        run->hadErrors ? QStringLiteral("finished-with-errors") : QStringLiteral("finished"));
     removeSession(sessionId);
 
     const bool showSheet = m_deps.settings && m_deps.settings().uploadInfo;
@@ -120,8 +123,8 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
         else
             notify(TransferNoticeKind::failedToUploadTo, target.alias, failed);
     } else if (isViewPresent()) {
-        const bool clear =
-            co_await m_deps.ui->showUploadResult(target.alias, finished, failed, totalBytes, duration);
+        const bool clear = co_await m_deps.ui->showUploadResult(
+            target.alias, finished, failed, totalBytes, duration);
         if (!self)
             co_return;
         if (clear && m_deps.selection && m_deps.selection->files() == selection)
@@ -160,8 +163,8 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
     const Device &target = run->target;
     if (m_deps.pinPeer)
         m_deps.pinPeer(target);
-    addNetworkLog(QStringLiteral("[TCP] Uploading ") + escapeForLog(file.file.fileName) + QStringLiteral(" to ") +
-                  escapeForLog(target.alias) + QStringLiteral(", ") + target.ip);
+    addNetworkLog(QStringLiteral("[TCP] Uploading ") + escapeForLog(file.file.fileName)
+        + QStringLiteral(" to ") + escapeForLog(target.alias) + QStringLiteral(", ") + target.ip);
     file.status = FileStatus::sending;
     file.errorMessage.reset();
     setFile(sessionId, file);
@@ -174,7 +177,8 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
         if (source->open(QIODevice::ReadOnly))
             body.reset(source.release());
         else
-            error = QStringLiteral("Could not read ") + *file.path + QStringLiteral(": ") + source->errorString();
+            error = QStringLiteral("Could not read ") + *file.path + QStringLiteral(": ")
+                + source->errorString();
     } else if (file.bytes) {
         auto buffer = std::make_unique<QBuffer>();
         buffer->setData(*file.bytes);
@@ -208,7 +212,8 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
                 return;
             stopwatch->restart();
             if (self->m_deps.progress)
-                self->m_deps.progress->setFileProgress(sessionId, fileId, double(sent) / double(total));
+                self->m_deps.progress->setFileProgress(
+                    sessionId, fileId, double(sent) / double(total));
         };
 
         const PeerHttpResult result = co_await m_deps.uploadRequest(std::move(request));
@@ -227,8 +232,8 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
     if (!error.isEmpty()) {
         if (!isSessionActive(sessionId))
             co_return false;
-        addNetworkLog(QStringLiteral("[TCP] Error while uploading ") + escapeForLog(file.file.fileName) +
-                      QStringLiteral(": ") + escapeForLog(error));
+        addNetworkLog(QStringLiteral("[TCP] Error while uploading ")
+            + escapeForLog(file.file.fileName) + QStringLiteral(": ") + escapeForLog(error));
     }
     if (!isSessionActive(sessionId))
         co_return false;

@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace parcelo {
@@ -25,13 +24,15 @@ public:
     virtual QCoro::Task<bool> confirmCancelTransfer(QString alias, QString sessionId) = 0;
     // The PIN or password prompt after a 423: "{device} is locked" on the first prompt,
     // "Incorrect password. Try again." (as an error) afterwards. Nothing when dismissed.
-    virtual QCoro::Task<std::optional<QString>> askPassword(QString deviceName, bool firstPrompt,
-                                                            bool pinMode) = 0;
+    virtual QCoro::Task<std::optional<QString>> askPassword(
+        QString deviceName, bool firstPrompt, bool pinMode)
+        = 0;
     // The overwrite prompt after a 428 with the clashing names. Nothing when dismissed.
     virtual QCoro::Task<std::optional<bool>> askOverwrite(QStringList clashingNames) = 0;
     // The result sheet; true when the user asks to clear the sent selection.
-    virtual QCoro::Task<bool> showUploadResult(QString alias, int finishedCount, int failedCount,
-                                               qint64 totalBytes, qint64 durationMs) = 0;
+    virtual QCoro::Task<bool> showUploadResult(
+        QString alias, int finishedCount, int failedCount, qint64 totalBytes, qint64 durationMs)
+        = 0;
     // The action of the "No files selected" notice: the file picker on desktop.
     virtual void openAddFiles() = 0;
 };

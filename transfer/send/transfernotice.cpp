@@ -20,7 +20,8 @@ bool TransferNotice::isError() const
 
 QString englishText(const TransferNotice &n)
 {
-    const QString counted = n.count == 1 ? QString() : u'(' + QString::number(n.count) + QStringLiteral(") ");
+    const QString counted
+        = n.count == 1 ? QString() : u'(' + QString::number(n.count) + QStringLiteral(") ");
     switch (n.kind) {
     case TransferNoticeKind::noFilesSelected:
         return QStringLiteral("No files selected");
@@ -53,7 +54,8 @@ QString englishText(const TransferNotice &n)
     case TransferNoticeKind::pairingInvalidResponse:
         return n.device + QStringLiteral(": Pairing failed (invalid response)");
     case TransferNoticeKind::pairingFailedStatus:
-        return n.device + QStringLiteral(": Pairing failed with error #") + QString::number(n.count);
+        return n.device + QStringLiteral(": Pairing failed with error #")
+            + QString::number(n.count);
     case TransferNoticeKind::deviceError:
         return n.device + QStringLiteral(": ") + n.detail;
     }

@@ -11,7 +11,8 @@ constexpr qint64 MiB = 1024 * KiB;
 
 TransferProfile transferProfileFor(const Device &target, bool thisIsDesktop)
 {
-    const bool phone = target.deviceType == DeviceType::android || target.deviceType == DeviceType::ios;
+    const bool phone
+        = target.deviceType == DeviceType::android || target.deviceType == DeviceType::ios;
     if (thisIsDesktop && !phone)
         return {4, true};
     return {3, false};

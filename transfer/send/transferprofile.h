@@ -10,7 +10,8 @@ namespace parcelo {
 inline constexpr qint64 kLargeFileBytes = 64 * 1024 * 1024;
 
 // How a send session uploads to one target.
-struct TransferProfile {
+struct TransferProfile
+{
     int workerCount = 3;
     bool fast = false;
 

@@ -26,8 +26,8 @@ inline StoredSecurityContext fixtureIdentity(const QString &name = QStringLitera
 {
     const QString certificate = QString::fromLatin1(readFixture(name + QStringLiteral(".crt")));
     const QString key = QString::fromLatin1(readFixture(name + QStringLiteral(".key")));
-    return StoredSecurityContext{pemBody(key), pemBody(certificate),
-                                 certificateFingerprint(certificate)};
+    return StoredSecurityContext {
+        pemBody(key), pemBody(certificate), certificateFingerprint(certificate)};
 }
 
 } // namespace parcelo::test

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +24,8 @@
 
 namespace parcelo::test {
 
-struct FakeRequest {
+struct FakeRequest
+{
     QByteArray method;
     QUrl target; // path and query as sent
     std::map<QByteArray, QByteArray> headers; // names lower-cased
@@ -35,7 +35,8 @@ struct FakeRequest {
     QUrlQuery query() const { return QUrlQuery(target); }
 };
 
-struct FakeResponse {
+struct FakeResponse
+{
     int status = 200;
     QByteArray body = "{}";
     QByteArray contentType = "application/json";
@@ -43,7 +44,7 @@ struct FakeResponse {
 };
 
 enum class FakePeerMode {
-    Answer,      // read each request whole and answer it
+    Answer, // read each request whole and answer it
     NeverAnswer, // read each request whole, then stay silent
     StopReading, // after the TLS handshake never read again
 };
@@ -65,7 +66,7 @@ public:
     // certName: "peer_a" or "peer_b" (fixtures under tests/data/clientcerts).
     explicit FakeHttpsPeer(const QString &certName)
         : FakeHttpsPeer(QSslCertificate(readFixture(certName + QStringLiteral(".crt"))),
-                        QSslKey(readFixture(certName + QStringLiteral(".key")), QSsl::Rsa))
+            QSslKey(readFixture(certName + QStringLiteral(".key")), QSsl::Rsa))
     {
     }
 #endif
@@ -79,27 +80,37 @@ public:
         m_server.setSslConfiguration(tls);
         // QSslServer queues a connection only once its handshake is done, and says so with
         // this signal (newConnection comes earlier, while nothing is pending yet).
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] { acceptAll(); });
+        QObject::connect(
+            &m_server, &QTcpServer::pendingConnectionAvailable, [this] { acceptAll(); });
     }
 
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return m_server.serverPort(); }
-    void close() { m_server.close(); }
+    bool listen()
+    {
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const
+    {
+        return m_server.serverPort();
+    }
+    void close()
+    {
+        m_server.close();
+    }
 
     FakePeerMode mode = FakePeerMode::Answer;
-    std::function<FakeResponse(const FakeRequest &)> handler = [](const FakeRequest &) {
-        return FakeResponse{};
-    };
+    std::function<FakeResponse(const FakeRequest &)> handler
+        = [](const FakeRequest &) { return FakeResponse {}; };
 
-    std::vector<FakeRequest> requests;  // every request read in full
-    qint64 bodyBytesReceived = 0;        // body bytes of every request, also unfinished ones
+    std::vector<FakeRequest> requests; // every request read in full
+    qint64 bodyBytesReceived = 0; // body bytes of every request, also unfinished ones
     int connections = 0;
     int disconnections = 0; // connections the client closed
     // Fingerprints of the client certificates presented on each connection (empty: none).
     std::vector<QString> clientFingerprints;
 
 private:
-    struct Connection {
+    struct Connection
+    {
         QPointer<QSslSocket> socket;
         QByteArray buffer;
         bool haveHead = false;
@@ -115,11 +126,11 @@ private:
                 continue;
             ++connections;
             const QSslCertificate client = socket->peerCertificate();
-            clientFingerprints.push_back(
-                client.isNull() ? QString()
-                                : QString::fromLatin1(
-                                      QCryptographicHash::hash(client.toDer(), QCryptographicHash::Sha1)
-                                          .toHex()));
+            clientFingerprints.push_back(client.isNull()
+                    ? QString()
+                    : QString::fromLatin1(
+                        QCryptographicHash::hash(client.toDer(), QCryptographicHash::Sha1)
+                            .toHex()));
             auto connection = std::make_shared<Connection>();
             connection->socket = socket;
             if (mode == FakePeerMode::StopReading) {
@@ -128,7 +139,7 @@ private:
                 continue;
             }
             QObject::connect(socket, &QSslSocket::readyRead, socket,
-                             [this, connection] { onData(*connection); });
+                [this, connection] { onData(*connection); });
             QObject::connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
                 ++disconnections;
                 socket->deleteLater();

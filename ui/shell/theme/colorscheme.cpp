@@ -13,8 +13,8 @@ ArgbColor themeSeed(std::optional<ArgbColor> accent, std::optional<ArgbColor> dy
 
 // Placeholder until the tonal-palette scheme lands: fixed Material 3 baseline tones of
 // a neutral scheme, seeded only in the primary roles.
-ColorScheme buildAppColorScheme(Brightness brightness, std::optional<ArgbColor> accent,
-    std::optional<ArgbColor> dynamicSeed)
+ColorScheme buildAppColorScheme(
+    Brightness brightness, std::optional<ArgbColor> accent, std::optional<ArgbColor> dynamicSeed)
 {
     const ArgbColor seed = themeSeed(accent, dynamicSeed);
     const bool dark = brightness == Brightness::dark;

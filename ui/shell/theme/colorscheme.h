@@ -20,8 +20,8 @@ struct ColorScheme
     ArgbColor background, onBackground;
     ArgbColor surface, onSurface, surfaceVariant, onSurfaceVariant;
     ArgbColor surfaceDim, surfaceBright;
-    ArgbColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer,
-        surfaceContainerHigh, surfaceContainerHighest;
+    ArgbColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+        surfaceContainerHighest;
     ArgbColor outline, outlineVariant, shadow, scrim;
     ArgbColor inverseSurface, onInverseSurface, inversePrimary, surfaceTint;
 
@@ -35,7 +35,7 @@ ArgbColor themeSeed(std::optional<ArgbColor> accent, std::optional<ArgbColor> dy
 // The Material 3 tonal-palette scheme (HCT colour space) for one brightness: primary key =
 // the seed, neutral and neutral-variant keys white, secondary and tertiary derived from the
 // primary key, the standard tones per role.
-ColorScheme buildAppColorScheme(Brightness brightness, std::optional<ArgbColor> accent,
-    std::optional<ArgbColor> dynamicSeed);
+ColorScheme buildAppColorScheme(
+    Brightness brightness, std::optional<ArgbColor> accent, std::optional<ArgbColor> dynamicSeed);
 
 } // namespace parcelo
