@@ -1,5 +1,9 @@
 #include "ui/shell/theme/colorscheme.h"
 
+#include "ui/shell/theme/hct.h"
+
+#include <algorithm>
+
 namespace parcelo {
 
 ArgbColor themeSeed(std::optional<ArgbColor> accent, std::optional<ArgbColor> dynamicSeed)
@@ -11,51 +15,101 @@ ArgbColor themeSeed(std::optional<ArgbColor> accent, std::optional<ArgbColor> dy
     return kDefaultPrimaryColor;
 }
 
-// Placeholder until the tonal-palette scheme lands: fixed Material 3 baseline tones of
-// a neutral scheme, seeded only in the primary roles.
+namespace {
+
+// Chroma of the derived palettes: the primary keeps at least a clearly coloured chroma even
+// for a greyish seed; secondary and tertiary are quieter companions of the seed's hue.
+constexpr double kMinPrimaryChroma = 48.0;
+constexpr double kSecondaryChroma = 16.0;
+constexpr double kTertiaryHueShift = 60.0;
+constexpr double kTertiaryChroma = 24.0;
+constexpr double kErrorHue = 25.0;
+constexpr double kErrorChroma = 84.0;
+
+struct RoleTone
+{
+    ArgbColor ColorScheme::*role;
+    TonalPalette SchemePalettes::*palette;
+    double light;
+    double dark;
+};
+
+namespace from {
+constexpr auto primary = &SchemePalettes::primary;
+constexpr auto secondary = &SchemePalettes::secondary;
+constexpr auto tertiary = &SchemePalettes::tertiary;
+constexpr auto neutral = &SchemePalettes::neutral;
+constexpr auto neutralVariant = &SchemePalettes::neutralVariant;
+constexpr auto error = &SchemePalettes::error;
+} // namespace from
+
+constexpr RoleTone kRoleTones[] = {
+    {&ColorScheme::primary, from::primary, 40, 80},
+    {&ColorScheme::onPrimary, from::primary, 100, 20},
+    {&ColorScheme::primaryContainer, from::primary, 90, 30},
+    {&ColorScheme::onPrimaryContainer, from::primary, 10, 90},
+    {&ColorScheme::inversePrimary, from::primary, 80, 40},
+    {&ColorScheme::surfaceTint, from::primary, 40, 80},
+    {&ColorScheme::secondary, from::secondary, 40, 80},
+    {&ColorScheme::onSecondary, from::secondary, 100, 20},
+    {&ColorScheme::secondaryContainer, from::secondary, 90, 30},
+    {&ColorScheme::onSecondaryContainer, from::secondary, 10, 90},
+    {&ColorScheme::tertiary, from::tertiary, 40, 80},
+    {&ColorScheme::onTertiary, from::tertiary, 100, 20},
+    {&ColorScheme::tertiaryContainer, from::tertiary, 90, 30},
+    {&ColorScheme::onTertiaryContainer, from::tertiary, 10, 90},
+    {&ColorScheme::error, from::error, 40, 80},
+    {&ColorScheme::onError, from::error, 100, 20},
+    {&ColorScheme::errorContainer, from::error, 90, 30},
+    {&ColorScheme::onErrorContainer, from::error, 10, 90},
+    {&ColorScheme::background, from::neutral, 98, 6},
+    {&ColorScheme::onBackground, from::neutral, 10, 90},
+    {&ColorScheme::surface, from::neutral, 98, 6},
+    {&ColorScheme::onSurface, from::neutral, 10, 90},
+    {&ColorScheme::surfaceDim, from::neutral, 87, 6},
+    {&ColorScheme::surfaceBright, from::neutral, 98, 24},
+    {&ColorScheme::surfaceContainerLowest, from::neutral, 100, 4},
+    {&ColorScheme::surfaceContainerLow, from::neutral, 96, 10},
+    {&ColorScheme::surfaceContainer, from::neutral, 94, 12},
+    {&ColorScheme::surfaceContainerHigh, from::neutral, 92, 17},
+    {&ColorScheme::surfaceContainerHighest, from::neutral, 90, 22},
+    {&ColorScheme::inverseSurface, from::neutral, 20, 90},
+    {&ColorScheme::onInverseSurface, from::neutral, 95, 20},
+    {&ColorScheme::shadow, from::neutral, 0, 0},
+    {&ColorScheme::scrim, from::neutral, 0, 0},
+    {&ColorScheme::surfaceVariant, from::neutralVariant, 90, 30},
+    {&ColorScheme::onSurfaceVariant, from::neutralVariant, 30, 80},
+    {&ColorScheme::outline, from::neutralVariant, 50, 60},
+    {&ColorScheme::outlineVariant, from::neutralVariant, 80, 30},
+};
+
+} // namespace
+
+SchemePalettes schemePalettes(ArgbColor seed)
+{
+    const Hct key = Hct::fromArgb(seed);
+    // The neutral keys are white, whose palettes are plain greys: surfaces stay uncoloured
+    // whatever the accent.
+    return {
+        .primary {key.hue, std::max(key.chroma, kMinPrimaryChroma)},
+        .secondary {key.hue, kSecondaryChroma},
+        .tertiary {key.hue + kTertiaryHueShift, kTertiaryChroma},
+        .neutral {0.0, 0.0},
+        .neutralVariant {0.0, 0.0},
+        .error {kErrorHue, kErrorChroma},
+    };
+}
+
 ColorScheme buildAppColorScheme(
     Brightness brightness, std::optional<ArgbColor> accent, std::optional<ArgbColor> dynamicSeed)
 {
-    const ArgbColor seed = themeSeed(accent, dynamicSeed);
+    const SchemePalettes palettes = schemePalettes(themeSeed(accent, dynamicSeed));
     const bool dark = brightness == Brightness::dark;
-    const auto c = [](quint32 v) { return ArgbColor {v}; };
-    ColorScheme s;
-    s.brightness = brightness;
-    s.primary = seed;
-    s.onPrimary = c(dark ? 0xFF003739u : 0xFFFFFFFFu);
-    s.primaryContainer = c(dark ? 0xFF004F53u : 0xFFA0F0F7u);
-    s.onPrimaryContainer = c(dark ? 0xFFA0F0F7u : 0xFF002022u);
-    s.secondary = c(dark ? 0xFFB1CCCEu : 0xFF4A6365u);
-    s.onSecondary = c(dark ? 0xFF1B3436u : 0xFFFFFFFFu);
-    s.secondaryContainer = c(dark ? 0xFF324B4Du : 0xFFCCE8EAu);
-    s.onSecondaryContainer = c(dark ? 0xFFCCE8EAu : 0xFF051F21u);
-    s.tertiary = c(dark ? 0xFFB2C8E8u : 0xFF4B607Cu);
-    s.onTertiary = c(dark ? 0xFF1B324Bu : 0xFFFFFFFFu);
-    s.tertiaryContainer = c(dark ? 0xFF334863u : 0xFFD3E4FFu);
-    s.onTertiaryContainer = c(dark ? 0xFFD3E4FFu : 0xFF041C35u);
-    s.error = c(dark ? 0xFFFFB4ABu : 0xFFBA1A1Au);
-    s.onError = c(dark ? 0xFF690005u : 0xFFFFFFFFu);
-    s.errorContainer = c(dark ? 0xFF93000Au : 0xFFFFDAD6u);
-    s.onErrorContainer = c(dark ? 0xFFFFDAD6u : 0xFF410002u);
-    s.background = s.surface = c(dark ? 0xFF131313u : 0xFFF9F9F9u);
-    s.onBackground = s.onSurface = c(dark ? 0xFFE2E2E2u : 0xFF1B1B1Bu);
-    s.surfaceVariant = c(dark ? 0xFF474747u : 0xFFE2E2E2u);
-    s.onSurfaceVariant = c(dark ? 0xFFC6C6C6u : 0xFF474747u);
-    s.surfaceDim = c(dark ? 0xFF131313u : 0xFFDADADAu);
-    s.surfaceBright = c(dark ? 0xFF393939u : 0xFFF9F9F9u);
-    s.surfaceContainerLowest = c(dark ? 0xFF0E0E0Eu : 0xFFFFFFFFu);
-    s.surfaceContainerLow = c(dark ? 0xFF1B1B1Bu : 0xFFF3F3F3u);
-    s.surfaceContainer = c(dark ? 0xFF1F1F1Fu : 0xFFEEEEEEu);
-    s.surfaceContainerHigh = c(dark ? 0xFF2A2A2Au : 0xFFE8E8E8u);
-    s.surfaceContainerHighest = c(dark ? 0xFF353535u : 0xFFE2E2E2u);
-    s.outline = c(dark ? 0xFF919191u : 0xFF777777u);
-    s.outlineVariant = c(dark ? 0xFF474747u : 0xFFC6C6C6u);
-    s.shadow = s.scrim = c(0xFF000000u);
-    s.inverseSurface = c(dark ? 0xFFE2E2E2u : 0xFF303030u);
-    s.onInverseSurface = c(dark ? 0xFF303030u : 0xFFF1F1F1u);
-    s.inversePrimary = c(dark ? 0xFF006A70u : 0xFF80D4DBu);
-    s.surfaceTint = s.primary;
-    return s;
+    ColorScheme scheme;
+    scheme.brightness = brightness;
+    for (const RoleTone &r : kRoleTones)
+        scheme.*r.role = (palettes.*r.palette).tone(dark ? r.dark : r.light);
+    return scheme;
 }
 
 } // namespace parcelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/argbcolor.h"
+#include "ui/shell/theme/tonalpalette.h"
 
 #include <optional>
 
@@ -28,9 +29,26 @@ struct ColorScheme
     bool operator==(const ColorScheme &) const = default;
 };
 
+// A role left unset (ArgbColor{}, alpha 0) counts as absent: the fall-back stands in.
+constexpr ArgbColor roleOr(ArgbColor role, ArgbColor fallBack)
+{
+    return role.alpha() != 0 ? role : fallBack;
+}
+
 // The seed of both themes: the accent colour when set, else the system's dynamic
 // colour, else the default accent colour.
 ArgbColor themeSeed(std::optional<ArgbColor> accent, std::optional<ArgbColor> dynamicSeed);
+
+// The tonal palettes that the scheme's roles take their tones from.
+struct SchemePalettes
+{
+    TonalPalette primary, secondary, tertiary, neutral, neutralVariant, error;
+};
+
+// The palettes of a seed: primary = the seed's hue with at least chroma 48, secondary = the
+// same hue at chroma 16, tertiary = the hue turned by 60° at chroma 24, neutral and neutral
+// variant greys (white keys), error hue 25 at chroma 84.
+SchemePalettes schemePalettes(ArgbColor seed);
 
 // The Material 3 tonal-palette scheme (HCT colour space) for one brightness: primary key =
 // the seed, neutral and neutral-variant keys white, secondary and tertiary derived from the
