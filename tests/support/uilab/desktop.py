@@ -454,6 +454,14 @@ class Desktop:
             app.process.stop(grace=1)
         self.apps = []
 
+    def reset(self):
+        """Forgets what the services recorded (default application requests, logind
+        calls), so the next test starts from a clean slate."""
+        if self.recorder:
+            self.recorder.clear()
+        if self.logind:
+            self.logind.clear_calls()
+
     def close(self):
         """Stops everything in reverse order of start; safe to call twice."""
         if self._closed:

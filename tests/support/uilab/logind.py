@@ -49,3 +49,6 @@ class Logind:
         """The manager methods called so far: [(name, args)]."""
         return [(str(name), list(args)) for _t, name, args in
                 self.bus.call_blocking(LOGIND, LOGIND_PATH, MOCK, "GetCalls", "", ())]
+
+    def clear_calls(self):
+        self.bus.call_blocking(LOGIND, LOGIND_PATH, MOCK, "ClearCalls", "", ())

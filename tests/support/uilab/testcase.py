@@ -44,6 +44,7 @@ class LabTestCase(unittest.TestCase):
                 print(f"\nuilab: artifacts of the failed test in {folder}", file=sys.stderr)
         for desktop in self._desktops:
             desktop.close_apps()
+            desktop.reset()
 
 
 class DesktopTestCase(LabTestCase):
