@@ -127,13 +127,18 @@ class App:
         """(x, y, width, height) of the window on the screen."""
         return self.desktop.window_geometry(window or self.window_id())
 
+    # xdotool's --sync waits for the change to show; when there is nothing to change it
+    # waits for seconds, so an unchanged size or place is left alone.
+
     def resize(self, width, height, window=None):
-        self.desktop.xdotool("windowsize", "--sync", str(window or self.window_id()),
-                             str(width), str(height))
+        window = window or self.window_id()
+        if self.geometry(window)[2:] != (width, height):
+            self.desktop.xdotool("windowsize", "--sync", str(window), str(width), str(height))
 
     def move(self, x, y, window=None):
-        self.desktop.xdotool("windowmove", "--sync", str(window or self.window_id()),
-                             str(x), str(y))
+        window = window or self.window_id()
+        if self.geometry(window)[:2] != (x, y):
+            self.desktop.xdotool("windowmove", "--sync", str(window), str(x), str(y))
 
     def screenshot(self, path, window=None):
         """Writes a PNG of the window's contents (no frame) and returns the path."""

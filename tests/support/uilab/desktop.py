@@ -352,11 +352,15 @@ class Desktop:
 
     # -- input ----------------------------------------------------------------------------
 
+    # No "mousemove --sync" here: it waits for the pointer to move, and when the pointer
+    # is already there it hangs for seconds. One xdotool's requests reach the server in
+    # order, so the click lands where the move went anyway.
+
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", str(button))
+        self.xdotool("mousemove", str(x), str(y), "click", str(button))
 
     def move_pointer(self, x, y):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("mousemove", str(x), str(y))
 
     def type_text(self, text, delay_ms=5):
         """Types text with real key events into the focused window. Characters that the
@@ -374,11 +378,12 @@ class Desktop:
         press, move in steps, release; about 1 s."""
         x0, y0 = start.center if hasattr(start, "center") else start
         x1, y1 = end.center if hasattr(end, "center") else end
-        args = ["mousemove", "--sync", str(x0), str(y0), "sleep", str(hold), "mousedown", "1"]
+        args = ["mousemove", str(x0), str(y0), "sleep", str(hold), "mousedown", "1"]
         for i in range(1, steps + 1):
             x = x0 + (x1 - x0) * i // steps
             y = y0 + (y1 - y0) * i // steps
             args += ["sleep", str(step_delay), "mousemove", str(x), str(y)]
+        # A pause before the release lets the target answer the last position first.
         args += ["sleep", str(hold), "mouseup", "1"]
         self.xdotool(*args)
 

@@ -31,7 +31,7 @@ def _point(target):
 
 def _start(desktop, mode, geometry, files=()):
     x, y, w, h = geometry
-    helper = desktop.launch([paths.dnd_helper(), mode, "--geometry", f"{x},{y},{w},{h}",
+    helper = desktop.launch([paths.dnd_helper(), mode, "--place", f"{x},{y},{w},{h}",
                              *[os.fspath(f) for f in files]], name=f"uilab-dnd-{mode}")
     m = helper.wait_for_line(r"^DND ready (.*)$", timeout=20)
     window = json.loads(m.group(1))["window"]
@@ -60,7 +60,12 @@ def drop_files(desktop, files, onto, steps=12):
     try:
         desktop.drag(source.drag_point, point, steps=steps)
         m = source.wait_for_line(r"^DND drag-finished (.*)$", timeout=10)
-        return json.loads(m.group(1))["action"]
+        action = json.loads(m.group(1))["action"]
+        if action != "ignore":
+            # The target fetches the data after the drop: the source must live on
+            # until the target says it is done.
+            source.wait_for_line(r"^DND target-finished", timeout=10, from_start=True)
+        return action
     finally:
         source.terminate(timeout=2)
 

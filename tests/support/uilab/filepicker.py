@@ -64,7 +64,7 @@ def answer(app, paths, title=None, timeout=10):
         for path in paths:
             label = dialog.find("label", os.path.basename(path), timeout=timeout)
             x, y = label.center
-            desktop.xdotool("mousemove", "--sync", str(x), str(y), "keydown", "ctrl",
+            desktop.xdotool("mousemove", str(x), str(y), "keydown", "ctrl",
                             "click", "1", "keyup", "ctrl")
         _accept_button(dialog).press()
     proc.wait_until(lambda: not dialog.is_showing(), timeout, what="the file dialog to close")

@@ -2,8 +2,13 @@
 // a given place and either offers files to drag out of it or prints what is dropped on
 // it, as "DND ..." lines on stdout (JSON after the keyword).
 //
-//   uilab-dnd source --geometry X,Y,W,H FILE...   drag the files (as file URLs) out
-//   uilab-dnd target --geometry X,Y,W,H           print every drop
+//   uilab-dnd source --place X,Y,W,H FILE...   drag the files (as file URLs) out
+//   uilab-dnd target --place X,Y,W,H           print every drop
+//
+// A drop into another program is a conversation: the target asks the source for the data
+// after the drop, and says "finished" when it has it. The source reports that moment
+// ("DND target-finished"), so a test ends the helper only when the target is done.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -17,6 +22,8 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -43,6 +50,38 @@ QString actionName(Qt::DropAction action)
     }
 }
 
+// Sees the target's XdndFinished, which Qt handles without telling the application.
+class FinishedWatch : public QAbstractNativeEventFilter
+{
+public:
+    FinishedWatch()
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return;
+        xcb_connection_t *connection = x11->connection();
+        const char name[] = "XdndFinished";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+        if (reply) {
+            m_finished = reply->atom;
+            free(reply);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (m_finished != XCB_NONE && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+            && reinterpret_cast<const xcb_client_message_event_t *>(event)->type == m_finished)
+            report(QStringLiteral("target-finished"), {});
+        return false;
+    }
+
+private:
+    xcb_atom_t m_finished = XCB_NONE;
+};
+
 class Pad : public QWidget
 {
 public:
@@ -51,8 +90,8 @@ public:
         , m_urls(std::move(urls))
     {
         setAcceptDrops(!source);
-        setWindowTitle(source ? QStringLiteral("UILab drag source")
-                              : QStringLiteral("UILab drop target"));
+        setWindowTitle(
+            source ? QStringLiteral("UILab drag source") : QStringLiteral("UILab drop target"));
     }
 
 protected:
@@ -80,10 +119,13 @@ protected:
         m_dragging = true;
         auto *mime = new QMimeData;
         mime->setUrls(m_urls);
-        QDrag drag(this);
-        drag.setMimeData(mime);
-        report(QStringLiteral("drag-started"), {});
-        const Qt::DropAction result = drag.exec(Qt::CopyAction);
+        // On the heap and kept: over XDND the target asks for the data after the drop,
+        // when exec() has already returned.
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        report(
+            QStringLiteral("drag-started"), {{QStringLiteral("time"), qint64(event->timestamp())}});
+        const Qt::DropAction result = drag->exec(Qt::CopyAction);
         report(QStringLiteral("drag-finished"), {{QStringLiteral("action"), actionName(result)}});
         m_dragging = false;
     }
@@ -141,18 +183,20 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2
         || (args[1] != QStringLiteral("source") && args[1] != QStringLiteral("target"))) {
-        std::fprintf(stderr, "usage: uilab-dnd source|target --geometry X,Y,W,H [FILE...]\n");
+        std::fprintf(stderr, "usage: uilab-dnd source|target --place X,Y,W,H [FILE...]\n");
         return 2;
     }
     const bool source = args[1] == QStringLiteral("source");
+    FinishedWatch finishedWatch;
+    application.installNativeEventFilter(&finishedWatch);
     QRect geometry(0, 0, 200, 150);
     QList<QUrl> urls;
     for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--geometry") && i + 1 < args.size()) {
+        if (args[i] == QStringLiteral("--place") && i + 1 < args.size()) {
             const QStringList parts = args[++i].split(u',');
             if (parts.size() == 4)
-                geometry = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(),
-                    parts[3].toInt());
+                geometry
+                    = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
         } else {
             urls.append(QUrl::fromLocalFile(args[i]));
         }
