@@ -7,13 +7,15 @@ dialog opens). Both are answered here the way a user would, by typing paths:
 
 - QFileDialog: its "File name:" (or "Directory:") line edit takes the path, or for
   several files a list of quoted absolute paths; Return accepts.
-- QtQuick.Dialogs: Ctrl+L opens the location field, the path and Return accept a file
-  (open or save); a folder is entered that way and then accepted with the dialog's first
-  button; several files are chosen by Ctrl+clicking their names in the folder's list.
+- QtQuick.Dialogs: Ctrl+L opens the location field; a file path and Return accept a file
+  (open or save). A folder is chosen by entering its parent, clicking its name in the list
+  and clicking the accept button (entering the folder itself and accepting does nothing).
+  In Qt 6.4 this dialog selects one file only, even with FileDialog.OpenFiles: a program
+  that must take several files at once uses QFileDialog (or the portal's dialog, which
+  the lab does not have).
 """
 
 import os
-import time
 
 from . import proc
 from .a11y import NodeNotFound
@@ -46,27 +48,19 @@ def answer(app, paths, title=None, timeout=10):
         field.set_text(text)
         field.focus()
         app.key("Return")
-    elif len(paths) == 1:
+    elif len(paths) > 1:
+        raise ValueError("Qt Quick's own file dialog selects one file only (Qt 6.4)")
+    elif os.path.isdir(paths[0]):
+        parent, name = os.path.split(paths[0].rstrip("/"))
+        app.key("ctrl+l")
+        desktop.type_text(parent)
+        app.key("Return")
+        dialog.find("label", name, timeout=timeout).click()
+        _accept_button(dialog).click()
+    else:
         app.key("ctrl+l")
         desktop.type_text(paths[0])
         app.key("Return")
-        time.sleep(0.2)
-        if dialog.is_showing() and os.path.isdir(paths[0]):
-            # A folder dialog entered the folder: accept it.
-            _accept_button(dialog).press()
-    else:
-        folders = {os.path.dirname(p) for p in paths}
-        if len(folders) != 1:
-            raise ValueError("several files must come from one folder")
-        app.key("ctrl+l")
-        desktop.type_text(folders.pop())
-        app.key("Return")
-        for path in paths:
-            label = dialog.find("label", os.path.basename(path), timeout=timeout)
-            x, y = label.center
-            desktop.xdotool("mousemove", str(x), str(y), "keydown", "ctrl",
-                            "click", "1", "keyup", "ctrl")
-        _accept_button(dialog).press()
     proc.wait_until(lambda: not dialog.is_showing(), timeout, what="the file dialog to close")
 
 

@@ -30,7 +30,9 @@ class LabTestCase(unittest.TestCase):
         result = getattr(getattr(self, "_outcome", None), "result", None)
         if result is None:
             return False
-        return any(test is self for test, _ in result.failures + result.errors)
+        # A failed subTest is recorded under a stand-in that points back to the test.
+        return any(test is self or getattr(test, "test_case", None) is self
+                   for test, _ in result.failures + result.errors)
 
     def artifacts_dir(self):
         name = re.sub(r"[^A-Za-z0-9_.-]", "_", self.id())
