@@ -8,6 +8,8 @@ from .app import App, LineNotSeen
 from .desktop import Desktop, Recorder
 from .net import Host, LocalHost, Network
 from .proc import wait_until
+from . import proc, session
+from . import paths
 from .testcase import DesktopTestCase, LabTestCase, main
 from . import images
 

@@ -60,6 +60,11 @@ class Driver:
             except subprocess.TimeoutExpired:
                 self.popen.kill()
                 self.popen.wait(2)
+        for pipe in (self.popen.stdin, self.popen.stdout):
+            try:
+                pipe.close()
+            except OSError:
+                pass
         if self._stderr is not subprocess.DEVNULL:
             self._stderr.close()
 

@@ -195,9 +195,13 @@ class Desktop:
         read_fd, write_fd = os.pipe()
         try:
             w, h = self.size
+            # Only the abstract socket, which exists per network namespace: programs of
+            # other namespaces (other hosts, parallel tests) can neither reach this
+            # server nor clobber its socket file, and every namespace may have its :0.
             self.xvfb = self._spawn("xvfb", [
                 "Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24",
-                "-nolisten", "tcp", "-noreset", "-dpi", "96"], pass_fds=(write_fd,))
+                "-nolisten", "tcp", "-nolisten", "unix", "-noreset", "-dpi", "96"],
+                pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = -1
             number = b""
