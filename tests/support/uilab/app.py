@@ -192,3 +192,22 @@ class App:
     def kill(self):
         return self.process.stop(grace=0, sig=signal.SIGKILL)
 
+
+
+def start_headless(host, argv, env=None, name=None, log_path=None):
+    """Starts a program without a desktop (a headless test peer, a server) inside host;
+    env adds to the test's environment (a None value removes a variable). Returns an App
+    whose output can be awaited; end it with terminate()."""
+    from . import desktop as _desktop, session
+    base = {k: v for k, v in os.environ.items()
+            if k not in _desktop._DROPPED and not k.startswith(_desktop._DROPPED_PREFIXES)}
+    base.update(session.current().env_marker())
+    base["QT_QPA_PLATFORM"] = "offscreen"
+    for k, v in (env or {}).items():
+        if v is None:
+            base.pop(k, None)
+        else:
+            base[k] = str(v)
+    process = proc.Process(host.wrap(argv), base, name=name or os.path.basename(argv[0]),
+                           log_path=log_path)
+    return App(None, process)
