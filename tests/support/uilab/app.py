@@ -5,7 +5,6 @@ import re
 import signal
 
 from . import proc
-from .a11y import NodeNotFound  # noqa: F401 (re-exported)
 
 
 class LineNotSeen(AssertionError):

@@ -117,6 +117,8 @@ class Desktop:
         self.system_bus = None
         self.timings = {}
         self._closed = False
+        self._typable = set()
+        self._spare_keycodes = None
         started = time.monotonic()
         try:
             self._make_folders()
@@ -367,12 +369,32 @@ class Desktop:
         self.xdotool("mousemove", str(x), str(y))
 
     def type_text(self, text, delay_ms=5):
-        """Types text with real key events into the focused window. Characters that the
-        keyboard map lacks are typed slower: xdotool maps each to a spare key for a
-        moment, and a fast typist outruns the program's update of its key map."""
-        for run in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
-            delay = delay_ms if run[0].isascii() else max(delay_ms, 40)
-            self.xdotool("type", "--delay", str(delay), "--", run)
+        """Types text with real key events into the focused window."""
+        self._make_typable(text)
+        self.xdotool("type", "--delay", str(delay_ms), "--", text)
+
+    def _make_typable(self, text):
+        # xdotool types a character that the keyboard map lacks by mapping it to a spare
+        # key for a moment, and a program that reads the key after the map was put back
+        # gets nothing (this happens on a busy machine). So such characters get a spare
+        # key of their own for the desktop's life: the X server tells every program of
+        # the new map before any key that uses it.
+        missing = sorted({c for c in text if not c.isascii()} - self._typable)
+        if not missing:
+            return
+        if self._spare_keycodes is None:
+            table = self.tool(["xmodmap", "-pke"])
+            self._spare_keycodes = [int(m.group(1)) for m in
+                                    re.finditer(r"^keycode\s+(\d+)\s*=\s*$", table,
+                                                re.MULTILINE)]
+        if len(missing) > len(self._spare_keycodes):
+            raise ValueError("more different non-ASCII characters than spare keys")
+        expressions = []
+        for char in missing:
+            keysym = f"U{ord(char):04X}"
+            expressions += ["-e", f"keycode {self._spare_keycodes.pop()} = {keysym} {keysym}"]
+        self.tool(["xmodmap", *expressions])
+        self._typable.update(missing)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "20", "--", *keys)

@@ -16,6 +16,7 @@ dialog opens). Both are answered here the way a user would, by typing paths:
 """
 
 import os
+import time
 
 from . import proc
 from .a11y import NodeNotFound
@@ -35,12 +36,49 @@ def _accept_button(dialog):
     return buttons[0]
 
 
+def _location_field(dialog):
+    """The text field of the dialog's path bar (the bar that starts with "/")."""
+    for bar in dialog.find_all("page tab list", showing=None):
+        children = bar.children()
+        if any(c.role == "push button" and c.name == "/" for c in children):
+            for c in children:
+                if c.role == "text":
+                    return c
+    raise NodeNotFound("the file dialog has no path bar: " + dialog.dump())
+
+
+def _poll(predicate, seconds):
+    end = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def _enter_location(app, dialog, path, timeout):
+    """Ctrl+L, the path, Return, checking each step: a dialog that has just opened may not
+    take keys yet, and on a busy machine the first ones can get lost."""
+    field = _location_field(dialog)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not field.is_showing():
+            app.key("ctrl+l")
+            if not _poll(field.is_showing, 2):
+                continue
+        app.key("ctrl+a")
+        app.desktop.type_text(path)
+        if _poll(lambda: field.text == path, 2):
+            app.key("Return")
+            return
+    raise AssertionError(f"could not enter {path!r} in the file dialog's path field")
+
+
 def answer(app, paths, title=None, timeout=10):
     """Chooses paths (one path or a list) in the file dialog that app shows (the one
     titled title, or the first showing dialog), and waits until the dialog closed."""
     paths = [paths] if isinstance(paths, (str, os.PathLike)) else list(paths)
     paths = [os.fspath(p) for p in paths]
-    desktop = app.desktop
     dialog = app.find("dialog", name=title, timeout=timeout)
     field = _widgets_field(dialog)
     if field is not None:
@@ -52,15 +90,11 @@ def answer(app, paths, title=None, timeout=10):
         raise ValueError("Qt Quick's own file dialog selects one file only (Qt 6.4)")
     elif os.path.isdir(paths[0]):
         parent, name = os.path.split(paths[0].rstrip("/"))
-        app.key("ctrl+l")
-        desktop.type_text(parent)
-        app.key("Return")
+        _enter_location(app, dialog, parent, timeout)
         dialog.find("label", name, timeout=timeout).click()
         _accept_button(dialog).click()
     else:
-        app.key("ctrl+l")
-        desktop.type_text(paths[0])
-        app.key("Return")
+        _enter_location(app, dialog, paths[0], timeout)
     proc.wait_until(lambda: not dialog.is_showing(), timeout, what="the file dialog to close")
 
 

@@ -21,8 +21,8 @@ class Unavailable(Exception):
     """The lab cannot run on this machine (not root, a tool or module missing)."""
 
 
-REQUIRED_TOOLS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "import", "xprop",
-                  "openbox", "ip", "unshare", "xdg-open", "xdg-mime"]
+REQUIRED_TOOLS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "xmodmap", "import", "xprop",
+                  "xwininfo", "convert", "openbox", "ip", "unshare", "xdg-open", "xdg-mime"]
 REQUIRED_MODULES = ["pyatspi", "dbus", "dbusmock", "gi"]
 
 

@@ -35,7 +35,7 @@ class Cleanup(uilab.LabTestCase):
     def test_a_killed_run_is_cleaned_by_the_next(self):
         # Another run (its own process, so its own run id) builds a host, a desktop and
         # a program, then dies without its tear-down.
-        script = textwrap.dedent(f"""
+        script = textwrap.dedent("""
             import subprocess, sys, time
             from uilab import Desktop, Network, paths, session
             network = Network(hosts=1)
