@@ -329,9 +329,19 @@ class Desktop:
         self.apps.append(app)
         return app
 
-    def launch_parcelo(self, args=(), env=None, build_dir=None):
-        """Starts the real program from the build folder."""
+    @property
+    def parcelo_home(self):
+        """The program's preferences and received files on this desktop (a state.Home):
+        seed them before a launch, read them after."""
+        from .state import Home
+        return Home(self.config_home, self.data_home)
+
+    def launch_parcelo(self, args=(), env=None, prefs=None, build_dir=None):
+        """Starts the real program from the build folder; prefs (a dict) are merged into
+        its preferences file first (e.g. {"welcome_completed": True, "locale": "de"})."""
         from . import paths
+        if prefs:
+            self.parcelo_home.update_prefs(**prefs)
         return self.launch([paths.parcelo(build_dir), *args], env=env, name="parcelo")
 
     # -- accessibility --------------------------------------------------------------------

@@ -69,6 +69,16 @@ class DesktopTestCase(LabTestCase):
         return app
 
 
+    def launch_parcelo(self, *args, prefs=None, env=None, desktop=None,
+                       ready=r"\[Server\] Server started"):
+        """The real program with its preferences seeded (merged into the file), once it
+        printed the ready line (None: do not wait)."""
+        app = (desktop or self.desktop).launch_parcelo(args, env=env, prefs=prefs)
+        if ready:
+            app.wait_for_line(ready, timeout=30)
+        return app
+
+
 def main():
     """Entry point of a UI test script: skips (exit 77) where the lab cannot run, moves
     into a network namespace of its own, clears what killed runs left, runs the tests,
