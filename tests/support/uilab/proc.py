@@ -98,8 +98,9 @@ class LineBuffer:
                     chunk = b""
                 if not chunk:
                     break
-                if self._log:
-                    self._log.write(chunk)
+                with self._cond:
+                    if self._log:
+                        self._log.write(chunk)
                 pending += chunk
                 *complete, pending = pending.split(b"\n")
                 if complete:
@@ -153,9 +154,10 @@ class LineBuffer:
                 self._cond.wait(min(remaining, 0.2))
 
     def close(self):
-        if self._log:
-            self._log.close()
-            self._log = None
+        with self._cond:
+            if self._log:
+                self._log.close()
+                self._log = None
 
 
 class Process:
