@@ -2,6 +2,7 @@
 the clean-up of whatever a killed earlier run left behind."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -105,15 +106,13 @@ def clean_stale_runs():
     tmp = tempfile.gettempdir()
     dead = set()
     for entry in os.listdir(tmp):
-        if entry.startswith(_DIR_PREFIX):
-            run_id = entry[len(_DIR_PREFIX):]
-            if not _alive(run_id):
-                dead.add(run_id)
+        m = re.fullmatch(re.escape(_DIR_PREFIX) + r"(\d+-\d+)", entry)
+        if m and os.path.isdir(os.path.join(tmp, entry)) and not _alive(m.group(1)):
+            dead.add(m.group(1))
     for name in _netns_list():
-        if name.startswith(NETNS_PREFIX):
-            parts = name[len(NETNS_PREFIX):].split("-")
-            if len(parts) >= 2 and not _alive(f"{parts[0]}-{parts[1]}"):
-                dead.add(f"{parts[0]}-{parts[1]}")
+        m = re.match(re.escape(NETNS_PREFIX) + r"(\d+-\d+)-", name)
+        if m and not _alive(m.group(1)):
+            dead.add(m.group(1))
     for run_id in dead:
         proc.kill_marked(run_id)
         for name in _netns_of(run_id):
