@@ -1,0 +1,211 @@
+"""Pictures of every screen: the program on a lab desktop with a prepared state (paired
+and nearby headless peers on a link of their own, received files), at each size, theme
+and language, through every scene of scenes.SCENES, written as
+<out>/<scene>-<width>x<height>-<theme>-<language>.png.
+
+    scripts/screenshots [--sizes 900x680,600x800] [--themes light,dark]
+                        [--languages en,de,ja,ar] [--scenes window,...] [--peers 3]
+                        [--program PATH] [--list]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+from . import paths, scenes, session
+from .desktop import Desktop
+from .net import Network
+from .state import PreparedState
+
+SIZES = [(900, 680), (600, 800)]
+THEMES = ["light", "dark"]
+LANGUAGES = ["en", "de", "ja", "ar"]
+SCREEN = (1280, 1024)
+
+
+class NoWindow(RuntimeError):
+    pass
+
+
+class Shot:
+    """What a scene works with; see scenes.py."""
+
+    def __init__(self, runner, app, scene, size, theme, language):
+        self.runner = runner
+        self.app = app
+        self.desktop = app.desktop
+        self.state = runner.state
+        self.scene = scene
+        self.size = size
+        self.theme = theme
+        self.language = language
+
+    def file_name(self, name=None):
+        w, h = self.size
+        return f"{name or self.scene.name}-{w}x{h}-{self.theme}-{self.language}.png"
+
+    def capture(self, name=None):
+        """Waits until the window stops changing, then writes its picture; returns the
+        path."""
+        path = os.path.join(self.runner.out_dir, self.file_name(name))
+        window = self.app.window_id()
+        pixels = self.runner.settled_pixels(window)
+        w, h = self.desktop.window_geometry(window)[2:]
+        subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", "-strip",
+                        f"png:{path}"], input=pixels, check=True, timeout=30)
+        self.runner.written.append(path)
+        self.runner.log(f"wrote {os.path.basename(path)}")
+        return path
+
+
+class Runner:
+    def __init__(self, out_dir, program=None, program_args=(), sizes=SIZES, themes=THEMES,
+                 languages=LANGUAGES, scene_names=None, peers=3, log=None):
+        self.out_dir = out_dir
+        self.program = program
+        self.program_args = list(program_args)
+        self.sizes = [tuple(s) for s in sizes]
+        self.themes = list(themes)
+        self.languages = list(languages)
+        known = {s.name: s for s in scenes.SCENES}
+        unknown = [n for n in scene_names or () if n not in known]
+        if unknown:
+            raise ValueError(f"no scene {', '.join(unknown)} (scenes: {', '.join(known)})")
+        self.scenes = [known[n] for n in scene_names] if scene_names else list(scenes.SCENES)
+        self.peers = peers
+        self.log = log or (lambda message: print(f"screenshots: {message}", file=sys.stderr,
+                                                 flush=True))
+        self.written = []
+        self.state = None
+        self.desktop = None
+        self.timings = {}
+
+    # -- pictures ---------------------------------------------------------------------
+
+    def grab(self, window):
+        return subprocess.run(self.desktop.host.wrap(["import", "-window", str(window),
+                                                      "-depth", "8", "rgb:-"]),
+                              env=self.desktop.env, capture_output=True, check=True,
+                              timeout=30).stdout
+
+    def settled_pixels(self, window, timeout=5.0, interval=0.25):
+        """The window's pixels once two pictures in a row are the same (animations and
+        late layout done), or the last picture after timeout."""
+        deadline = time.monotonic() + timeout
+        previous = self.grab(window)
+        while time.monotonic() < deadline:
+            time.sleep(interval)
+            current = self.grab(window)
+            if current == previous:
+                return current
+            previous = current
+        self.log(f"window {window} still changing after {timeout:g} s; taking it as it is")
+        return previous
+
+    # -- the program ----------------------------------------------------------------------
+
+    def launch(self):
+        argv = [self.program or paths.parcelo(), *self.program_args]
+        app = self.desktop.launch(argv, name=os.path.basename(argv[0]))
+        try:
+            app.window_id(timeout=30)
+        except TimeoutError:
+            tail = "\n".join(app.lines()[-20:])
+            app.terminate()
+            raise NoWindow(f"{argv[0]} showed no window within 30 s. Its last lines:\n{tail}")
+        return app
+
+    def fit(self, app, size):
+        window = app.window_id()
+        app.resize(*size, window=window)
+        if app.geometry(window)[2:] != tuple(size):
+            self.log(f"the window took {app.geometry(window)[2:]} for {size}")
+
+    # -- the whole run --------------------------------------------------------------------
+
+    def run(self):
+        os.makedirs(self.out_dir, exist_ok=True)
+        started = time.monotonic()
+        with Network(hosts=1 + self.peers) as network:
+            self.desktop = Desktop(host=network[0], size=SCREEN, wm=True, tray=True,
+                                   name="screenshots")
+            try:
+                t = time.monotonic()
+                self.state = PreparedState(self.desktop, network.hosts[1:]).prepare()
+                self.state.start_peers()
+                self.timings["prepare"] = time.monotonic() - t
+                for theme in self.themes:
+                    for language in self.languages:
+                        self.round(theme, language)
+            finally:
+                if self.state:
+                    self.state.stop_peers()
+                self.desktop.close()
+        self.timings["total"] = time.monotonic() - started
+        self.log(f"{len(self.written)} pictures in {self.out_dir} in "
+                 f"{self.timings['total']:.1f} s (state {self.timings.get('prepare', 0):.1f} s)")
+        return self.written
+
+    def round(self, theme, language):
+        self.state.home.update_prefs(theme_mode=theme, locale=language)
+        app = self.launch()
+        try:
+            for size in self.sizes:
+                self.fit(app, size)
+                for scene in self.scenes:
+                    if scene.fresh:
+                        app.terminate()
+                        app = self.launch()
+                        self.fit(app, size)
+                    scene.run(Shot(self, app, scene, size, theme, language))
+        finally:
+            app.terminate()
+
+
+def _pairs(text):
+    out = []
+    for part in text.split(","):
+        w, _, h = part.partition("x")
+        out.append((int(w), int(h)))
+    return out
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="scripts/screenshots", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", default=os.path.join(paths.build_dir(), "screenshots"))
+    parser.add_argument("--sizes", type=_pairs, default=SIZES)
+    parser.add_argument("--themes", type=lambda t: t.split(","), default=THEMES)
+    parser.add_argument("--languages", type=lambda t: t.split(","), default=LANGUAGES)
+    parser.add_argument("--scenes", type=lambda t: t.split(","), default=None)
+    parser.add_argument("--peers", type=int, default=3)
+    parser.add_argument("--program", default=None,
+                        help="program to show instead of the build's parcelo")
+    parser.add_argument("--list", action="store_true", help="list the scenes and stop")
+    args = parser.parse_args(argv)
+    if args.list:
+        for s in scenes.SCENES:
+            print(s.name)
+        return 0
+    reason = session.missing_prerequisites()
+    if reason:
+        print(f"screenshots: cannot run: {reason}", file=sys.stderr)
+        return 2
+    session.ensure_isolated()
+    session.clean_stale_runs()
+    run = session.current()
+    try:
+        Runner(args.out, program=args.program, sizes=args.sizes, themes=args.themes,
+               languages=args.languages, scene_names=args.scenes, peers=args.peers).run()
+    except (NoWindow, ValueError) as e:
+        print(f"screenshots: {e}", file=sys.stderr)
+        return 1
+    finally:
+        run.finish()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
