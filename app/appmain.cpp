@@ -1,13 +1,21 @@
 #include "app/appmain.h"
 
 #include "app/afterfirstframe.h"
+#include "app/displaychoice.h"
 #include "app/signalquitter.h"
 #include "app/startup.h"
+#include "app/windowedui.h"
 #include "core/log/logger.h"
+#include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
+#include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
+#include "ui/shell/hosts/navigatortransferui.h"
+#include "ui/shell/hosts/windowshellhost.h"
 
 #include <QApplication>
+#include <QQuickStyle>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -16,6 +24,9 @@ namespace parcelo {
 
 namespace {
 
+// A quit waits at most this long for the exit announcement.
+constexpr std::chrono::milliseconds kExitAnnouncementWait {400};
+
 struct StartupOutcome
 {
     std::optional<StartedApp> started;
@@ -23,11 +34,11 @@ struct StartupOutcome
 };
 
 // waitFor would never return if the awaited task threw, so the error is caught here.
-QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments)
+QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments, StartupOptions options)
 {
     StartupOutcome outcome;
     try {
-        outcome.started = co_await initApp(std::move(arguments));
+        outcome.started = co_await initApp(std::move(arguments), std::move(options));
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -41,6 +52,28 @@ QCoro::Task<> runAfterFirstFrame(AfterFirstFrame *steps)
     co_await steps->run();
 }
 
+QCoro::Task<> announceExit(AppContainer *container)
+{
+    if (container->hasMulticast())
+        co_await container->multicastProvider().announceExit();
+}
+
+// Ends the program after the exit announcement (bounded); a second call changes nothing.
+QCoro::Task<> exitAfterAnnouncement(AppContainer *container, bool *quitting)
+{
+    if (*quitting)
+        co_return;
+    *quitting = true;
+    QTimer::singleShot(kExitAnnouncementWait, qApp, [] { QCoreApplication::exit(0); });
+    try {
+        co_await announceExit(container);
+    } catch (const std::exception &e) {
+        Logger(QStringLiteral("Init"))
+            .warning(QStringLiteral("Exit announcement failed"), QString::fromUtf8(e.what()));
+    }
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int appMain(int argc, char **argv)
@@ -50,11 +83,31 @@ int appMain(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    const DisplayChoice display
+        = chooseDisplay(arguments, QProcessEnvironment::systemEnvironment());
+    if (display == DisplayChoice::missing) {
+        std::fputs(kNeedsDesktopMessage, stderr);
+        return kStartupFailedExitCode;
+    }
+    const bool windowed = display == DisplayChoice::windowed;
+    if (windowed)
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+
     // The UI toolkit first: every later step may need it.
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
 
-    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments));
+    StartupOptions options;
+    std::shared_ptr<WindowShellHost> windowShell;
+    std::shared_ptr<NavigatorTransferUi> transferUi;
+    if (windowed) {
+        windowShell = std::make_shared<WindowShellHost>();
+        transferUi = std::make_shared<NavigatorTransferUi>(windowShell.get());
+        options.shell = windowShell;
+        options.transferUi = transferUi;
+    }
+
+    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments, std::move(options)));
     if (outcome.error) {
         // No window, tray or server exists yet: end rather than linger invisibly.
         std::fprintf(stderr, "Parcelo could not start: %s\n", qUtf8Printable(*outcome.error));
@@ -65,16 +118,25 @@ int appMain(int argc, char **argv)
 
     StartedApp &started = *outcome.started;
     AppContainer &container = *started.container;
-    SignalQuitter quitter([&container]() -> QCoro::Task<> {
-        if (container.hasMulticast())
-            co_await container.multicastProvider().announceExit();
-    });
+    SignalQuitter quitter([&container]() -> QCoro::Task<> { co_await announceExit(&container); });
 
-    // STARTUP-WIRING(screens): the home screen runs these steps after its first frame.
-    AfterFirstFrame afterFirstFrame(container, *started.shell);
-    QTimer::singleShot(
-        0, &application, [&afterFirstFrame] { runAfterFirstFrame(&afterFirstFrame); });
+    if (!windowed) {
+        // Without screens the second half of start-up runs as soon as the loop starts.
+        AfterFirstFrame afterFirstFrame(container, *started.shell);
+        QTimer::singleShot(
+            0, &application, [&afterFirstFrame] { runAfterFirstFrame(&afterFirstFrame); });
+        return QApplication::exec();
+    }
 
+    bool quitting = false;
+    UiServices services = uiServicesOf(container);
+    services.locales = &LocaleSettings::instance();
+    services.exitApp = [&container, &quitting] { exitAfterAnnouncement(&container, &quitting); };
+    WindowedUi ui(std::move(services), windowShell, transferUi);
+    if (const std::optional<QString> failure = ui.load()) {
+        std::fprintf(stderr, "Parcelo could not show its window: %s\n", qUtf8Printable(*failure));
+        return kStartupFailedExitCode;
+    }
     return QApplication::exec();
 }
 

@@ -1,0 +1,24 @@
+#include "ui/shell/text/formats.h"
+
+#include "ui/shell/controls/countbadgetext.h"
+#include "ui/shell/controls/reorderablelistmodel.h"
+#include "ui/shell/dialogs/dialogrules.h"
+
+namespace parcelo {
+
+QString Formats::countBadgeText(qint64 count) const
+{
+    return parcelo::countBadgeText(count);
+}
+
+bool Formats::overwriteTitleIsPlural(const QString &names) const
+{
+    return parcelo::overwriteTitleIsPlural(names);
+}
+
+int Formats::adjustedDropIndex(int oldIndex, int slot) const
+{
+    return parcelo::adjustedDropIndex(oldIndex, slot);
+}
+
+} // namespace parcelo
