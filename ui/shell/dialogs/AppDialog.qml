@@ -18,7 +18,7 @@ Dialog {
     property real outerHorizontalMargin: 40
     property real outerVerticalMargin: 24
 
-    readonly property real maxContentWidth: 372
+    readonly property real maxContentWidth: PageLayout.dialogTextMaxWidth
     readonly property real minContentWidth: 232
 
     function answer(value) {

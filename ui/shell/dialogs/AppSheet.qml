@@ -15,7 +15,7 @@ Popup {
     property string title
     property string message
     property bool error: false
-    property real maximumWidth: 440
+    property real maximumWidth: PageLayout.bottomSheetMaxWidth
     // {left, top, right, bottom}; null: 16 px left, top and right, 16 px at the bottom.
     property var contentPadding: null
     default property alias content: child.data

@@ -8,7 +8,6 @@ PageFrame {
     id: root
 
     property string title
-    property bool asTab: true
 
     Label {
         anchors.centerIn: parent

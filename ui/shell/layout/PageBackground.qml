@@ -30,7 +30,7 @@ Item {
         height: diagonal
         x: root.offsetX + (root.extentWidth - diagonal) / 2
         y: (root.extentHeight - diagonal) / 2
-        rotation: Texts.rtl ? 15 : -15
+        rotation: PageLayout.gradientRotation(Texts.rtl)
         gradient: Gradient {
             GradientStop {
                 position: 0
@@ -41,7 +41,7 @@ Item {
                 color: Theme.gradientStart
             }
             GradientStop {
-                position: band.first + 0.32 * band.span
+                position: band.first + PageLayout.gradientMiddleStop * band.span
                 color: Theme.gradientMiddle
             }
             GradientStop {

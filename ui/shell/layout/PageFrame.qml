@@ -7,7 +7,9 @@ Item {
     id: root
 
     default property alias content: body.data
-    readonly property var insets: PageLayout.insets(width)
+    // Shown as a tab of the wide home layout (not as a page of its own).
+    property bool asTab: true
+    readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property real contentWidth: insets.contentWidth
 
     Item {

@@ -1,43 +1,55 @@
 #include "ui/shell/layout/pagelayoutfacade.h"
 
+#include "ui/shell/layout/layoutmetrics.h"
+#include "ui/shell/layout/pagegradient.h"
+#include "ui/shell/layout/pageinsets.h"
+
 #include <QtMath>
-#include <algorithm>
 
 namespace parcelo {
 
-namespace {
-
-// Until the shared layout functions land: the same rules, kept private here.
-constexpr int kCompactBelowWidth = 700;
-constexpr int kMaxContentWidth = 500;
-
-} // namespace
-
-int PageLayoutFacade::compactBelowWidth() const
+qreal PageLayoutFacade::compactWidthLimit() const
 {
-    return kCompactBelowWidth;
+    return kCompactWidthLimit;
 }
 
-int PageLayoutFacade::maxContentWidth() const
+qreal PageLayoutFacade::pageMaxContentWidth() const
 {
-    return kMaxContentWidth;
+    return kPageMaxContentWidth;
+}
+
+qreal PageLayoutFacade::dialogTextMaxWidth() const
+{
+    return kDialogTextMaxWidth;
+}
+
+qreal PageLayoutFacade::bottomSheetMaxWidth() const
+{
+    return kBottomSheetMaxWidth;
+}
+
+qreal PageLayoutFacade::gradientMiddleStop() const
+{
+    return pageBackgroundGradient(ColorScheme {}, false).stops[1].position;
 }
 
 bool PageLayoutFacade::isCompact(qreal windowWidth) const
 {
-    return windowWidth < kCompactBelowWidth;
+    return isCompactWidth(windowWidth);
 }
 
-QVariantMap PageLayoutFacade::insets(qreal width, qreal paddingLeft, qreal paddingRight) const
+QVariantMap PageLayoutFacade::insets(
+    qreal availableWidth, bool isTab, bool rightToLeft, qreal safeLeft, qreal safeRight) const
 {
-    const qreal available = qIsFinite(width)
-        ? std::max<qreal>(0, width - (paddingLeft + paddingRight))
-        : kMaxContentWidth;
-    const qreal content = std::min<qreal>(available, kMaxContentWidth);
-    const qreal margin = std::max<qreal>(0, (available - content) / 2);
-    return {{QStringLiteral("contentWidth"), content},
-        {QStringLiteral("left"), paddingLeft + margin},
-        {QStringLiteral("right"), paddingRight + margin}};
+    const PageInsets insets
+        = pageInsetsOf(availableWidth, QMarginsF(safeLeft, 0, safeRight, 0), isTab, rightToLeft);
+    return {{QStringLiteral("contentWidth"), insets.contentWidth},
+        {QStringLiteral("left"), insets.left}, {QStringLiteral("right"), insets.right}};
+}
+
+qreal PageLayoutFacade::gradientRotation(bool rightToLeft) const
+{
+    return qRadiansToDegrees(pageBackgroundGradient(ColorScheme {}, rightToLeft).rotation);
 }
 
 } // namespace parcelo

@@ -136,9 +136,15 @@ bool Theme::isAnimating() const
     return m_animation.state() == QAbstractAnimation::Running;
 }
 
-QFont Theme::font(TextStyle style) const
+QFont Theme::font(const TextStyle &style) const
 {
-    return textStyleFont(style, m_fontFamily);
+    QFont font(m_fontFamily);
+    font.setPixelSize(qRound(style.pixelSize));
+    font.setWeight(QFont::Weight(style.weight));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    // Sentence case everywhere (the toolkit's style would set its buttons in capitals).
+    font.setCapitalization(QFont::MixedCase);
+    return font;
 }
 
 QString Theme::iconFontFamily() const

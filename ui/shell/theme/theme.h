@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/settings/thememode.h"
+#include "i18n/applocale.h"
 #include "ui/shell/services/statesubscription.h"
 #include "ui/shell/theme/colorscheme.h"
-#include "ui/shell/theme/textstyles.h"
 #include "ui/shell/theme/themecolors.h"
+#include "ui/shell/theme/typescale.h"
 
 #include <QColor>
 #include <QFont>
@@ -82,11 +83,9 @@ class Theme : public QObject
     Q_PROPERTY(QColor gradientMiddle READ gradientMiddle NOTIFY colorsChanged)
     Q_PROPERTY(QColor gradientEnd READ gradientEnd NOTIFY colorsChanged)
     Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY fontsChanged)
-    Q_PROPERTY(QFont headlineMedium READ headlineMedium NOTIFY fontsChanged)
     Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY fontsChanged)
     Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY fontsChanged)
     Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY fontsChanged)
-    Q_PROPERTY(QFont titleSmall READ titleSmall NOTIFY fontsChanged)
     Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY fontsChanged)
     Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY fontsChanged)
     Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY fontsChanged)
@@ -123,7 +122,8 @@ public:
     bool isAnimating() const;
 
     QColor color(ThemeColor role) const { return m_current[size_t(role)]; }
-    QFont font(TextStyle style) const;
+    // A style of the type scale in the current family.
+    QFont font(const TextStyle &style) const;
     QString fontFamily() const { return m_fontFamily; }
     QString iconFontFamily() const;
     // The family for an interface language: the CJK languages get the Noto CJK face of
@@ -175,18 +175,16 @@ public:
     QColor gradientStart() const { return color(ThemeColor::gradientStart); }
     QColor gradientMiddle() const { return color(ThemeColor::gradientMiddle); }
     QColor gradientEnd() const { return color(ThemeColor::gradientEnd); }
-    QFont headlineLarge() const { return font(TextStyle::headlineLarge); }
-    QFont headlineMedium() const { return font(TextStyle::headlineMedium); }
-    QFont headlineSmall() const { return font(TextStyle::headlineSmall); }
-    QFont titleLarge() const { return font(TextStyle::titleLarge); }
-    QFont titleMedium() const { return font(TextStyle::titleMedium); }
-    QFont titleSmall() const { return font(TextStyle::titleSmall); }
-    QFont bodyLarge() const { return font(TextStyle::bodyLarge); }
-    QFont bodyMedium() const { return font(TextStyle::bodyMedium); }
-    QFont bodySmall() const { return font(TextStyle::bodySmall); }
-    QFont labelLarge() const { return font(TextStyle::labelLarge); }
-    QFont labelMedium() const { return font(TextStyle::labelMedium); }
-    QFont labelSmall() const { return font(TextStyle::labelSmall); }
+    QFont headlineLarge() const { return font(kTypeScale.headlineLarge); }
+    QFont headlineSmall() const { return font(kTypeScale.headlineSmall); }
+    QFont titleLarge() const { return font(kTypeScale.titleLarge); }
+    QFont titleMedium() const { return font(kTypeScale.titleMedium); }
+    QFont bodyLarge() const { return font(kTypeScale.bodyLarge); }
+    QFont bodyMedium() const { return font(kTypeScale.bodyMedium); }
+    QFont bodySmall() const { return font(kTypeScale.bodySmall); }
+    QFont labelLarge() const { return font(kTypeScale.labelLarge); }
+    QFont labelMedium() const { return font(kTypeScale.labelMedium); }
+    QFont labelSmall() const { return font(kTypeScale.labelSmall); }
 
 Q_SIGNALS:
     void colorsChanged();
