@@ -4,8 +4,9 @@ namespace parcelo {
 
 namespace {
 
-// The toolkit reads "name:options" and, for several, the first of a ';' list.
-QString platformName(const QStringList &arguments, const QProcessEnvironment &environment)
+// The platform named by "-platform", else by QT_QPA_PLATFORM (a ';' list the toolkit tries
+// in order); each entry may carry ":options".
+QStringList platformNames(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QString platform;
     const qsizetype at = arguments.indexOf(QStringLiteral("-platform"));
@@ -13,26 +14,36 @@ QString platformName(const QStringList &arguments, const QProcessEnvironment &en
         platform = arguments.at(at + 1);
     else
         platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    return platform.section(u';', 0, 0).section(u':', 0, 0).trimmed();
+    QStringList names;
+    for (const QString &entry : platform.split(u';', Qt::SkipEmptyParts))
+        names.append(entry.section(u':', 0, 0).trimmed());
+    return names;
 }
 
 } // namespace
 
 DisplayChoice chooseDisplay(const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    const QString platform = platformName(arguments, environment);
-    if (platform == QLatin1StringView("offscreen") || platform == QLatin1StringView("minimal"))
-        return DisplayChoice::headless;
     const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
     const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
-    if (platform == QLatin1StringView("xcb"))
-        return x11 ? DisplayChoice::windowed : DisplayChoice::missing;
-    if (platform.startsWith(QLatin1StringView("wayland")))
-        return wayland ? DisplayChoice::windowed : DisplayChoice::missing;
-    // Any other named platform draws by itself (a framebuffer, a VNC server).
-    if (!platform.isEmpty())
-        return DisplayChoice::windowed;
-    return x11 || wayland ? DisplayChoice::windowed : DisplayChoice::missing;
+    const QStringList platforms = platformNames(arguments, environment);
+    if (platforms.isEmpty())
+        return x11 || wayland ? DisplayChoice::windowed : DisplayChoice::missing;
+    for (const QString &name : platforms) {
+        if (name == QLatin1StringView("offscreen") || name == QLatin1StringView("minimal"))
+            return DisplayChoice::headless;
+        if (name == QLatin1StringView("xcb")) {
+            if (x11)
+                return DisplayChoice::windowed;
+        } else if (name.startsWith(QLatin1StringView("wayland"))) {
+            if (wayland)
+                return DisplayChoice::windowed;
+        } else {
+            // Any other platform draws by itself (a framebuffer, a VNC server).
+            return DisplayChoice::windowed;
+        }
+    }
+    return DisplayChoice::missing;
 }
 
 } // namespace parcelo

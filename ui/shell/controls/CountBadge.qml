@@ -22,6 +22,7 @@ Item {
     Rectangle {
         id: badge
 
+        objectName: "badge"
         visible: root.badgeText.length > 0
         height: 16
         width: Math.max(height, label.implicitWidth + 8)

@@ -19,6 +19,7 @@ Item {
         color: Theme.onPrimary
     }
     Rectangle {
+        objectName: "bar"
         height: parent.height
         width: parent.width * Math.max(0, Math.min(1, root.value))
         x: Texts.rtl ? parent.width - width : 0

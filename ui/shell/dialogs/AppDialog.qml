@@ -31,7 +31,7 @@ Dialog {
     height: Math.min(implicitHeight, parent ? parent.height - 2 * outerVerticalMargin : implicitHeight)
     modal: true
     focus: true
-    closePolicy: dismissible && route.dismissible
+    closePolicy: dismissible && route && route.dismissible
                  ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     padding: 24
     topPadding: 16
@@ -43,6 +43,7 @@ Dialog {
     }
 
     header: Label {
+        LayoutMirroring.enabled: Texts.rtl
         visible: text.length > 0
         text: root.title
         textFormat: Text.PlainText
@@ -57,6 +58,8 @@ Dialog {
     }
 
     contentItem: Flickable {
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
         implicitWidth: Math.max(root.minContentWidth, Math.min(root.maxContentWidth, body.implicitWidth))
         implicitHeight: body.implicitHeight
         contentWidth: width
@@ -75,6 +78,8 @@ Dialog {
     }
 
     footer: Item {
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
         implicitHeight: actionRow.implicitHeight + 24
         implicitWidth: actionRow.implicitWidth + 48
         Row {

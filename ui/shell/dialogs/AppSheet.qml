@@ -38,14 +38,16 @@ Popup {
     modal: true
     focus: true
     padding: 0
-    closePolicy: dismissible && route.dismissible
+    closePolicy: dismissible && route && route.dismissible
                  ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     background: null
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     contentItem: Item {
         implicitHeight: column.implicitHeight
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
         transform: Translate {
             id: slide
         }

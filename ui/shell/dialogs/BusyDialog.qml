@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Parcelo.Shell
 
 // A busy indicator over the window that neither Escape nor a press outside can close; the
@@ -28,7 +29,6 @@ Popup {
         running: root.visible
         Material.accent: Theme.primary
     }
-    Accessible.role: Accessible.Dialog
 
     onClosed: route.closed()
 

@@ -235,7 +235,7 @@ void HomeController::selectTab(int index)
     if (index < 0 || index > int(HomeTab::about))
         return;
     const HomeTab tab = HomeTab(index);
-    const bool quickScanDue = tab == HomeTab::send && m_currentTab != HomeTab::send;
+    const bool quickScanDue = isQuickScanDue(m_currentTab, tab);
     m_ui.homeTab().dispatch(SetHomeTab {tab});
     if (tab != m_currentTab) {
         m_currentTab = tab;
@@ -258,15 +258,20 @@ void HomeController::setInboxSelecting(bool selecting)
 
 void HomeController::selectDestination(int index, bool fromDrawer)
 {
-    if (index > int(HomeTab::about)) {
-        showServerErrorSheet();
-        return;
-    }
-    if (!fromDrawer || index <= int(HomeTab::devices)) {
+    switch (destinationAction(index, fromDrawer)) {
+    case DestinationAction::selectTab:
         selectTab(index);
-        return;
+        break;
+    case DestinationAction::pushSettingsPage:
+        pushPage(HomeTab::settings);
+        break;
+    case DestinationAction::pushAboutPage:
+        pushPage(HomeTab::about);
+        break;
+    case DestinationAction::showServerErrorSheet:
+        showServerErrorSheet();
+        break;
     }
-    pushPage(HomeTab(index));
 }
 
 void HomeController::setCompactLayout(bool compact)
@@ -300,20 +305,7 @@ void HomeController::pushPage(HomeTab tab)
 
 HomeController::FloatingButton HomeController::floatingButton() const
 {
-    switch (m_currentTab) {
-    case HomeTab::send:
-        return FloatingButton::QuickOptions;
-    case HomeTab::inbox:
-        if (m_inboxSelecting)
-            return FloatingButton::None;
-        return gridView() ? FloatingButton::ShowList : FloatingButton::ShowGrid;
-    case HomeTab::devices:
-        return FloatingButton::AddDevice;
-    case HomeTab::settings:
-    case HomeTab::about:
-        break;
-    }
-    return FloatingButton::None;
+    return FloatingButton(int(floatingButtonFor(m_currentTab, gridView(), m_inboxSelecting)));
 }
 
 void HomeController::pressFloatingButton()

@@ -4,6 +4,7 @@
 #include "core/settings/settingsservice.h"
 #include "net/server/serverservice.h"
 #include "transfer/history/receivehistoryservice.h"
+#include "ui/shell/home/homerules.h"
 #include "ui/shell/home/hometabnotifier.h"
 #include "ui/shell/services/statesubscription.h"
 
@@ -45,8 +46,14 @@ class HomeController : public QObject
     Q_PROPERTY(QString ownDragFormat READ ownDragFormat CONSTANT)
 
 public:
-    // The floating button of the current tab.
-    enum class FloatingButton { None, QuickOptions, ShowList, ShowGrid, AddDevice };
+    // The floating button of the current tab (HomeFloatingButton, for QML).
+    enum class FloatingButton {
+        None = int(HomeFloatingButton::None),
+        QuickOptions = int(HomeFloatingButton::QuickOptions),
+        ShowList = int(HomeFloatingButton::ShowList),
+        ShowGrid = int(HomeFloatingButton::ShowGrid),
+        AddDevice = int(HomeFloatingButton::AddDevice),
+    };
     Q_ENUM(FloatingButton)
 
     explicit HomeController(UiContext &ui);

@@ -32,9 +32,7 @@ Popup {
     dim: false
     focus: true
     padding: 0
-    closePolicy: dismissible && route.dismissible ? Popup.CloseOnEscape : Popup.NoAutoClose
-    Accessible.role: Accessible.Pane
-    Accessible.name: title
+    closePolicy: dismissible && route && route.dismissible ? Popup.CloseOnEscape : Popup.NoAutoClose
 
     background: Rectangle {
         color: Theme.surface
@@ -45,6 +43,10 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
+        Accessible.role: Accessible.Pane
+        Accessible.name: root.title
 
         RowLayout {
             visible: root.showBar
@@ -58,7 +60,7 @@ Popup {
                 glyph: Icons.arrowBack
                 mirroredInRtl: true
                 tooltip: Texts.tr.text("common.close")
-                enabled: root.dismissible && root.route.dismissible
+                enabled: root.dismissible && root.route && root.route.dismissible
                 onClicked: root.close()
             }
             Label {

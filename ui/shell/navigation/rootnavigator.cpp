@@ -5,7 +5,6 @@
 #include "ui/shell/root/uicontext.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -57,7 +56,12 @@ void RootNavigator::attachWindow(QQuickWindow *window)
     m_window = window;
     if (window) {
         connect(window, &QObject::destroyed, this, [this] {
-            m_routes.clear();
+            // The routes go with their window: each answers nothing.
+            const QList<QPointer<RouteHandle>> routes = std::exchange(m_routes, {});
+            for (const QPointer<RouteHandle> &route : routes) {
+                if (route)
+                    route->closed();
+            }
             m_snackBar.dismiss();
             Q_EMIT routesChanged();
             Q_EMIT mountedChanged();
@@ -111,13 +115,10 @@ RouteHandle *RootNavigator::show(RouteRequest request)
 
 QCoro::Task<std::optional<QVariant>> RootNavigator::open(RouteRequest request)
 {
-    QPointer<RouteHandle> route = show(std::move(request));
+    RouteHandle *route = show(std::move(request));
     if (!route)
         co_return std::nullopt;
-    if (!route->hasFinished())
-        co_await qCoro(route.get(), &RouteHandle::finished);
-    // The handle is deleted later, after every listener of finished has run.
-    co_return route ? route->result() : std::nullopt;
+    co_return co_await route->closing();
 }
 
 RouteHandle *RootNavigator::pushPage(

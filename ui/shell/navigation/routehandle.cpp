@@ -1,5 +1,8 @@
 #include "ui/shell/navigation/routehandle.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 namespace parcelo {
 
 RouteHandle::RouteHandle(bool dismissible, bool keptOnPopToHome, QObject *parent)
@@ -33,7 +36,26 @@ void RouteHandle::finish()
     if (m_finished)
         return;
     m_finished = true;
+    // Waiting code goes on from the event loop, not from inside the view's closing.
+    for (const Waiter &waiter : std::exchange(m_waiters, {})) {
+        waiter.closing->answer = m_result;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h = waiter.handle] { h.resume(); },
+            Qt::QueuedConnection);
+    }
     Q_EMIT finished();
+}
+
+bool RouteHandle::Closing::await_ready()
+{
+    if (route && route->hasFinished())
+        answer = route->result();
+    return !route || route->hasFinished();
+}
+
+void RouteHandle::Closing::await_suspend(std::coroutine_handle<> waiter)
+{
+    route->m_waiters.push_back({this, waiter});
 }
 
 } // namespace parcelo

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 namespace parcelo {
 
@@ -35,6 +38,19 @@ public:
     // Asks the route's view to close (without an answer unless one was given).
     void requestClose();
 
+    // co_await route->closing(): resumes on the event loop once the route has closed, with
+    // its answer. A route that never closes (its navigator went first) never resumes.
+    struct Closing
+    {
+        QPointer<RouteHandle> route;
+        std::optional<QVariant> answer;
+
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> waiter);
+        std::optional<QVariant> await_resume() { return std::move(answer); }
+    };
+    Closing closing() { return Closing {this, std::nullopt}; }
+
 Q_SIGNALS:
     void closeRequested();
     // Once, when the route has closed or its view was destroyed without closing. A handle
@@ -44,7 +60,14 @@ Q_SIGNALS:
 private:
     void finish();
 
+    struct Waiter
+    {
+        Closing *closing;
+        std::coroutine_handle<> handle;
+    };
+
     bool m_dismissible;
+    std::vector<Waiter> m_waiters;
     bool m_keptOnPopToHome;
     bool m_finished = false;
     std::optional<QVariant> m_result;

@@ -6,6 +6,7 @@ SnackBarController::SnackBarController(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SnackBarController::dismiss);
 }
 

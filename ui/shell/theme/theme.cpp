@@ -20,7 +20,8 @@ const QString kIconFontFamily = QStringLiteral("Material Icons");
 
 } // namespace
 
-Theme::Theme()
+Theme::Theme(Inputs inputs)
+    : m_inputs(inputs)
 {
     m_fontFamily = fontFamilyFor(AppLocale::en);
     m_animation.setStartValue(0.0);
@@ -35,7 +36,7 @@ Theme::Theme()
 }
 
 Theme::Theme(UiContext &ui)
-    : Theme()
+    : Theme(Inputs {})
 {
     m_ui = &ui;
     m_system = new SystemAppearance(this);

@@ -95,8 +95,6 @@ class Theme : public QObject
 
 public:
     explicit Theme(UiContext &ui);
-    // For tests and previews: a theme without settings, driven by setInputs().
-    Theme();
     ~Theme() override;
     static Theme *create(QQmlEngine *qml, QJSEngine *);
 
@@ -108,6 +106,9 @@ public:
         Brightness system = Brightness::light;
         bool operator==(const Inputs &) const = default;
     };
+    // A theme without services, driven by setInputs() (tests, previews). (A QML singleton
+    // must not have a default constructor: the engine would take it over create().)
+    explicit Theme(Inputs inputs);
 
     // The brightness a mode gives on a system of the given brightness.
     static Brightness brightnessFor(ThemeMode mode, Brightness system);
