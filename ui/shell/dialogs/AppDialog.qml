@@ -30,6 +30,9 @@ Dialog {
     width: Math.min(implicitWidth, parent ? parent.width - 2 * outerHorizontalMargin : implicitWidth)
     height: Math.min(implicitHeight, parent ? parent.height - 2 * outerVerticalMargin : implicitHeight)
     modal: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+    }
     focus: true
     closePolicy: dismissible && route && route.dismissible
                  ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose

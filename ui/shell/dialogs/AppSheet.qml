@@ -36,6 +36,9 @@ Popup {
     width: parent ? Math.min(maximumWidth, parent.width) : maximumWidth
     height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
     modal: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+    }
     focus: true
     padding: 0
     closePolicy: dismissible && route && route.dismissible

@@ -18,6 +18,9 @@ Popup {
 
     anchors.centerIn: parent
     modal: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+    }
     focus: true
     closePolicy: Popup.NoAutoClose
     padding: 24

@@ -11,6 +11,8 @@ Item {
 
     readonly property bool compact: PageLayout.isCompact(width)
     property bool dragging: false
+    // The part of the bottom edge that a snackbar covers.
+    property real snackBarHeight: 0
 
     onCompactChanged: {
         Home.setCompactLayout(compact)
@@ -131,8 +133,14 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 16
-        anchors.bottomMargin: 16 + (root.compact ? bottomBar.height : 0)
+        anchors.bottomMargin: 16 + (root.compact ? bottomBar.height : 0) + root.snackBarHeight
         z: 2
+        Behavior on anchors.bottomMargin {
+            NumberAnimation {
+                duration: 250
+                easing.type: Easing.OutCubic
+            }
+        }
     }
 
     Drawer {
@@ -143,8 +151,19 @@ Item {
         height: root.height
         interactive: root.compact
         padding: 0
-        background: Rectangle {
-            color: Theme.surfaceContainerLow
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+        }
+        // Rounded on the side that faces the page.
+        background: Item {
+            clip: true
+            Rectangle {
+                anchors.fill: parent
+                anchors.leftMargin: drawer.edge === Qt.RightEdge ? 0 : -radius
+                anchors.rightMargin: drawer.edge === Qt.RightEdge ? -radius : 0
+                radius: 16
+                color: Theme.surfaceContainerLow
+            }
         }
 
         contentItem: Flickable {

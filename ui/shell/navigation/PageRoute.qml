@@ -18,6 +18,8 @@ Popup {
     property int transitionDuration: 250
     default property alias content: holder.data
     readonly property Item pageItem: holder.pageItem
+    // A page covers the window: the snackbar shows above it (dialogs and sheets cover it).
+    readonly property bool coversWindow: true
 
     function answer(value) {
         route.answer(value)

@@ -16,7 +16,8 @@ Popup {
     x: 0
     y: parent ? parent.height - height - bottomOffset : 0
     width: parent ? parent.width : 0
-    z: 1000
+    // Above the home screen and pushed pages, below dialogs and sheets (their scrim covers it).
+    z: Navigator.snackBarZ
     modal: false
     focus: false
     padding: 0

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <ranges>
 
 namespace parcelo {
 
@@ -84,6 +85,7 @@ RouteHandle *RootNavigator::create(
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("route"), QVariant::fromValue(route));
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem()));
+    initial.insert(QStringLiteral("z"), qreal(m_nextZ++));
     QObject *view = component->createWithInitialProperties(initial, qmlContext(m_window));
     if (!view) {
         navigatorLogger().warning(QStringLiteral("Cannot open %1").arg(component->url().toString()),
@@ -103,6 +105,8 @@ RouteHandle *RootNavigator::create(
 void RootNavigator::forget(RouteHandle *route)
 {
     m_routes.removeIf([route](const QPointer<RouteHandle> &r) { return !r || r == route; });
+    if (m_routes.isEmpty())
+        m_nextZ = 1;
     route->deleteLater();
     Q_EMIT routesChanged();
 }
@@ -153,6 +157,15 @@ void RootNavigator::popToHome()
         if (route && !route->isKeptOnPopToHome())
             route->requestClose();
     }
+}
+
+qreal RootNavigator::snackBarZ() const
+{
+    for (QObject *view : routeViews() | std::views::reverse) {
+        if (QQmlProperty::read(view, QStringLiteral("coversWindow")).toBool())
+            return QQmlProperty::read(view, QStringLiteral("z")).toReal() + 0.5;
+    }
+    return 0.5;
 }
 
 RouteHandle *RootNavigator::topRoute() const

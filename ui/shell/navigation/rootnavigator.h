@@ -46,6 +46,9 @@ class RootNavigator : public QObject
     QML_SINGLETON
     Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
     Q_PROPERTY(parcelo::SnackBarController *snackBar READ snackBar CONSTANT)
+    // Where the snackbar sits among the routes: above the newest page that covers the
+    // window, below every dialog and sheet opened after it.
+    Q_PROPERTY(qreal snackBarZ READ snackBarZ NOTIFY routesChanged)
 
 public:
     explicit RootNavigator(UiContext &ui);
@@ -71,6 +74,7 @@ public:
     // Closes every route except those kept on reset, newest first.
     Q_INVOKABLE void popToHome();
     int depth() const { return int(m_routes.size()); }
+    qreal snackBarZ() const;
     RouteHandle *topRoute() const;
     // The open route views, oldest first (for tests and the screenshots).
     QList<QObject *> routeViews() const;
@@ -109,6 +113,8 @@ private:
     UiContext &m_ui;
     QPointer<QQuickWindow> m_window;
     QList<QPointer<RouteHandle>> m_routes;
+    // Each route is stacked above the ones opened before it.
+    int m_nextZ = 1;
     SnackBarController m_snackBar;
 };
 

@@ -19,6 +19,8 @@ ApplicationWindow {
     locale: Qt.locale(Texts.localeName)
     font.family: Theme.fontFamily
     font.pixelSize: 14
+    // Sentence case everywhere (the Material style would set button labels in capitals).
+    font.capitalization: Font.MixedCase
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.primary
@@ -38,9 +40,12 @@ ApplicationWindow {
         id: homeRoot
         anchors.fill: parent
         focus: true
+        // The floating button moves up while a snackbar covers its place.
+        snackBarHeight: snackBar.visible ? snackBar.height : 0
     }
 
     SnackBarHost {
+        id: snackBar
         bottomOffset: homeRoot.compact && Navigator.depth === 0 ? 80 : 0
     }
 

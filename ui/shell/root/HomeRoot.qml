@@ -8,6 +8,7 @@ FocusScope {
     id: root
 
     readonly property bool compact: home.compact
+    property alias snackBarHeight: home.snackBarHeight
 
     LayoutMirroring.enabled: Texts.rtl
     LayoutMirroring.childrenInherit: true
