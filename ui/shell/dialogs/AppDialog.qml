@@ -85,7 +85,7 @@ Dialog {
         LayoutMirroring.childrenInherit: true
         implicitHeight: actionRow.implicitHeight + 24
         implicitWidth: actionRow.implicitWidth + 48
-        Row {
+        RowLayout {
             id: actionRow
             anchors.right: parent.right
             anchors.rightMargin: 24

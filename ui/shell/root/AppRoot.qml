@@ -41,7 +41,7 @@ ApplicationWindow {
         anchors.fill: parent
         focus: true
         // The floating button moves up while a snackbar covers its place.
-        snackBarHeight: snackBar.visible ? snackBar.height : 0
+        snackBarHeight: Navigator.snackBar.shown ? snackBar.implicitHeight : 0
     }
 
     SnackBarHost {
