@@ -21,7 +21,7 @@ Item {
         Repeater {
             model: 3
 
-            AbstractButton {
+            TabButton {
                 id: item
 
                 required property int index
@@ -31,7 +31,8 @@ Item {
                 Layout.fillHeight: true
                 text: HomeTabs.label(index)
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.PageTab
+                checkable: false
+                checked: selected
                 Accessible.name: text
                 Accessible.selected: selected
                 Accessible.onPressAction: item.clicked()

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Parcelo.Shell
 
 // One destination of the side panel or the drawer: a pill with the icon and the label,
-// filled while selected.
-AbstractButton {
+// filled while selected. A tab button, so screen readers read it as a page tab.
+TabButton {
     id: root
 
     property int glyph: 0
@@ -21,7 +21,9 @@ AbstractButton {
     leftPadding: 12
     rightPadding: 12
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.PageTab
+    // Selection follows the home screen's tab, not the button's own toggling.
+    checkable: false
+    checked: selected
     Accessible.name: text
     Accessible.selected: selected
     Accessible.onPressAction: root.clicked()
