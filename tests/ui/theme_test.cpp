@@ -1,4 +1,5 @@
 #include "tests/ui/support/uitestkit.h"
+#include "ui/shell/theme/systemappearance.h"
 #include "ui/shell/theme/theme.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,15 @@ TEST(ThemeTest, ModeAndSystemGiveTheBrightness)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Theme::brightnessFor(c.mode, c.system), c.expected);
+}
+
+TEST(ThemeTest, ThePortalsColourSchemePreference)
+{
+    EXPECT_EQ(SystemAppearance::fromPortalColorScheme(1), Brightness::dark);
+    EXPECT_EQ(SystemAppearance::fromPortalColorScheme(2), Brightness::light);
+    // No preference: the palette decides.
+    EXPECT_EQ(SystemAppearance::fromPortalColorScheme(0), std::nullopt);
+    EXPECT_EQ(SystemAppearance::fromPortalColorScheme(7), std::nullopt);
 }
 
 TEST(ThemeTest, ReadsModeAndAccentFromTheSettingsAndTheDynamicSeed)
