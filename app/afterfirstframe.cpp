@@ -2,6 +2,7 @@
 
 #include "app/appcontainer.h"
 #include "app/shellhost.h"
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/util/errortext.h"
@@ -11,7 +12,6 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
-#include "transfer/send/detachedtask.h"
 
 #include <exception>
 

@@ -5,6 +5,7 @@
 #include "app/favoritespairedaccess.h"
 #include "app/headlesstransferuihost.h"
 #include "app/readdeviceinfo.h"
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/records/apiroute.h"
@@ -33,7 +34,6 @@
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/detachedtask.h"
 #include "transfer/send/sendservice.h"
 
 #include <QCoreApplication>
@@ -49,6 +49,12 @@ constexpr int kNoServerPort = -1;
 const Logger &receiveLogger()
 {
     static const Logger logger(QStringLiteral("Receive"));
+    return logger;
+}
+
+const Logger &mdnsLogger()
+{
+    static const Logger logger(QStringLiteral("Mdns"));
     return logger;
 }
 
@@ -88,8 +94,15 @@ public:
     {
     }
 
-    void startAdvertising(int port) override { m_container.mdnsProvider().ensureAdvertised(port); }
-    void startBrowsing() override { m_container.mdnsProvider().startBrowsing(); }
+    // Not waited for: DNS-SD failures stay inside the DNS-SD service.
+    void startAdvertising(int port) override
+    {
+        runDetached(m_container.mdnsProvider().ensureAdvertised(port), mdnsLogger());
+    }
+    void startBrowsing() override
+    {
+        runDetached(m_container.mdnsProvider().startBrowsing(), mdnsLogger());
+    }
     QCoro::Task<> stopAdvertising() override
     {
         co_await m_container.mdnsProvider().stopAdvertising();
@@ -505,8 +518,6 @@ ReceiveController &AppContainer::receiveControllerProvider()
             runDetached(postCancel(httpClientsProvider().quickClient(), std::move(request)),
                 receiveLogger());
         };
-        deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-        deps.monotonicNow = [] { return std::chrono::steady_clock::now(); };
         m_receive = std::make_unique<ReceiveController>(std::move(deps));
     }
     return *m_receive;

@@ -3,6 +3,7 @@
 #include "app/afterfirstframe.h"
 #include "app/signalquitter.h"
 #include "app/startup.h"
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "net/multicast/multicastservice.h"
 
@@ -36,11 +37,6 @@ QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments)
     co_return outcome;
 }
 
-QCoro::Task<> runAfterFirstFrame(AfterFirstFrame *steps)
-{
-    co_await steps->run();
-}
-
 } // namespace
 
 int appMain(int argc, char **argv)
@@ -72,8 +68,8 @@ int appMain(int argc, char **argv)
 
     // STARTUP-WIRING(screens): the home screen runs these steps after its first frame.
     AfterFirstFrame afterFirstFrame(container, *started.shell);
-    QTimer::singleShot(
-        0, &application, [&afterFirstFrame] { runAfterFirstFrame(&afterFirstFrame); });
+    QTimer::singleShot(0, &application,
+        [&afterFirstFrame] { runDetached(afterFirstFrame.run(), Logger(QStringLiteral("Init"))); });
 
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "app/appcontainer.h"
 #include "core/records/sessionstatus.h"
+#include "core/security/fingerprint.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
 #include "net/network/networkstateservice.h"
@@ -46,7 +47,7 @@ QSet<QString> ContainerEnvironment::busyFingerprints() const
         if (server && server->session
             && (server->session->status == SessionStatus::waiting
                 || server->session->status == SessionStatus::sending))
-            busy.insert(server->session->sender.fingerprint.toLower());
+            busy.insert(fingerprintKey(server->session->sender.fingerprint));
     }
     if (m_container.hasSend())
         busy.unite(m_container.sendProvider().busyFingerprints());

@@ -1,11 +1,18 @@
 #include "i18n/localesettings.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "i18n/localescope.h"
 
 namespace parcelo {
 
 namespace {
+
+const Logger &localeLogger()
+{
+    static const Logger logger(QStringLiteral("Locale"));
+    return logger;
+}
 
 // Languages whose built-in rule stays in force; every other one gets the generic rule at
 // start-up.
@@ -109,15 +116,8 @@ void LocaleSettings::handleSystemLocaleChange()
         return;
     const QList<PlatformLocale> preferred
         = m_deviceLocales ? m_deviceLocales() : QList<PlatformLocale>();
-    [](QPointer<LocaleSettings> self, QList<PlatformLocale> preferred) -> QCoro::Task<> {
-        try {
-            co_await self->handleDeviceLocalesChanged(std::move(preferred));
-        } catch (const std::exception &e) {
-            Logger(QStringLiteral("Locale"))
-                .warning(QStringLiteral("Could not follow the device language"),
-                    QString::fromUtf8(e.what()));
-        }
-    }(this, preferred);
+    runDetached(handleDeviceLocalesChanged(preferred), localeLogger(),
+        QStringLiteral("Could not follow the device language"));
 }
 
 QCoro::Task<AppLocale> LocaleSettings::publish(AppLocale locale, bool followDevice)
@@ -131,7 +131,7 @@ QCoro::Task<AppLocale> LocaleSettings::publish(AppLocale locale, bool followDevi
         Q_EMIT currentLocaleChanged(locale);
     }
     // Started, not awaited: the scope catches up on its own.
-    refreshScope(locale);
+    runDetached(refreshScope(locale), localeLogger());
     m_followDevice = followDevice;
     co_return locale;
 }
@@ -142,10 +142,9 @@ QCoro::Task<> LocaleSettings::refreshScope(AppLocale locale)
     try {
         co_await ensureLoaded(LocaleResolver::toAppLocale(locale));
     } catch (const std::exception &e) {
-        // Nobody awaits this task: the failure ends here and the scope keeps its catalogue.
-        Logger(QStringLiteral("Locale"))
-            .warning(QStringLiteral("Could not load %1").arg(toString(locale)),
-                QString::fromUtf8(e.what()));
+        // The failure ends here and the scope keeps its catalogue.
+        localeLogger().warning(
+            QStringLiteral("Could not load %1").arg(toString(locale)), QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || !m_scope)

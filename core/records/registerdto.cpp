@@ -40,6 +40,19 @@ Json RegisterDto::writeJson() const
         .done();
 }
 
+RegisterDto ownRegisterDto(
+    const QString &alias, int port, const QString &fingerprint, const DeviceInfo &device)
+{
+    return RegisterDto {
+        .alias = alias,
+        .deviceModel = device.deviceModel,
+        .deviceType = device.deviceType,
+        .fingerprint = fingerprint,
+        .port = port,
+        .version = QString::fromUtf16(kProtocolVersion),
+    };
+}
+
 QString toString(const RegisterDto &dto)
 {
     return RecordText(QLatin1String(RegisterDto::kRecordName))

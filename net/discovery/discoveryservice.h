@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/async/clock.h"
+#include "core/log/logger.h"
 #include "core/records/settingsstate.h"
-#include "net/network/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -72,6 +73,7 @@ private:
 
     Dependencies m_deps;
     Clock &m_clock;
+    Logger m_logger;
     int m_restartRequests = 0;
     std::shared_ptr<RestartRun> m_restartRun;
 };

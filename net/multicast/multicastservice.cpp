@@ -1,5 +1,6 @@
 #include "net/multicast/multicastservice.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/log/networklogservice.h"
 #include "net/multicast/announcementdatagram.h"
@@ -56,6 +57,15 @@ bool isLocalSource(const QHostAddress &address)
     if (!ok)
         return false;
     return NetworkStateService::isPrivateIpv4(value) || isLinkLocalIpv4(value);
+}
+
+// The exit announcement on its own, so that the caller can stop waiting for it.
+QCoro::Task<> sendExitAnnouncement(QPointer<MulticastService> service, std::shared_ptr<bool> done)
+{
+    co_await service->announce(false, false, true);
+    *done = true;
+    if (service)
+        Q_EMIT service->exitAnnouncementDone();
 }
 
 QString senderText(const QHostAddress &sender)
@@ -225,13 +235,7 @@ QCoro::Task<> MulticastService::announce(bool burst, bool force, bool exit)
 QCoro::Task<> MulticastService::announceExit(std::chrono::milliseconds limit)
 {
     auto finished = std::make_shared<bool>(false);
-    QPointer<MulticastService> self(this);
-    [](QPointer<MulticastService> service, std::shared_ptr<bool> done) -> QCoro::Task<> {
-        co_await service->announce(false, false, true);
-        *done = true;
-        if (service)
-            Q_EMIT service->exitAnnouncementDone();
-    }(self, finished);
+    runDetached(sendExitAnnouncement(QPointer<MulticastService>(this), finished), kLog);
     if (*finished)
         co_return;
     co_await qCoro(this, &MulticastService::exitAnnouncementDone, limit);
@@ -358,7 +362,7 @@ void MulticastService::onReadyRead(MulticastSocket *socket)
             continue;
         }
         // Each datagram is handled on its own; a slow HELLO never holds up the next one.
-        handleDatagram(datagram->data, datagram->sender);
+        runDetached(handleDatagram(datagram->data, datagram->sender), kLog);
         if (socket != m_socket.get())
             return;
     }

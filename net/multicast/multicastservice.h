@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/multicast/serialqueue.h"
-#include "net/network/clock.h"
+#include "core/async/clock.h"
+#include "core/async/serialqueue.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

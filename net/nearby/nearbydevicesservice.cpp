@@ -1,7 +1,9 @@
 #include "net/nearby/nearbydevicesservice.h"
 
+#include "core/async/rundetached.h"
+#include "core/async/taskpool.h"
 #include "core/log/networklogservice.h"
-#include "core/util/taskpool.h"
+#include "core/security/fingerprint.h"
 #include "net/mdns/mdnscompletion.h"
 #include "net/nearby/nearbyenvironment.h"
 #include "net/nearby/nearbymulticast.h"
@@ -18,11 +20,6 @@ namespace parcelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool sameFingerprint(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString helloKey(const QString &ip, int port)
 {
@@ -136,7 +133,8 @@ void NearbyDevicesService::registerDevice(Device device)
 void NearbyDevicesService::writeBackPaired(const Device &device)
 {
     // Not waited for: the store saves in the background.
-    updatePairedAddress(device.fingerprint, device.alias, device.ip, device.port);
+    runDetached(
+        updatePairedAddress(device.fingerprint, device.alias, device.ip, device.port), m_logger);
 }
 
 QCoro::Task<> NearbyDevicesService::updatePairedAddress(
@@ -398,7 +396,7 @@ QSet<QString> NearbyDevicesService::busyFingerprints() const
 
 bool NearbyDevicesService::isBusy(const QSet<QString> &busy, const Device &device) const
 {
-    return busy.contains(device.fingerprint.toLower());
+    return busy.contains(fingerprintKey(device.fingerprint));
 }
 
 QList<Device> NearbyDevicesService::candidates(const QSet<QString> &busy) const
@@ -483,7 +481,7 @@ void NearbyDevicesService::runHeartbeats()
     }
     auto pass = std::make_shared<MdnsCompletion>();
     m_heartbeatInFlight = pass;
-    runHeartbeatPass(pass);
+    runDetached(runHeartbeatPass(pass), m_logger);
 }
 
 QCoro::Task<> NearbyDevicesService::runHeartbeatPass(std::shared_ptr<MdnsCompletion> pass)

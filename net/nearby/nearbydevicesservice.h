@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/records/device.h"
 #include "core/records/favoritedevice.h"
@@ -8,7 +9,6 @@
 #include "net/mdns/mdnsregistry.h"
 #include "net/multicast/multicastpeersink.h"
 #include "net/nearby/devicepresence.h"
-#include "net/network/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/records/networkstate.h"
 #include "core/state/statenotifier.h"
-#include "net/network/clock.h"
 
 #include <QMetaObject>
 #include <QStringList>

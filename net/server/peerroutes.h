@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/logger.h"
 #include "core/records/deviceinfo.h"
 #include "core/records/registerdto.h"
 #include "net/server/ratelimiter.h"
@@ -30,7 +31,7 @@ public:
         PeerRegistry *registry = nullptr;
         AppWindowPresenter *window = nullptr;
         ReceiveRouteHandler *receiveHandler = nullptr;
-        RateLimiter::Clock clock; // for the limiters; steady clock when empty
+        Clock *clock = nullptr; // for the limiters; the system clock when none
     };
 
     explicit PeerRoutes(Collaborators collaborators);
@@ -60,6 +61,7 @@ private:
     void addNetworkLog(const QString &line) const;
 
     DeviceInfo m_deviceInfo;
+    Logger m_logger;
     NetworkLogService *m_networkLog;
     PeerRegistry *m_registry;
     AppWindowPresenter *m_window;

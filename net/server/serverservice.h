@@ -39,7 +39,7 @@ public:
         DeviceInfo deviceInfo;
         NetworkLogService *networkLog = nullptr;
         DnsSdControl *dnsSd = nullptr;
-        RateLimiter::Clock clock;
+        Clock *clock = nullptr; // for the limiters; the system clock when none
         // All IPv4 addresses in the product; tests bind the loopback address.
         QHostAddress bindAddress = QHostAddress::AnyIPv4;
         // The readiness check; the loopback request of waitUntilReady when empty.

@@ -193,7 +193,7 @@ protected:
 
     StubRegistry registry;
     StubEnvironment environment;
-    NetworkLogService log {[] { return QDateTime::currentDateTime(); }};
+    NetworkLogService log;
     std::unique_ptr<MdnsService> service;
 };
 

@@ -2,6 +2,7 @@
 // through the router with requests built in memory: the check order of each route, the
 // network-log lines, what reaches the registry, and the shared request helpers.
 #include "core/log/networklogservice.h"
+#include "fakeclock.h"
 #include "net/server/peerregistry.h"
 #include "net/server/peerroutes.h"
 #include "net/server/requesthelpers.h"
@@ -76,13 +77,13 @@ public:
 
 struct Fixture
 {
-    steady_clock::time_point now {seconds(100)};
+    test::FakeClock clock;
     NetworkLogService log;
     FakeRegistry registry;
     FakeWindow window;
     PeerRoutes routes {
         PeerRoutes::Collaborators {DeviceInfo {DeviceType::mac, QStringLiteral("macOS")}, &log,
-            &registry, &window, nullptr, [this] { return now; }}};
+            &registry, &window, nullptr, &clock}};
     ServerRouteInfo server {QStringLiteral("Desk"), kOwnFingerprint, 41284};
     std::shared_ptr<Router> router = routes.installRoutes(server);
 
@@ -203,7 +204,7 @@ TEST(InfoRoute, LimitComesFirstAndRefillsPerSecond)
     EXPECT_EQ(limited.body, R"({"message":"Too many requests"})");
     EXPECT_EQ(f.call("GET", self, {}, QStringLiteral("10.9.9.9")).status, 412)
         << "other address, own bucket";
-    f.now += seconds(1);
+    f.clock.advance(seconds(1));
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 200);
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 429);
     EXPECT_EQ(

@@ -3,6 +3,7 @@
 // seen by curl and openssl as outside programs.
 #include "core/log/logger.h"
 #include "core/security/identity.h"
+#include "fakeclock.h"
 #include "net/server/httpsserver.h"
 #include "net/server/peerregistry.h"
 #include "net/server/readinessprobe.h"
@@ -392,7 +393,13 @@ protected:
     }
     QString url(const char *path) const { return baseUrl(port) + QString::fromLatin1(path); }
 
-    ServerService service {testDependencies()};
+    // The limiters run on this clock, which stands still: no token comes back during a test.
+    test::FakeClock clock;
+    ServerService service {[this] {
+        ServerService::Dependencies deps = testDependencies();
+        deps.clock = &clock;
+        return deps;
+    }()};
     quint16 port = 0;
 };
 
@@ -422,16 +429,15 @@ TEST_F(ServerWithCurl, AnswersInfoErrorsAndLimits)
 TEST_F(ServerWithCurl, RefusesAfterTheInfoLimit)
 {
     // The readiness probe took one token of 127.0.0.1's bucket; 70 more requests on one
-    // kept-alive connection take the rest and are then refused.
+    // kept-alive connection take the rest and are then refused (the limiters' clock stands
+    // still, so no token comes back meanwhile).
     QStringList urls;
     for (int i = 0; i < 70; ++i)
         urls << url("/velkor/remote/info") << QStringLiteral("-o") << QStringLiteral("/dev/null");
     const QList<QByteArray> codes = curl(urls).trimmed().split('\n');
     ASSERT_EQ(codes.size(), 70);
-    const auto allowed = std::count(codes.begin(), codes.end(), QByteArray("200"));
-    EXPECT_GE(allowed, 59);
-    EXPECT_LE(allowed, 62) << "one token per second may come back meanwhile";
-    EXPECT_EQ(codes.last(), "429");
+    EXPECT_EQ(std::count(codes.begin(), codes.begin() + 59, QByteArray("200")), 59);
+    EXPECT_EQ(std::count(codes.begin() + 59, codes.end(), QByteArray("429")), 11);
     EXPECT_EQ(curl({url("/velkor/remote/info")}),
         R"({"message":"Too many requests"})"
         "429\n");

@@ -1,7 +1,8 @@
-// The receive session's ends without a network: inactivity on a virtual monotonic clock,
+// The receive session's ends without a network: inactivity on a virtual clock,
 // the receiver's cancel and dismissal, and the sweep of temporary upload files.
 #include "core/log/networklogservice.h"
 #include "core/persistence/preferencesstore.h"
+#include "fakeclock.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/history/receivehistoryservice.h"
@@ -32,8 +33,7 @@ protected:
         deps.progress = &progress;
         deps.networkLog = &networkLog;
         deps.destinationDirectory = receiveDir;
-        deps.monotonicNow = [this] { return now; };
-        deps.nowMs = [] { return qint64(1'700'000'000'000); };
+        deps.clock = &clock;
         deps.notifySenderCanceled
             = [this](Device sender, QString sessionId) { told << sender.ip + u' ' + sessionId; };
         controller = std::make_unique<ReceiveController>(deps);
@@ -96,7 +96,7 @@ protected:
 
     QTemporaryDir dir;
     QString receiveDir;
-    std::chrono::steady_clock::time_point now {};
+    test::FakeClock clock;
     QStringList told;
     NetworkLogService networkLog;
     PreferencesStore prefs {dir.filePath(QStringLiteral("preferences.json"))};
@@ -113,15 +113,15 @@ TEST_F(ReceiveSession, AnIdleSessionIsCancelledAfterTheLimitWithoutStats)
     leaveTempFile(sid);
     EXPECT_TRUE(controller->isWatching());
 
-    now += 119s + 999ms;
+    clock.advance(119s + 999ms);
     controller->checkInactivity();
     ASSERT_TRUE(current()) << "still within the limit";
     controller->touchSession(sid); // activity restarts the limit
-    now += 100s;
+    clock.advance(100s);
     controller->checkInactivity();
     ASSERT_TRUE(current());
 
-    now += 20s;
+    clock.advance(20s);
     controller->checkInactivity();
     ASSERT_TRUE(test::waitUntil([&] { return !current(); }));
     EXPECT_TRUE(

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace parcelo {
 
@@ -37,7 +38,7 @@ QCoro::Task<SenderCancelResult> ReceiveController::cancelBySender(
         if (current) {
             result.handled = true;
             const bool fromSender = current->sender.ip == remoteIp
-                && fingerprintMatches(peerFingerprint, current->sender.fingerprint);
+                && presentedFingerprintMatches(peerFingerprint, current->sender.fingerprint);
             const bool cancelable = current->status == SessionStatus::waiting
                 || (sessionId == current->sessionId && current->status == SessionStatus::sending);
             if (!fromSender || !cancelable) {

@@ -1,9 +1,11 @@
 #include "transfer/send/sendservice.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "core/records/apiroute.h"
 #include "core/records/preuploadrequestdto.h"
 #include "core/records/preuploadresponsedto.h"
+#include "core/security/fingerprint.h"
 #include "core/security/passwordhash.h"
 #include "core/util/ids.h"
 #include "net/http/requesterrordescription.h"
@@ -11,11 +13,8 @@
 #include "transfer/progress/statsline.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/detachedtask.h"
 #include "transfer/send/senduihost.h"
 
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QPointer>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -36,6 +35,15 @@ QString describeForLog(const PeerHttpResult &result)
     return escapeForLog(describeRequestError(result));
 }
 
+// The offer to pair again, after the notice has been read. Holds what it needs, since the
+// service may be gone by then.
+QCoro::Task<> offerPairingLater(
+    Clock *clock, std::function<QCoro::Task<>(Device)> offer, Device device)
+{
+    co_await clock->sleep(kRepairDelay);
+    co_await offer(device);
+}
+
 QString answerMessage(const PeerHttpResult &result)
 {
     if (result.body.is_object()) {
@@ -54,16 +62,12 @@ SendService::SendService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , StateNotifier<SendSessionMap>(std::make_shared<const QMap<QString, SendSessionState>>())
     , m_deps(std::move(dependencies))
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
     , m_logger(QStringLiteral("SendService"))
 {
 }
 
 SendService::~SendService() = default;
-
-qint64 SendService::nowMs() const
-{
-    return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
 
 void SendService::addNetworkLog(const QString &line) const
 {
@@ -126,7 +130,7 @@ QSet<QString> SendService::busyFingerprints() const
     QSet<QString> busy;
     for (const SendSessionState &s : *state()) {
         if (s.status == SessionStatus::waiting || s.status == SessionStatus::sending)
-            busy.insert(s.target.fingerprint.toLower());
+            busy.insert(fingerprintKey(s.target.fingerprint));
     }
     return busy;
 }
@@ -328,12 +332,7 @@ QCoro::Task<> SendService::negotiate(
             if (m_deps.requestPairing) {
                 // The offer to pair again follows the notice, view or not.
                 auto requestPairing = m_deps.requestPairing;
-                runDetached(
-                    [](std::function<QCoro::Task<>(Device)> offer, Device device) -> QCoro::Task<> {
-                        co_await QCoro::sleepFor(kRepairDelay);
-                        co_await offer(device);
-                    }(requestPairing, target),
-                    m_logger);
+                runDetached(offerPairingLater(&m_clock, requestPairing, target), m_logger);
             }
             removeSession(sessionId);
             co_return;
@@ -497,8 +496,8 @@ bool SendService::cancelByReceiver(const QString &remoteSessionId, const QString
         if (s.remoteSessionId != remoteSessionId)
             continue;
         // Only the receiver itself, on its own certificate, may stop the session.
-        const bool sameCertificate = peerFingerprint
-            && peerFingerprint->compare(s.target.fingerprint, Qt::CaseInsensitive) == 0;
+        const bool sameCertificate
+            = presentedFingerprintMatches(peerFingerprint, s.target.fingerprint);
         if (s.target.ip != remoteIp || s.status != SessionStatus::sending || !sameCertificate)
             return false;
         onCanceledByReceiver(s.sessionId);
