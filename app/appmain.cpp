@@ -5,6 +5,8 @@
 #include "app/startup.h"
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
+#include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
+#include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
 
 #include <QApplication>
@@ -24,11 +26,11 @@ struct StartupOutcome
 };
 
 // waitFor would never return if the awaited task threw, so the error is caught here.
-QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments)
+QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments, LocaleSettings *locales)
 {
     StartupOutcome outcome;
     try {
-        outcome.started = co_await initApp(std::move(arguments));
+        outcome.started = co_await initApp(std::move(arguments), *locales);
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -50,7 +52,9 @@ int appMain(int argc, char **argv)
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
 
-    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments));
+    // The texts of every language built so far; lives as long as the process.
+    LocaleSettings locales;
+    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments, &locales));
     if (outcome.error) {
         // No window, tray or server exists yet: end rather than linger invisibly.
         std::fprintf(stderr, "Parcelo could not start: %s\n", qUtf8Printable(*outcome.error));
@@ -67,7 +71,7 @@ int appMain(int argc, char **argv)
     });
 
     // STARTUP-WIRING(screens): the home screen runs these steps after its first frame.
-    AfterFirstFrame afterFirstFrame(container, *started.shell);
+    AfterFirstFrame afterFirstFrame(container, *started.shell, locales);
     QTimer::singleShot(0, &application,
         [&afterFirstFrame] { runDetached(afterFirstFrame.run(), Logger(QStringLiteral("Init"))); });
 

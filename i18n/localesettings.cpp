@@ -38,17 +38,12 @@ bool keepsBuiltInRule(AppLocale locale)
 LocaleSettings::LocaleSettings(DeviceLocalesProvider deviceLocales, QObject *parent)
     : QObject(parent)
     , m_deviceLocales(std::move(deviceLocales))
+    , m_parts(std::make_shared<CatalogueParts>())
 {
-    m_catalogs.insert(AppLocale::en, TextCatalog::buildSync(AppLocale::en));
+    m_catalogs.insert(AppLocale::en, TextCatalog::buildSync(*m_parts, AppLocale::en));
 }
 
 LocaleSettings::~LocaleSettings() = default;
-
-LocaleSettings &LocaleSettings::instance()
-{
-    static LocaleSettings *settings = new LocaleSettings(); // lives until the process ends
-    return *settings;
-}
 
 TextCatalogPtr LocaleSettings::currentTexts() const
 {
@@ -69,7 +64,7 @@ QCoro::Task<> LocaleSettings::ensureLoaded(AppLocale locale)
         co_return;
     m_loading.insert(locale);
     QPointer<LocaleSettings> self(this);
-    auto catalog = co_await TextCatalog::build(locale);
+    auto catalog = co_await TextCatalog::build(m_parts, locale);
     if (!self)
         co_return;
     storeCatalog(locale, std::move(catalog));
@@ -164,7 +159,8 @@ QCoro::Task<> LocaleSettings::installDefaultPluralRules()
         QVariantMap overrides;
         if (const auto old = m_catalogs.value(locale))
             overrides = old->meta().overrides;
-        auto rebuilt = co_await TextCatalog::build(locale, genericPluralRule, overrides);
+        const PluralRule generic = genericPluralRule;
+        auto rebuilt = co_await TextCatalog::build(m_parts, locale, generic, overrides);
         if (!self)
             co_return;
         const bool scopeHeldOld = m_scope && m_scope->catalog() == m_catalogs.value(locale);
@@ -184,11 +180,6 @@ void LocaleSettings::registerScope(LocaleScope *scope)
 LocaleScope *LocaleSettings::registeredScope() const
 {
     return m_scope.data();
-}
-
-TextCatalogPtr currentTexts()
-{
-    return LocaleSettings::instance().currentTexts();
 }
 
 } // namespace parcelo

@@ -12,7 +12,7 @@ RegisterDto RegisterDto::fromJson(const Json &json)
 
 Json RegisterDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 RegisterDto RegisterDto::readJson(const Json &object, const JsonPath &path)

@@ -118,7 +118,6 @@ class PairHandshake : public ::testing::Test
 public:
     void SetUp() override
     {
-        registerFileDtoCodec();
         peerIdentity = certsIdentity("server");
         requesterIdentity = certsIdentity("client");
 
@@ -382,7 +381,6 @@ TEST_F(PairHandshake, TheRateLimitComesFirst)
 
 TEST(PairRequester, TheAnswerMustNameThePinnedCertificate)
 {
-    registerFileDtoCodec();
     struct Case
     {
         const char *name;

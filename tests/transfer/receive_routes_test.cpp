@@ -111,7 +111,6 @@ public: // the case tables arrange the fixture through lambdas
     {
         if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
             GTEST_SKIP() << "curl missing";
-        registerFileDtoCodec();
         ASSERT_TRUE(dir.isValid());
         discoverable = true;
         settings = SettingsState {};

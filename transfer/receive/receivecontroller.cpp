@@ -70,7 +70,6 @@ ReceiveController::ReceiveController(Dependencies dependencies, QObject *parent)
     , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
     , m_logger(QStringLiteral("ReceiveController"))
 {
-    registerFileDtoCodec();
 }
 
 ReceiveController::~ReceiveController() = default;
