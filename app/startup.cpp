@@ -69,7 +69,9 @@ QCoro::Task<std::optional<StartedApp>> initApp(
             askToShow = &sendShowRequest;
         bool answered = false;
         try {
-            answered = co_await askToShow(persistence->port(), persistence->getSecurityContext());
+            const int port = persistence->settings().port;
+            const StoredSecurityContext identity = persistence->getSecurityContext();
+            answered = co_await askToShow(port, identity);
         } catch (...) {
             answered = false; // any failure means that no other instance runs
         }
@@ -91,7 +93,7 @@ QCoro::Task<std::optional<StartedApp>> initApp(
 
         co_await shell->ensureWindowManager();
         co_await shell->setWindowBrightness(
-            windowBrightnessFor(persistence->themeMode(), shell->systemBrightness()));
+            windowBrightnessFor(persistence->settings().themeMode, shell->systemBrightness()));
         co_await shell->restoreWindow(persistence);
         if (!hasHiddenStartSwitch(arguments))
             co_await shell->showWindow();

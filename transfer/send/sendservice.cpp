@@ -13,6 +13,7 @@
 #include "transfer/progress/statsline.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/preuploadanswer.h"
 #include "transfer/send/senduihost.h"
 
 #include <QPointer>
@@ -294,59 +295,6 @@ QCoro::Task<> SendService::negotiate(
             break;
 
         addNetworkLog(describeForLog(result));
-        const int status = result.status.value_or(0);
-        if (result.hasAnswer() && status == 423) {
-            std::optional<QString> answer;
-            if (isViewPresent()) {
-                const bool pinMode = answerMessage(result).startsWith(QStringLiteral("PIN"));
-                answer = co_await m_deps.ui->askPassword(name, firstPrompt, pinMode);
-                if (!self)
-                    co_return;
-            }
-            firstPrompt = false;
-            if (answer && state()->contains(sessionId)) {
-                password = *answer;
-                continue;
-            }
-            notify(TransferNoticeKind::uploadCanceled, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 428) {
-            std::optional<bool> answer;
-            if (isViewPresent()) {
-                answer = co_await m_deps.ui->askOverwrite(answerMessage(result).split(u'\n'));
-                if (!self)
-                    co_return;
-            }
-            if (answer && state()->contains(sessionId)) {
-                overwrite = *answer;
-                continue;
-            }
-            notify(TransferNoticeKind::uploadCanceled, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 401) {
-            notify(TransferNoticeKind::notPaired, name);
-            if (m_deps.requestPairing) {
-                // The offer to pair again follows the notice, view or not.
-                auto requestPairing = m_deps.requestPairing;
-                runDetached(offerPairingLater(&m_clock, requestPairing, target), m_logger);
-            }
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 403) {
-            notify(TransferNoticeKind::uploadNotAllowed, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 409) {
-            notify(TransferNoticeKind::busy, name);
-            removeSession(sessionId);
-            co_return;
-        }
         if (!result.hasAnswer() && result.isConnectionError()) {
             removeSession(sessionId);
             const bool stillThere
@@ -359,7 +307,47 @@ QCoro::Task<> SendService::negotiate(
                 notify(TransferNoticeKind::offline, name);
             co_return;
         }
-        notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+
+        const std::optional<PreUploadAnswer> answer
+            = result.hasAnswer() ? preUploadAnswerFor(*result.status) : std::nullopt;
+        const std::optional<PreUploadOutcome> outcome
+            = answer ? std::optional(answer->outcome) : std::nullopt;
+        if (outcome == PreUploadOutcome::askPassword) {
+            std::optional<QString> typed;
+            if (isViewPresent()) {
+                const bool pinMode = answerMessage(result).startsWith(QStringLiteral("PIN"));
+                typed = co_await m_deps.ui->askPassword(name, firstPrompt, pinMode);
+                if (!self)
+                    co_return;
+            }
+            firstPrompt = false;
+            if (typed && state()->contains(sessionId)) {
+                password = *typed;
+                continue;
+            }
+        } else if (outcome == PreUploadOutcome::askOverwrite) {
+            std::optional<bool> chosen;
+            if (isViewPresent()) {
+                const QStringList clashing = answerMessage(result).split(u'\n');
+                chosen = co_await m_deps.ui->askOverwrite(clashing);
+                if (!self)
+                    co_return;
+            }
+            if (chosen && state()->contains(sessionId)) {
+                overwrite = *chosen;
+                continue;
+            }
+        }
+
+        // The session ends here, with its row's notice or the request's description.
+        if (answer && answer->notice)
+            notify(*answer->notice, name);
+        else
+            notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+        if (outcome == PreUploadOutcome::offerPairing && m_deps.requestPairing) {
+            // The offer to pair again follows the notice, view or not.
+            runDetached(offerPairingLater(&m_clock, m_deps.requestPairing, target), m_logger);
+        }
         removeSession(sessionId);
         co_return;
     }
@@ -368,7 +356,8 @@ QCoro::Task<> SendService::negotiate(
         co_return;
 
     OrderedMap<QString, QString> tokens;
-    if (result.status != 204) {
+    const std::optional<PreUploadAnswer> granted = preUploadAnswerFor(result.status.value_or(0));
+    if (!granted || granted->outcome != PreUploadOutcome::nothingWanted) {
         std::optional<PreUploadResponseDto> answer;
         QString decodeError;
         try {
