@@ -66,7 +66,7 @@ int appMain(int argc, char **argv)
     StartedApp &started = *outcome.started;
     AppContainer &container = *started.container;
     SignalQuitter quitter([&container]() -> QCoro::Task<> {
-        if (container.hasMulticast())
+        if (container.isBuilt())
             co_await container.multicastProvider().announceExit();
     });
 

@@ -50,8 +50,6 @@ public:
     explicit DiscoveryService(Dependencies dependencies, QObject *parent = nullptr);
     ~DiscoveryService() override;
 
-    void setPairedDevices(PairedDevicesAccess *paired) { m_deps.paired = paired; }
-
     QCoro::Task<> quickScan(bool full = false);
     QCoro::Task<> smartScan(bool afterRestart = false, bool forceRefresh = false);
     QCoro::Task<> refreshNearby();

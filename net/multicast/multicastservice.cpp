@@ -76,20 +76,21 @@ QString senderText(const QHostAddress &sender)
 } // namespace
 
 MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-    std::unique_ptr<NetworkInterfaceProvider> interfaces,
+    MulticastPeerSink *sink, std::unique_ptr<NetworkInterfaceProvider> interfaces,
     std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_environment(environment)
     , m_networkLog(networkLog)
+    , m_sink(sink)
     , m_interfaces(std::move(interfaces))
     , m_sockets(std::move(sockets))
     , m_clock(clock)
 {
 }
 
-MulticastService::MulticastService(
-    MulticastEnvironment &environment, NetworkLogService &networkLog, QObject *parent)
-    : MulticastService(environment, networkLog, std::make_unique<SystemInterfaceProvider>(),
+MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
+    MulticastPeerSink *sink, QObject *parent)
+    : MulticastService(environment, networkLog, sink, std::make_unique<SystemInterfaceProvider>(),
         std::make_unique<UdpMulticastSocketFactory>(), Clock::system(), parent)
 {
 }

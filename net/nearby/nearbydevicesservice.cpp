@@ -41,6 +41,7 @@ NearbyDevicesService::NearbyDevicesService(Dependencies dependencies, QObject *p
     , m_environment(*dependencies.environment)
     , m_networkLog(*dependencies.networkLog)
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
+    , m_paired(dependencies.paired)
     , m_logger(u"NearbyDevices"_s)
 {
     scheduleHeartbeatTick();

@@ -49,15 +49,14 @@ public:
         NearbyMulticast *multicast = nullptr;
         NearbyEnvironment *environment = nullptr;
         NetworkLogService *networkLog = nullptr;
+        // The paired-devices store (a layer above); none: nothing is written back and no
+        // paired device is probed.
+        PairedDevicesAccess *paired = nullptr;
         Clock *clock = nullptr; // the system clock when none
     };
 
     explicit NearbyDevicesService(Dependencies dependencies, QObject *parent = nullptr);
     ~NearbyDevicesService() override;
-
-    // The paired-devices store lives in a layer above; until it is set, nothing is written
-    // back and no paired device is probed.
-    void setPairedDevices(PairedDevicesAccess *paired) { m_paired = paired; }
 
     void registerDevice(Device device);
     // Drops the entry at ip; with a fingerprint only when the entry has it (ignoring case).
@@ -159,7 +158,7 @@ private:
     NearbyEnvironment &m_environment;
     NetworkLogService &m_networkLog;
     Clock &m_clock;
-    PairedDevicesAccess *m_paired = nullptr;
+    PairedDevicesAccess *m_paired;
     Logger m_logger;
 
     QHash<QString, DevicePresence> m_presence;

@@ -36,11 +36,6 @@ public:
 
     explicit PeerRoutes(Collaborators collaborators);
 
-    void setRegistry(PeerRegistry *registry) { m_registry = registry; }
-    void setWindowPresenter(AppWindowPresenter *window) { m_window = window; }
-    void setReceiveHandler(ReceiveRouteHandler *handler) { m_receiveHandler = handler; }
-    void setNetworkLog(NetworkLogService *log) { m_networkLog = log; }
-
     // The eight routes, in table order, on a new router.
     std::shared_ptr<Router> installRoutes(const ServerRouteInfo &server);
 
@@ -53,7 +48,6 @@ public:
     bool isDiscoverable() const;
     RegisterDto ownRegisterDto(const ServerRouteInfo &server) const;
 
-    RateLimiter &infoLimiter() { return m_infoLimiter; }
     RateLimiter &pairLimiter() { return m_pairLimiter; }
     RateLimiter &preUploadLimiter() { return m_preUploadLimiter; }
 
@@ -62,10 +56,10 @@ private:
 
     DeviceInfo m_deviceInfo;
     Logger m_logger;
-    NetworkLogService *m_networkLog;
-    PeerRegistry *m_registry;
-    AppWindowPresenter *m_window;
-    ReceiveRouteHandler *m_receiveHandler;
+    NetworkLogService *const m_networkLog;
+    PeerRegistry *const m_registry;
+    AppWindowPresenter *const m_window;
+    ReceiveRouteHandler *const m_receiveHandler;
     ReceiveRouteHandler m_unavailable; // answers for the receiving side until one is set
     RateLimiter m_infoLimiter;
     RateLimiter m_pairLimiter;

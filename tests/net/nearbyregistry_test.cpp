@@ -28,8 +28,7 @@ protected:
     NearbyRegistryTest()
     {
         registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
-            &client, &multicast, &environment, &networkLog, &clock});
-        registry->setPairedDevices(&paired);
+            &client, &multicast, &environment, &networkLog, &paired, &clock});
         registry->addListener([this](const auto &, const auto &) { ++changes; });
     }
 

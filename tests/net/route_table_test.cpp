@@ -3,6 +3,7 @@
 // network-log lines, what reaches the registry, and the shared request helpers.
 #include "core/log/networklogservice.h"
 #include "fakeclock.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/peerregistry.h"
 #include "net/server/peerroutes.h"
 #include "net/server/requesthelpers.h"
@@ -81,9 +82,11 @@ struct Fixture
     NetworkLogService log;
     FakeRegistry registry;
     FakeWindow window;
+    ReceiveRouteHandler *receive = nullptr; // the receiving side, once a test gives one
+    ForwardingRouteHandler forward {[this] { return receive; }};
     PeerRoutes routes {
         PeerRoutes::Collaborators {DeviceInfo {DeviceType::mac, QStringLiteral("macOS")}, &log,
-            &registry, &window, nullptr, &clock}};
+            &registry, &window, &forward, &clock}};
     ServerRouteInfo server {QStringLiteral("Desk"), kOwnFingerprint, 41284};
     std::shared_ptr<Router> router = routes.installRoutes(server);
 
@@ -151,7 +154,7 @@ TEST(RouteTable, ReceivingRoutesGoToTheHandlerOrAnswerNotAvailableWithoutOne)
         EXPECT_EQ(r.body, R"({"message":"Not available"})");
     }
     RecordingReceiveHandler handler;
-    f.routes.setReceiveHandler(&handler);
+    f.receive = &handler;
     EXPECT_EQ(f.call("POST", "/velkor/remote/pair", "{}").status, 200);
     EXPECT_EQ(f.call("POST", "/velkor/remote/upload?x=1", "data").status, 200);
     EXPECT_EQ(handler.calls, QStringList({"pair:Desk", "upload"}));

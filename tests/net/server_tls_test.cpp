@@ -291,8 +291,9 @@ TEST(ServerService, StopDropsARequestThatIsStillWaiting)
             co_return jsonResponse(200);
         }
     } handler;
-    ServerService service(testDependencies());
-    service.setReceiveHandler(&handler);
+    ServerService::Dependencies deps = testDependencies();
+    deps.receiveHandler = &handler;
+    ServerService service(deps);
     const quint16 port = freePort();
     ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
     Reply reply;

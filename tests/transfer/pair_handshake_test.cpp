@@ -7,6 +7,7 @@
 #include "core/records/pairdto.h"
 #include "core/security/identity.h"
 #include "net/http/createpeerhttpclient.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
@@ -133,6 +134,7 @@ public:
         deps.bindAddress = QHostAddress::LocalHost;
         // Readiness is the server's own concern, tested with it.
         deps.readinessCheck = [](QString, quint16) -> QCoro::Task<> { co_return; };
+        deps.receiveHandler = &forward;
         server = std::make_unique<ServerService>(deps);
 
         PairingService::Dependencies peerDeps;
@@ -150,7 +152,6 @@ public:
         peerPairing = std::make_unique<PairingService>(peerDeps);
         peer.ui.service = peerPairing.get();
         routes = std::make_unique<PairingRouteHandler>(*peerPairing, defaultRoutes);
-        server->setReceiveHandler(routes.get());
         port = freePort();
         ASSERT_TRUE(test::runTask(server->start(QStringLiteral("Peer"), port)));
 
@@ -217,6 +218,8 @@ public:
     Side peer, requester;
     bool discoverable = true;
     ReceiveRouteHandler defaultRoutes;
+    // The server is made before the routes that need its context.
+    ForwardingRouteHandler forward {[this]() -> ReceiveRouteHandler * { return routes.get(); }};
     std::unique_ptr<ServerService> server;
     std::unique_ptr<PairingService> peerPairing, requesterPairing;
     std::unique_ptr<PairingRouteHandler> routes;

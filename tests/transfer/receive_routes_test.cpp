@@ -6,6 +6,7 @@
 #include "core/records/filedto.h"
 #include "core/security/identity.h"
 #include "core/security/passwordhash.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
@@ -134,6 +135,7 @@ public: // the case tables arrange the fixture through lambdas
         deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
         deps.networkLog = &networkLog;
         deps.bindAddress = QHostAddress::LocalHost;
+        deps.receiveHandler = &forward;
         server = std::make_unique<ServerService>(deps);
 
         ReceiveController::Dependencies c;
@@ -147,7 +149,6 @@ public: // the case tables arrange the fixture through lambdas
         c.settings = [this] { return settings; };
         c.destinationDirectory = receiveDir;
         controller = std::make_unique<ReceiveController>(c);
-        server->setReceiveHandler(controller.get());
 
         test::runTask(favorites->addOrReplace(sender()));
         port = freePort();
@@ -281,6 +282,8 @@ public: // the case tables arrange the fixture through lambdas
     std::unique_ptr<FavoriteDevicesService> favorites;
     std::unique_ptr<ReceiveHistoryService> history;
     std::unique_ptr<TransferProgressService> progress;
+    // The server is made before the controller that needs its context.
+    ForwardingRouteHandler forward {[this]() -> ReceiveRouteHandler * { return controller.get(); }};
     std::unique_ptr<ServerService> server;
     std::unique_ptr<ReceiveController> controller;
     quint16 port = 0;

@@ -34,8 +34,13 @@ protected:
         deps.networkLog = &networkLog;
         deps.destinationDirectory = receiveDir;
         deps.clock = &clock;
-        deps.notifySenderCanceled
-            = [this](Device sender, QString sessionId) { told << sender.ip + u' ' + sessionId; };
+        deps.pinPeer = [this](const Device &sender) { pinned << sender.fingerprint; };
+        deps.quickRequest = [this](PeerHttpRequest request) -> QCoro::Task<PeerHttpResult> {
+            told << request.url.host() + u' ' + request.query.at(0).second;
+            EXPECT_EQ(request.url.path(), QStringLiteral("/velkor/remote/cancel"));
+            EXPECT_EQ(request.expectedFingerprint, QStringLiteral("fp"));
+            co_return PeerHttpResult {};
+        };
         controller = std::make_unique<ReceiveController>(deps);
         // A running server's state without a socket: the controller only reads and replaces it.
         server.context().updateState(
@@ -98,6 +103,7 @@ protected:
     QString receiveDir;
     test::FakeClock clock;
     QStringList told;
+    QStringList pinned;
     NetworkLogService networkLog;
     PreferencesStore prefs {dir.filePath(QStringLiteral("preferences.json"))};
     ReceiveHistoryService history {prefs, dir.filePath(QStringLiteral("received"))};
@@ -157,6 +163,7 @@ TEST_F(ReceiveSession, ReceiverCancelTellsTheSenderAndSweepsTwice)
     test::runTask(controller->cancelAndNotifySender());
     EXPECT_FALSE(current());
     EXPECT_EQ(told, QStringList {u"10.0.0.2 " + sid});
+    EXPECT_EQ(pinned, QStringList {QStringLiteral("fp")}) << "pinned before it is told";
     EXPECT_TRUE(logHas(QStringLiteral(
         "[STATS] receive canceled-by-receiver with Laptop: 0 B/10 B transferred, 0 ok, 0 failed")));
     EXPECT_EQ(entries().size(), 2);

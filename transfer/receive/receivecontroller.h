@@ -6,6 +6,7 @@
 #include "core/records/receivesessionstate.h"
 #include "core/records/settingsstate.h"
 #include "core/security/fingerprint.h"
+#include "net/http/peerrequest.h"
 #include "net/server/receiveroutehandler.h"
 #include "transfer/receive/routeerror.h"
 
@@ -87,8 +88,9 @@ public:
         std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings; // passwordHash, passwordNum
         QString destinationDirectory; // the receive folder
-        // Sends the receiver's cancel to a sender without waiting (pin + quick client).
-        std::function<void(Device sender, QString sessionId)> notifySenderCanceled;
+        // The receiver's cancel to the sender goes out on these, unawaited; none: not sent.
+        PinPeerFn pinPeer;
+        PeerRequestFn quickRequest;
         Clock *clock = nullptr; // dates and inactivity; the system clock when none
     };
 

@@ -1,4 +1,5 @@
 // Cancel route, the ends of a receive session and their clean-up.
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "net/server/requesthelpers.h"
 #include "transfer/history/receivehistoryservice.h"
@@ -8,6 +9,7 @@
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/receiveuihost.h"
+#include "transfer/send/cancelrequest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,8 +112,13 @@ QCoro::Task<> ReceiveController::cancelAndNotifySender()
     const std::optional<ReceiveSessionState> session = co_await cancelByReceiver();
     if (!self || !session)
         co_return;
-    if (m_deps.notifySenderCanceled)
-        m_deps.notifySenderCanceled(session->sender, session->sessionId);
+    if (m_deps.quickRequest) {
+        // Its failures are the sender's business: nobody waits for the answer.
+        if (m_deps.pinPeer)
+            m_deps.pinPeer(session->sender);
+        runDetached(
+            m_deps.quickRequest(cancelRequest(session->sender, session->sessionId)), m_logger);
+    }
     logStats(*session, QStringLiteral("canceled-by-receiver"));
 }
 

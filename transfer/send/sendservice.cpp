@@ -13,6 +13,7 @@
 #include "transfer/progress/statsline.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
+#include "transfer/send/cancelrequest.h"
 #include "transfer/send/preuploadanswer.h"
 #include "transfer/send/senduihost.h"
 
@@ -447,12 +448,7 @@ QCoro::Task<> SendService::postCancel(Device target, std::optional<QString> remo
 {
     if (!m_deps.quickRequest)
         co_return;
-    PeerHttpRequest request;
-    request.method = PeerHttpMethod::Post;
-    request.url = url(ApiRoute::cancel, target.ip, target.port);
-    if (remoteSessionId)
-        request.query.emplace_back(QStringLiteral("sessionId"), *remoteSessionId);
-    request.expectedFingerprint = target.fingerprint;
+    PeerHttpRequest request = cancelRequest(target, remoteSessionId);
     QPointer<SendService> self(this);
     const PeerHttpResult result = co_await m_deps.quickRequest(std::move(request));
     if (self && !result.ok())
