@@ -56,7 +56,7 @@ QSet<QString> ContainerEnvironment::busyFingerprints() const
 
 QStringList ContainerEnvironment::ownAddresses() const
 {
-    return localIps();
+    return m_entries.networkState->ownAddresses();
 }
 
 QString ContainerEnvironment::deviceName() const

@@ -43,11 +43,6 @@ QHostAddress parseGroup(const QString &text)
     return group;
 }
 
-bool isLinkLocalIpv4(quint32 address)
-{
-    return (address >> 16) == 0xA9FE; // 169.254/16
-}
-
 // Only hosts on the local network are worth a HELLO; anything else that reached the
 // socket (a forged source, a routed packet) would make this device probe outsiders.
 bool isLocalSource(const QHostAddress &address)
@@ -56,7 +51,7 @@ bool isLocalSource(const QHostAddress &address)
     const quint32 value = address.toIPv4Address(&ok);
     if (!ok)
         return false;
-    return NetworkStateService::isPrivateIpv4(value) || isLinkLocalIpv4(value);
+    return NetworkStateService::isPrivateIpv4(value) || NetworkStateService::isLinkLocalIpv4(value);
 }
 
 // The exit announcement on its own, so that the caller can stop waiting for it.
@@ -139,7 +134,7 @@ QList<UsableInterface> MulticastService::usableInterfaces()
             bool ipv4 = false;
             const quint32 value = address.toIPv4Address(&ipv4);
             if (!ipv4 || address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback()
-                || isLinkLocalIpv4(value))
+                || NetworkStateService::isLinkLocalIpv4(value))
                 continue;
             usable.append(UsableInterface {iface.name, address});
             break;

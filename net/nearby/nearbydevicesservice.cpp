@@ -200,7 +200,7 @@ void NearbyDevicesService::dropPending(const QString &fingerprint)
 
 bool NearbyDevicesService::isAllowedPeerTarget(const QString &ip) const
 {
-    if (!NetworkStateService::isPrivateIpv4(ip))
+    if (!NetworkStateService::isLocalNetworkIpv4(ip))
         return false;
     return !m_environment.ownAddresses().contains(ip);
 }
@@ -251,7 +251,7 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(
     // send: never let it point our requests at ourselves or beyond the local network.
     if (!isAllowedPeerTarget(ip)) {
         addLog(u"[TCP] Refused to contact "_s + escapeForLog(ip)
-            + u": not a private address of another device"_s);
+            + u": not a private or link-local address of another device"_s);
         co_return std::nullopt;
     }
     QPointer<NearbyDevicesService> self(this);

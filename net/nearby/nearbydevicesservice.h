@@ -72,7 +72,8 @@ public:
     // again), false when it was removed.
     QCoro::Task<bool> recheckDevice(Device device);
     // Whether discovery may contact an address that a peer chose (an announcement's
-    // sender, a DNS-SD address, an /info caller): private and not this machine's own.
+    // sender, a DNS-SD address, an /info caller): private or link-local, and not one of
+    // this machine's own.
     bool isAllowedPeerTarget(const QString &ip) const;
 
     void markPresence(const QString &fingerprint, PresenceSource source);
