@@ -1,6 +1,7 @@
 #include "app/appmain.h"
 
 #include "app/afterfirstframe.h"
+#include "app/displaysession.h"
 #include "app/signalquitter.h"
 #include "app/startup.h"
 #include "core/async/rundetached.h"
@@ -47,6 +48,16 @@ int appMain(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // The toolkit aborts when it cannot reach its display, so this is settled before it starts.
+    const DisplayDecision display
+        = decideDisplay(QProcessEnvironment::systemEnvironment(), arguments);
+    if (!display.note.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(display.note));
+    if (display.action == DisplayDecision::Action::Refuse)
+        return kNoDesktopSessionExitCode;
+    if (display.action == DisplayDecision::Action::RunOffscreen)
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     // The UI toolkit first: every later step may need it.
     QApplication application(argc, argv);
