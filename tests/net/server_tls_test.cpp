@@ -245,8 +245,12 @@ TEST(ServerService, ReadinessProbeReportsTheLastUnexpectedStatus)
 {
     // A server that answers 200 where this device's own server would answer 412.
     auto router = std::make_shared<Router>();
+    int attempts = 0;
     router->addRoute({"GET", "/velkor/remote/info",
-        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> { co_return jsonResponse(200); },
+        [&attempts](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            ++attempts;
+            co_return jsonResponse(200);
+        },
         std::nullopt});
     const auto identity = fixtureIdentity();
     HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
@@ -261,6 +265,29 @@ TEST(ServerService, ReadinessProbeReportsTheLastUnexpectedStatus)
         EXPECT_STREQ(error.what(),
             "HTTPS server did not become ready: Unexpected HTTPS readiness response: 200");
     }
+    EXPECT_EQ(attempts, kReadinessAttempts) << "the attempts, not a clock, bound the wait";
+}
+
+TEST(ServerService, ReadinessWaitsForASlowAnswerOnceConnected)
+{
+    // A loaded machine: the connection opens at once, the answer takes longer than the
+    // connect limit. Only opening the connection is limited.
+    auto router = std::make_shared<Router>();
+    int attempts = 0;
+    router->addRoute({"GET", "/velkor/remote/info",
+        [&attempts](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            ++attempts;
+            const auto slow = kReadinessConnectTimeout * 3;
+            co_await QCoro::sleepFor(slow);
+            co_return jsonResponse(412, std::nullopt, QStringLiteral("Self-discovered"));
+        },
+        std::nullopt});
+    const auto identity = fixtureIdentity();
+    HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+    server.listen(QHostAddress::LocalHost, 0);
+    EXPECT_FALSE(failureOf(waitUntilReady(identity.certificateHash, server.port())));
+    EXPECT_EQ(attempts, 1);
 }
 
 TEST(ServerService, RestartWithServesTheNewAliasAndPort)
