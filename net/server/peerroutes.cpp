@@ -119,10 +119,11 @@ QCoro::Task<HttpResponse> PeerRoutes::handleInfo(HttpRequestPtr request, ServerR
 
     const RegisterDto own = ownRegisterDto(server);
     if (request->hasQueryItem(QStringLiteral("announce"))) {
-        std::optional<int> callerPort;
+        // Read as 64 bits: any integer the caller sent is logged as the number it is.
+        std::optional<qint64> callerPort;
         if (const auto portText = request->queryValue(QStringLiteral("port"))) {
             bool ok = false;
-            const int parsed = portText->toInt(&ok);
+            const qint64 parsed = portText->toLongLong(&ok);
             if (ok)
                 callerPort = parsed;
         } else {
@@ -131,7 +132,7 @@ QCoro::Task<HttpResponse> PeerRoutes::handleInfo(HttpRequestPtr request, ServerR
         addNetworkLog(QStringLiteral("[TCP] Received /INFO from ") + caller + u':'
             + (callerPort ? QString::number(*callerPort) : QStringLiteral("invalid")));
         if (callerPort && isValidPort(*callerPort))
-            runDetached(onInfoAnnounce(caller, *callerPort, deviceId), m_logger);
+            runDetached(onInfoAnnounce(caller, int(*callerPort), deviceId), m_logger);
     }
     co_return jsonResponse(200, own.toJson());
 }

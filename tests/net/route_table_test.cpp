@@ -231,6 +231,9 @@ TEST(InfoRoute, AnnounceLogsTheCallerAndProbesItBack)
         {"announce=true&port=abc", "[TCP] Received /INFO from 10.1.2.3:invalid", std::nullopt},
         {"announce=true&port=70000", "[TCP] Received /INFO from 10.1.2.3:70000", std::nullopt},
         {"announce=true&port=0", "[TCP] Received /INFO from 10.1.2.3:0", std::nullopt},
+        {"announce=true&port=4294967337", "[TCP] Received /INFO from 10.1.2.3:4294967337",
+            std::nullopt}, // past 32 bits: logged as sent, never wrapped into a port
+        {"announce=true&port=-53317", "[TCP] Received /INFO from 10.1.2.3:-53317", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query.constData());
