@@ -57,8 +57,6 @@ public:
     // later request followed.
     QCoro::Task<> restartDiscovery();
 
-    int restartRequests() const { return m_restartRequests; }
-
 private:
     struct RestartRun;
 
