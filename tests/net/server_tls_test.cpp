@@ -10,6 +10,7 @@
 #include "net/server/requesthelpers.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
+#include "tools.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -394,9 +395,7 @@ class ServerWithCurl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
-            GTEST_SKIP() << "curl or openssl missing";
+        ASSERT_TRUE(test::hasTools({QStringLiteral("curl"), QStringLiteral("openssl")}));
         port = freePort();
         ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
     }

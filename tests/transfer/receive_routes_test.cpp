@@ -9,6 +9,7 @@
 #include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
+#include "tools.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
@@ -110,8 +111,7 @@ class ReceiveRoutes : public ::testing::Test
 public: // the case tables arrange the fixture through lambdas
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
-            GTEST_SKIP() << "curl missing";
+        ASSERT_TRUE(test::hasTools({QStringLiteral("curl")}));
         ASSERT_TRUE(dir.isValid());
         discoverable = true;
         settings = SettingsState {};
@@ -699,8 +699,9 @@ protected:
 TEST_F(ReceiveDiskFull, FullDeviceAnswersDiskFullAndKeepsEarlierFiles)
 {
     if (!qEnvironmentVariableIsSet("PARCELO_TMPFS_CHILD")) {
-        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-            GTEST_SKIP() << "needs root and unshare for a private tmpfs";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for a private tmpfs";
+        ASSERT_TRUE(test::hasTools({QStringLiteral("unshare")}));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PARCELO_TMPFS_CHILD"), QStringLiteral("1"));
