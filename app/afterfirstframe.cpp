@@ -2,6 +2,7 @@
 
 #include "app/appcontainer.h"
 #include "app/shellhost.h"
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/util/errortext.h"
@@ -11,7 +12,6 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
-#include "transfer/send/detachedtask.h"
 
 #include <exception>
 
@@ -27,9 +27,11 @@ const Logger &initLogger()
 
 } // namespace
 
-AfterFirstFrame::AfterFirstFrame(AppContainer &container, ShellHost &shell)
+AfterFirstFrame::AfterFirstFrame(
+    AppContainer &container, ShellHost &shell, const LocaleSettings &locales)
     : m_container(container)
     , m_shell(shell)
+    , m_locales(locales)
 {
 }
 
@@ -92,7 +94,7 @@ QCoro::Task<> AfterFirstFrame::startupSteps()
     }
 
     if (m_container.persistenceProvider()->portMigrated() && m_shell.isHomeMounted())
-        m_shell.showInfoSnackBar(currentTexts()->notices().portMigrated());
+        m_shell.showInfoSnackBar(m_locales.currentTexts()->notices().portMigrated());
 
     // Known devices and the /24 probes are left to later scans: right after start-up the
     // announcements and DNS-SD answers find the peers sooner.

@@ -9,6 +9,7 @@
 namespace parcelo {
 
 class AppContainer;
+class LocaleSettings;
 class ShellHost;
 
 // Launch at login is brought in line with the setting this long after the start-up scan.
@@ -20,7 +21,7 @@ inline constexpr std::chrono::milliseconds kAutostartSyncDelay {2000};
 class AfterFirstFrame
 {
 public:
-    AfterFirstFrame(AppContainer &container, ShellHost &shell);
+    AfterFirstFrame(AppContainer &container, ShellHost &shell, const LocaleSettings &locales);
     ~AfterFirstFrame();
 
     // Never throws: each step's failure is logged (and shown when it concerns the user).
@@ -35,6 +36,7 @@ private:
 
     AppContainer &m_container;
     ShellHost &m_shell;
+    const LocaleSettings &m_locales;
     std::unique_ptr<QTimer> m_autostartTimer;
     int m_networkListener = 0;
     bool m_done = false;

@@ -67,6 +67,25 @@ TEST(StartupE2eTest, WithoutVerboseOnlyInfoAndAbove)
     EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Network port changed")));
 }
 
+TEST(StartupE2eTest, WithoutADisplayItRunsHeadlessAndSaysSo)
+{
+    ParceloHome home;
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+    ParceloProcess::Options options {{}, &home, &netns, {}};
+    options.removedEnvironment = {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+        QStringLiteral("WAYLAND_DISPLAY")};
+    ParceloProcess parcelo(options);
+    ASSERT_TRUE(parcelo.start());
+    ASSERT_TRUE(parcelo.waitForOutput(QStringLiteral("Server started.")))
+        << qPrintable(parcelo.output());
+    EXPECT_EQ(parcelo.output().count(QStringLiteral("running without a window")), 1)
+        << qPrintable(parcelo.output());
+    parcelo.terminate();
+    ASSERT_TRUE(parcelo.waitForFinished(10s));
+    EXPECT_EQ(parcelo.exitCode(), 0) << qPrintable(parcelo.output());
+}
+
 TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
 {
     ParceloHome home;
