@@ -1,5 +1,7 @@
 #include "app/appcontainer.h"
 
+#include "app/containeradapters.h"
+#include "app/containerentries.h"
 #include "app/containerenvironment.h"
 #include "app/containererror.h"
 #include "app/favoritespairedaccess.h"
@@ -7,7 +9,6 @@
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
-#include "core/records/apiroute.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
 #include "net/discovery/discoveryclient.h"
@@ -23,7 +24,7 @@
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/nearby/serverpeerregistry.h"
 #include "net/network/networkstateservice.h"
-#include "net/server/peerregistry.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
@@ -33,11 +34,7 @@
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/detachedtask.h"
 #include "transfer/send/sendservice.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
 
 namespace parcelo {
 
@@ -45,18 +42,6 @@ namespace {
 
 const QString kNoValue = QStringLiteral("-");
 constexpr int kNoServerPort = -1;
-
-const Logger &receiveLogger()
-{
-    static const Logger logger(QStringLiteral("Receive"));
-    return logger;
-}
-
-// The receiver's cancel goes out on the quick client; nobody waits for its answer.
-QCoro::Task<> postCancel(PeerHttpClient &client, PeerHttpRequest request)
-{
-    co_await client.send(std::move(request));
-}
 
 } // namespace
 
@@ -78,71 +63,19 @@ QCoro::Task<QString> readAppVersion()
     co_return QStringLiteral(PARCELO_VERSION);
 }
 
-// The server's view of DNS-SD. The server is made before the DNS-SD service may be
-// needed, so the service is taken from the container only when the server calls.
-class AppContainer::DnsSdControlImpl final : public DnsSdControl
-{
-public:
-    explicit DnsSdControlImpl(AppContainer &container)
-        : m_container(container)
-    {
-    }
-
-    void startAdvertising(int port) override { m_container.mdnsProvider().ensureAdvertised(port); }
-    void startBrowsing() override { m_container.mdnsProvider().startBrowsing(); }
-    QCoro::Task<> stopAdvertising() override
-    {
-        co_await m_container.mdnsProvider().stopAdvertising();
-    }
-    QCoro::Task<> stopBrowsing() override { co_await m_container.mdnsProvider().stopBrowsing(); }
-
-private:
-    AppContainer &m_container;
-};
-
-// The adapters through which the registry, the server and discovery reach each other.
-struct AppContainer::DiscoveryAdapters
-{
-    std::unique_ptr<DiscoveryClientProbes> probes;
-    std::unique_ptr<MulticastServiceControl> multicast;
-    std::unique_ptr<ServerPeerRegistry> serverRegistry;
-    std::unique_ptr<MdnsServiceControl> mdns;
-    std::unique_ptr<FavoritesPairedAccess> paired;
-};
+ContainerEntries::ContainerEntries() = default;
+ContainerEntries::~ContainerEntries() = default;
 
 AppContainer::AppContainer(AppOverrides overrides, AppServices services)
     : m_overrides(std::move(overrides))
     , m_services(std::move(services))
 {
+    // Without screens nobody can answer a prompt: the headless host declines them.
+    if (!m_services.transferUi)
+        m_services.transferUi = std::make_shared<HeadlessTransferUiHost>();
 }
 
-AppContainer::~AppContainer()
-{
-    // The server calls into the receive routes, which use the transfer services.
-    if (m_server)
-        m_server->setReceiveHandler(nullptr);
-    m_receiveRoutes.reset();
-    m_receive.reset();
-    m_send.reset();
-    m_pairing.reset();
-    // Users first: discovery uses the registry, which the server and multicast reach.
-    m_discoveryService.reset();
-    m_mdns.reset();
-    if (m_server)
-        m_server->setRegistry(nullptr);
-    if (m_multicast)
-        m_multicast->setPeerSink(nullptr);
-    m_adapters.reset();
-    m_nearbyDevices.reset();
-    m_transferProgress.reset();
-}
-
-ContainerEnvironment &AppContainer::environment()
-{
-    if (!m_environment)
-        m_environment = std::make_unique<ContainerEnvironment>(*this);
-    return *m_environment;
-}
+AppContainer::~AppContainer() = default;
 
 const std::shared_ptr<PersistenceService> &AppContainer::persistenceProvider() const
 {
@@ -171,350 +104,291 @@ const std::optional<DynamicColors> &AppContainer::dynamicColorsProvider() const
     return *m_overrides.dynamicColors;
 }
 
+ContainerEntries &AppContainer::entries()
+{
+    if (!m_entries)
+        m_entries = build();
+    return *m_entries;
+}
+
+std::unique_ptr<ContainerEntries> AppContainer::build()
+{
+    const std::shared_ptr<PersistenceService> persistence = persistenceProvider();
+    const DeviceInfo rawInfo = deviceRawInfoProvider();
+    TransferUiHost &ui = *m_services.transferUi;
+    auto made = std::make_unique<ContainerEntries>();
+    ContainerEntries &e = *made;
+
+    // Core.
+    e.settings = std::make_unique<SettingsService>(persistence, m_services.languages);
+    e.security = std::make_unique<SecurityService>(*persistence);
+    e.networkLog = std::make_unique<NetworkLogService>();
+    // The raw value is an override and never changes, so nothing is watched.
+    e.deviceInfo = std::make_unique<DerivedValue<DeviceInfo>>([rawInfo] {
+        return DeviceInfo {kOwnDeviceType, rawInfo.deviceModel};
+    });
+    e.appVersion = std::make_unique<AsyncValue<QString>>(&readAppVersion);
+    SettingsService *settings = e.settings.get();
+    const auto currentSettings = [settings] { return settings->state(); };
+    const QString fingerprint = e.security->state().certificateHash;
+
+    // Stores and services without peers.
+    e.networkState = std::make_unique<NetworkStateService>();
+    e.favorites = std::make_unique<FavoriteDevicesService>(persistence->prefs());
+    e.receiveHistory = std::make_unique<ReceiveHistoryService>(
+        persistence->prefs(), persistence->appSupportDir());
+    // The display stays awake while any transfer runs.
+    e.wakeLock = std::make_unique<ScreenSaverWakeLock>();
+    e.transferProgress = std::make_unique<TransferProgressService>(e.wakeLock.get());
+    e.selectedFiles = std::make_unique<SelectedFilesService>();
+
+    // Peer clients: one pin cache for all three.
+    e.fingerprintCache = std::make_shared<PeerFingerprintCache>();
+    e.httpClients = std::make_unique<PeerHttpClients>(e.security->state(), e.fingerprintCache);
+    const PinPeerFn pinPeer = [pins = e.fingerprintCache](const Device &device) {
+        pins->expect(device.fingerprint, device.ip, device.port);
+    };
+    PeerHttpClients *clients = e.httpClients.get();
+
+    // Discovery.
+    e.environment = std::make_unique<ContainerEnvironment>(e);
+    e.pairedAccess = std::make_unique<FavoritesPairedAccess>(*e.favorites);
+    e.discoveryClient = std::make_unique<DiscoveryClient>(
+        clients->quickClient(), e.deviceInfo->state(), fingerprint, *e.environment, *e.networkLog);
+    e.probes = std::make_unique<DiscoveryClientProbes>(*e.discoveryClient);
+    e.peerSink = std::make_unique<ContainerPeerSink>(e);
+    e.multicast
+        = std::make_unique<MulticastService>(*e.environment, *e.networkLog, e.peerSink.get());
+    e.multicastControl = std::make_unique<MulticastServiceControl>(*e.multicast);
+    NearbyDevicesService::Dependencies nearby;
+    nearby.client = e.probes.get();
+    nearby.multicast = e.multicastControl.get();
+    nearby.environment = e.environment.get();
+    nearby.networkLog = e.networkLog.get();
+    nearby.paired = e.pairedAccess.get();
+    e.nearbyDevices = std::make_unique<NearbyDevicesService>(nearby);
+    NearbyDevicesService *registry = e.nearbyDevices.get();
+    e.mdns = std::make_unique<MdnsService>(
+        std::make_unique<AvahiDnsSdBackend>(), *registry, *e.environment, *e.networkLog);
+    e.mdnsControl = std::make_unique<MdnsServiceControl>(*e.mdns);
+    const auto isDiscoverable = [registry] { return registry->isDiscoverable(); };
+    const auto recheckDevice
+        = [registry](Device device) { return registry->recheckDevice(std::move(device)); };
+
+    // The server. Pairing and the receiver need its context, so its receiving routes find
+    // them when a request comes.
+    e.serverRegistry = std::make_unique<ServerPeerRegistry>(*registry);
+    e.dnsSd = std::make_unique<ContainerDnsSd>(*e.mdns);
+    e.receiveRoutes = std::make_unique<ForwardingRouteHandler>(
+        [&e]() -> ReceiveRouteHandler * { return e.transferRoutes.get(); });
+    ServerService::Dependencies server;
+    server.settings = currentSettings;
+    server.identity = [security = e.security.get()] { return security->state(); };
+    server.deviceInfo = e.deviceInfo->state();
+    server.networkLog = e.networkLog.get();
+    server.dnsSd = e.dnsSd.get();
+    server.registry = e.serverRegistry.get();
+    server.window = m_services.window.get();
+    server.receiveHandler = e.receiveRoutes.get();
+    e.server = std::make_unique<ServerService>(std::move(server));
+    e.ownDevice = std::make_unique<DerivedValue<Device>>(
+        [deviceInfo = e.deviceInfo.get(), security = e.security.get(),
+            network = e.networkState.get(), running = e.server.get()] {
+            OwnDeviceSources sources;
+            sources.deviceInfo = deviceInfo->state();
+            sources.fingerprint = security->state().certificateHash;
+            sources.localIps = network->state().localIps;
+            if (const auto &state = running->state()) {
+                sources.serverPort = state->port;
+                sources.serverAlias = state->alias;
+            }
+            return computeOwnDevice(sources);
+        });
+    e.ownDevice->watch(*e.deviceInfo);
+    e.ownDevice->watch(*e.networkState);
+    e.ownDevice->watch(*e.server);
+
+    // Pairing and transfers.
+    PairingService::Dependencies pairing;
+    pairing.favorites = e.favorites.get();
+    pairing.networkLog = e.networkLog.get();
+    pairing.ui = &ui;
+    pairing.context = &e.server->context();
+    pairing.isDiscoverable = isDiscoverable;
+    pairing.settings = currentSettings;
+    pairing.ownDevice = [own = e.ownDevice.get()] { return own->state(); };
+    pairing.pinPeer = pinPeer;
+    pairing.waitRequest = [clients](PeerHttpRequest request) {
+        return clients->waitClient().send(std::move(request));
+    };
+    pairing.recheckDevice = recheckDevice;
+    e.pairing = std::make_unique<PairingService>(std::move(pairing));
+    // The pairing request page answers through the pairing service.
+    ui.setPairingService(e.pairing.get());
+
+    SendService::Dependencies send;
+    send.favorites = e.favorites.get();
+    send.progress = e.transferProgress.get();
+    send.networkLog = e.networkLog.get();
+    send.selection = e.selectedFiles.get();
+    send.ui = &ui;
+    send.settings = currentSettings;
+    send.requestPairing = [pairingService = e.pairing.get()](Device device) {
+        return pairingService->requestPairing(std::move(device), true);
+    };
+    send.recheckDevice = recheckDevice;
+    send.pinPeer = pinPeer;
+    send.quickRequest = [clients](PeerHttpRequest request) {
+        return clients->quickClient().send(std::move(request));
+    };
+    send.waitRequest = [clients](PeerHttpRequest request) {
+        return clients->waitClient().send(std::move(request));
+    };
+    send.uploadRequest = [clients](PeerHttpRequest request) {
+        return clients->uploadClient().send(std::move(request));
+    };
+    e.send = std::make_unique<SendService>(std::move(send));
+
+    ReceiveController::Dependencies receive;
+    receive.context = &e.server->context();
+    receive.favorites = e.favorites.get();
+    receive.history = e.receiveHistory.get();
+    receive.progress = e.transferProgress.get();
+    receive.networkLog = e.networkLog.get();
+    receive.ui = &ui;
+    receive.outgoing = e.send.get();
+    receive.isDiscoverable = isDiscoverable;
+    receive.settings = currentSettings;
+    receive.destinationDirectory = persistence->appSupportDir();
+    receive.pinPeer = pinPeer;
+    receive.quickRequest = [clients](PeerHttpRequest request) {
+        return clients->quickClient().send(std::move(request));
+    };
+    e.receive = std::make_unique<ReceiveController>(std::move(receive));
+    e.transferRoutes = std::make_unique<PairingRouteHandler>(*e.pairing, *e.receive);
+
+    // Scans and restarts.
+    DiscoveryService::Dependencies discovery;
+    discovery.registry = registry;
+    discovery.mdns = e.mdnsControl.get();
+    discovery.paired = e.pairedAccess.get();
+    discovery.networkLog = e.networkLog.get();
+    discovery.settings = currentSettings;
+    discovery.runningServerPort
+        = [environment = e.environment.get()] { return environment->runningServerPort(); };
+    discovery.scanAddresses = [network = e.networkState.get()] { return network->scanAddresses(); };
+    e.discoveryService = std::make_unique<DiscoveryService>(std::move(discovery));
+    return made;
+}
+
 SettingsService &AppContainer::settingsProvider()
 {
-    if (!m_settings)
-        m_settings = std::make_unique<SettingsService>(persistenceProvider(), m_services.languages);
-    return *m_settings;
+    return *entries().settings;
 }
 
 SecurityService &AppContainer::securityProvider()
 {
-    if (!m_security)
-        m_security = std::make_unique<SecurityService>(*persistenceProvider());
-    return *m_security;
+    return *entries().security;
 }
 
 NetworkLogService &AppContainer::networkLogProvider()
 {
-    if (!m_networkLog)
-        m_networkLog = std::make_unique<NetworkLogService>();
-    return *m_networkLog;
+    return *entries().networkLog;
 }
 
 DerivedValue<DeviceInfo> &AppContainer::deviceInfoProvider()
 {
-    if (!m_deviceInfo) {
-        const DeviceInfo &raw = deviceRawInfoProvider();
-        // The raw value is an override and never changes, so nothing is watched.
-        m_deviceInfo = std::make_unique<DerivedValue<DeviceInfo>>([raw] {
-            return DeviceInfo {kOwnDeviceType, raw.deviceModel};
-        });
-    }
-    return *m_deviceInfo;
-}
-
-OwnDeviceSources AppContainer::ownDeviceSources()
-{
-    OwnDeviceSources sources;
-    sources.deviceInfo = deviceInfoProvider().state();
-    sources.fingerprint = securityProvider().state().certificateHash;
-    sources.localIps = networkStateProvider().state().localIps;
-    if (const auto &server = serverProvider().state()) {
-        sources.serverPort = server->port;
-        sources.serverAlias = server->alias;
-    }
-    return sources;
+    return *entries().deviceInfo;
 }
 
 DerivedValue<Device> &AppContainer::ownDeviceProvider()
 {
-    if (!m_ownDevice) {
-        auto value = std::make_unique<DerivedValue<Device>>(
-            [this] { return computeOwnDevice(ownDeviceSources()); });
-        auto *derived = value.get();
-        deviceInfoProvider().addListener(
-            [derived](const DeviceInfo &, const DeviceInfo &) { derived->recompute(); });
-        networkStateProvider().addListener(
-            [derived](const NetworkState &, const NetworkState &) { derived->recompute(); });
-        serverProvider().addListener(
-            [derived](const std::optional<ServerState> &, const std::optional<ServerState> &) {
-                derived->recompute();
-            });
-        m_ownDevice = std::move(value);
-    }
-    return *m_ownDevice;
+    return *entries().ownDevice;
 }
 
 AsyncValue<QString> &AppContainer::appVersionProvider()
 {
-    if (!m_appVersion)
-        m_appVersion = std::make_unique<AsyncValue<QString>>(&readAppVersion);
-    return *m_appVersion;
+    return *entries().appVersion;
 }
 
 NetworkStateService &AppContainer::networkStateProvider()
 {
-    if (!m_networkState)
-        m_networkState = std::make_unique<NetworkStateService>();
-    return *m_networkState;
-}
-
-ServerService &AppContainer::makeServer()
-{
-    if (!m_server) {
-        ServerService::Dependencies deps;
-        deps.settings = [this] { return settingsProvider().state(); };
-        deps.identity = [this] { return securityProvider().state(); };
-        deps.deviceInfo = deviceInfoProvider().state();
-        deps.networkLog = &networkLogProvider();
-        if (!m_dnsSdControl)
-            m_dnsSdControl = std::make_unique<DnsSdControlImpl>(*this);
-        deps.dnsSd = m_dnsSdControl.get();
-        auto server = std::make_unique<ServerService>(std::move(deps));
-        server->setWindowPresenter(m_services.window.get());
-        nearbyDevicesProvider();
-        server->setRegistry(m_adapters->serverRegistry.get());
-        m_server = std::move(server);
-    }
-    return *m_server;
+    return *entries().networkState;
 }
 
 ServerService &AppContainer::serverProvider()
 {
-    ServerService &server = makeServer();
-    // The transfer services hold the server's context, so they are made after it; a
-    // failure here leaves the server without them and the next read tries again.
-    if (!m_receiveRoutes) {
-        auto routes
-            = std::make_unique<PairingRouteHandler>(pairingProvider(), receiveControllerProvider());
-        server.setReceiveHandler(routes.get());
-        m_receiveRoutes = std::move(routes);
-    }
-    return server;
-}
-
-bool AppContainer::hasServer() const
-{
-    return m_server != nullptr;
+    return *entries().server;
 }
 
 const std::shared_ptr<PeerFingerprintCache> &AppContainer::fingerprintCacheProvider()
 {
-    if (!m_fingerprintCache)
-        m_fingerprintCache = std::make_shared<PeerFingerprintCache>();
-    return m_fingerprintCache;
+    return entries().fingerprintCache;
 }
 
 PeerHttpClients &AppContainer::httpClientsProvider()
 {
-    if (!m_httpClients)
-        m_httpClients = std::make_unique<PeerHttpClients>(
-            securityProvider().state(), fingerprintCacheProvider());
-    return *m_httpClients;
+    return *entries().httpClients;
 }
 
 MulticastService &AppContainer::multicastProvider()
 {
-    if (!m_multicast) {
-        m_multicast = std::make_unique<MulticastService>(environment(), networkLogProvider());
-        // The registry hears the announcements once it exists (it is made after this).
-        if (m_nearbyDevices)
-            m_multicast->setPeerSink(m_nearbyDevices.get());
-    }
-    return *m_multicast;
+    return *entries().multicast;
 }
 
 DiscoveryClient &AppContainer::discoveryClientProvider()
 {
-    if (!m_discoveryClient)
-        m_discoveryClient = std::make_unique<DiscoveryClient>(httpClientsProvider().quickClient(),
-            deviceInfoProvider().state(), securityProvider().state().certificateHash, environment(),
-            networkLogProvider());
-    return *m_discoveryClient;
+    return *entries().discoveryClient;
 }
 
 NearbyDevicesService &AppContainer::nearbyDevicesProvider()
 {
-    if (!m_nearbyDevices) {
-        auto adapters = std::make_unique<DiscoveryAdapters>();
-        adapters->probes = std::make_unique<DiscoveryClientProbes>(
-            [this]() -> DiscoveryClient & { return discoveryClientProvider(); });
-        adapters->multicast = std::make_unique<MulticastServiceControl>(multicastProvider());
-        NearbyDevicesService::Dependencies deps;
-        deps.client = adapters->probes.get();
-        deps.multicast = adapters->multicast.get();
-        deps.environment = &environment();
-        deps.networkLog = &networkLogProvider();
-        auto nearby = std::make_unique<NearbyDevicesService>(deps);
-        adapters->serverRegistry = std::make_unique<ServerPeerRegistry>(*nearby);
-        adapters->paired = std::make_unique<FavoritesPairedAccess>(favoriteDevicesProvider());
-        nearby->setPairedDevices(adapters->paired.get());
-        multicastProvider().setPeerSink(nearby.get());
-        m_adapters = std::move(adapters);
-        m_nearbyDevices = std::move(nearby);
-    }
-    return *m_nearbyDevices;
+    return *entries().nearbyDevices;
 }
 
 MdnsService &AppContainer::mdnsProvider()
 {
-    if (!m_mdns)
-        m_mdns = std::make_unique<MdnsService>(std::make_unique<AvahiDnsSdBackend>(),
-            nearbyDevicesProvider(), environment(), networkLogProvider());
-    return *m_mdns;
+    return *entries().mdns;
 }
 
 DiscoveryService &AppContainer::discoveryServiceProvider()
 {
-    if (!m_discoveryService) {
-        NearbyDevicesService &nearby = nearbyDevicesProvider();
-        if (!m_adapters->mdns)
-            m_adapters->mdns = std::make_unique<MdnsServiceControl>(mdnsProvider());
-        DiscoveryService::Dependencies deps;
-        deps.registry = &nearby;
-        deps.mdns = m_adapters->mdns.get();
-        deps.paired = m_adapters->paired.get();
-        deps.networkLog = &networkLogProvider();
-        deps.settings = [this] { return settingsProvider().state(); };
-        deps.runningServerPort = [this] { return environment().runningServerPort(); };
-        deps.scanAddresses = [this] { return networkStateProvider().scanAddresses(); };
-        m_discoveryService = std::make_unique<DiscoveryService>(std::move(deps));
-    }
-    return *m_discoveryService;
+    return *entries().discoveryService;
 }
 
 FavoriteDevicesService &AppContainer::favoriteDevicesProvider()
 {
-    if (!m_favorites)
-        m_favorites = std::make_unique<FavoriteDevicesService>(persistenceProvider()->prefs());
-    return *m_favorites;
+    return *entries().favorites;
 }
 
 ReceiveHistoryService &AppContainer::receiveHistoryProvider()
 {
-    if (!m_receiveHistory) {
-        const auto &persistence = persistenceProvider();
-        m_receiveHistory = std::make_unique<ReceiveHistoryService>(
-            persistence->prefs(), persistence->appSupportDir());
-    }
-    return *m_receiveHistory;
+    return *entries().receiveHistory;
 }
 
 TransferProgressService &AppContainer::transferProgressProvider()
 {
-    if (!m_transferProgress) {
-        // The display stays awake while any transfer runs.
-        if (!m_wakeLock)
-            m_wakeLock = std::make_unique<ScreenSaverWakeLock>();
-        m_transferProgress = std::make_unique<TransferProgressService>(m_wakeLock.get());
-    }
-    return *m_transferProgress;
+    return *entries().transferProgress;
 }
 
 SelectedFilesService &AppContainer::selectedFilesProvider()
 {
-    if (!m_selectedFiles)
-        m_selectedFiles = std::make_unique<SelectedFilesService>();
-    return *m_selectedFiles;
-}
-
-TransferUiHost &AppContainer::transferUi()
-{
-    if (!m_services.transferUi)
-        m_services.transferUi = std::make_shared<HeadlessTransferUiHost>();
-    return *m_services.transferUi;
-}
-
-void AppContainer::pinPeer(const Device &device)
-{
-    fingerprintCacheProvider()->expect(device.fingerprint, device.ip, device.port);
+    return *entries().selectedFiles;
 }
 
 PairingService &AppContainer::pairingProvider()
 {
-    if (!m_pairing) {
-        PairingService::Dependencies deps;
-        deps.favorites = &favoriteDevicesProvider();
-        deps.networkLog = &networkLogProvider();
-        deps.ui = &transferUi();
-        deps.context = &makeServer().context();
-        deps.isDiscoverable = [this] { return nearbyDevicesProvider().isDiscoverable(); };
-        deps.settings = [this] { return settingsProvider().state(); };
-        deps.ownDevice = [this] { return ownDeviceProvider().state(); };
-        deps.pinPeer = [this](const Device &device) { pinPeer(device); };
-        deps.waitRequest = [this](PeerHttpRequest request) {
-            return httpClientsProvider().waitClient().send(std::move(request));
-        };
-        deps.recheckDevice = [this](Device device) {
-            return nearbyDevicesProvider().recheckDevice(std::move(device));
-        };
-        m_pairing = std::make_unique<PairingService>(std::move(deps));
-        transferUi().setPairingService(m_pairing.get());
-    }
-    return *m_pairing;
+    return *entries().pairing;
 }
 
 SendService &AppContainer::sendProvider()
 {
-    if (!m_send) {
-        SendService::Dependencies deps;
-        deps.favorites = &favoriteDevicesProvider();
-        deps.progress = &transferProgressProvider();
-        deps.networkLog = &networkLogProvider();
-        deps.selection = &selectedFilesProvider();
-        deps.ui = &transferUi();
-        deps.settings = [this] { return settingsProvider().state(); };
-        deps.requestPairing = [this](Device device) {
-            return pairingProvider().requestPairing(std::move(device), true);
-        };
-        deps.recheckDevice = [this](Device device) {
-            return nearbyDevicesProvider().recheckDevice(std::move(device));
-        };
-        deps.pinPeer = [this](const Device &device) { pinPeer(device); };
-        deps.quickRequest = [this](PeerHttpRequest request) {
-            return httpClientsProvider().quickClient().send(std::move(request));
-        };
-        deps.waitRequest = [this](PeerHttpRequest request) {
-            return httpClientsProvider().waitClient().send(std::move(request));
-        };
-        deps.uploadRequest = [this](PeerHttpRequest request) {
-            return httpClientsProvider().uploadClient().send(std::move(request));
-        };
-        m_send = std::make_unique<SendService>(std::move(deps));
-    }
-    return *m_send;
-}
-
-bool AppContainer::hasSend() const
-{
-    return m_send != nullptr;
+    return *entries().send;
 }
 
 ReceiveController &AppContainer::receiveControllerProvider()
 {
-    if (!m_receive) {
-        ReceiveController::Dependencies deps;
-        deps.context = &makeServer().context();
-        deps.favorites = &favoriteDevicesProvider();
-        deps.history = &receiveHistoryProvider();
-        deps.progress = &transferProgressProvider();
-        deps.networkLog = &networkLogProvider();
-        deps.ui = &transferUi();
-        deps.outgoing = &sendProvider();
-        deps.isDiscoverable = [this] { return nearbyDevicesProvider().isDiscoverable(); };
-        deps.settings = [this] { return settingsProvider().state(); };
-        deps.destinationDirectory = persistenceProvider()->appSupportDir();
-        deps.notifySenderCanceled = [this](Device sender, QString sessionId) {
-            pinPeer(sender);
-            PeerHttpRequest request;
-            request.method = PeerHttpMethod::Post;
-            request.url = url(ApiRoute::cancel, sender.ip, sender.port);
-            request.query.emplace_back(QStringLiteral("sessionId"), sessionId);
-            request.expectedFingerprint = sender.fingerprint;
-            runDetached(postCancel(httpClientsProvider().quickClient(), std::move(request)),
-                receiveLogger());
-        };
-        deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-        deps.monotonicNow = [] { return std::chrono::steady_clock::now(); };
-        m_receive = std::make_unique<ReceiveController>(std::move(deps));
-    }
-    return *m_receive;
-}
-
-bool AppContainer::hasMulticast() const
-{
-    return m_multicast != nullptr;
+    return *entries().receive;
 }
 
 } // namespace parcelo

@@ -14,31 +14,29 @@
 namespace parcelo {
 
 class AppWindowPresenter;
-class ContainerEnvironment;
+struct ContainerEntries;
 class DiscoveryClient;
 class DiscoveryService;
 class FavoriteDevicesService;
-class ReceiveHistoryService;
-class SelectedFilesService;
-class TransferProgressService;
-class WakeLock;
 class LanguageSwitcher;
 class MdnsService;
 class MulticastService;
 class NearbyDevicesService;
-class NetworkStateService;
 class NetworkLogService;
-class PairingRouteHandler;
+class NetworkStateService;
 class PairingService;
-class ReceiveController;
-class SendService;
-class TransferUiHost;
 class PeerFingerprintCache;
 class PeerHttpClients;
 class PersistenceService;
+class ReceiveController;
+class ReceiveHistoryService;
 class SecurityService;
+class SelectedFilesService;
+class SendService;
 class ServerService;
 class SettingsService;
+class TransferProgressService;
+class TransferUiHost;
 
 // The values only start-up can supply. An override left unset makes reading its entry
 // fail (arguments excepted: they read as an empty list).
@@ -76,13 +74,14 @@ struct OwnDeviceSources
 };
 Device computeOwnDevice(const OwnDeviceSources &sources);
 
-// The state container: owns every long-lived service for the life of the process. Each
-// entry is made on its first read (creation errors reach that reader, and the next read
-// tries again); the overrides exist from construction. Used on the event loop only.
+// The state container: owns every long-lived service for the life of the process. The
+// overrides exist from construction; every other entry is made, all together and in
+// dependency order, by one function (build) on the first read of any of them. A failure
+// there (a missing override, a service that cannot start) reaches that reader, and the next
+// read tries again. Entries are torn down in the reverse order. Used on the event loop only.
 //
-// To add an entry: a member holding it, an accessor named after the entry that makes it
-// on first read from what it depends on, and, for a derived value, a listener on each
-// watched entry that calls recompute().
+// To add an entry: its member in ContainerEntries (containerentries.h) at the place its
+// dependencies allow, its construction at the same place in build(), and an accessor here.
 class AppContainer
 {
 public:
@@ -128,53 +127,17 @@ public:
     // Holds the incoming session; the server hands it the receive routes.
     ReceiveController &receiveControllerProvider();
 
-    // True once the entry has been made; for shut-down paths that must not create one.
-    bool hasMulticast() const;
-    bool hasServer() const;
-    bool hasSend() const;
+    // True once the entries have been made; for shut-down paths that must not make them.
+    bool isBuilt() const { return m_entries != nullptr; }
 
 private:
-    class DnsSdControlImpl;
-    struct DiscoveryAdapters;
-
-    ContainerEnvironment &environment();
-    // The server without the transfer services, for those services' own construction.
-    ServerService &makeServer();
-    TransferUiHost &transferUi();
-    void pinPeer(const Device &device);
-
-    OwnDeviceSources ownDeviceSources();
+    ContainerEntries &entries();
+    // Makes every entry, in dependency order, and joins them.
+    std::unique_ptr<ContainerEntries> build();
 
     AppOverrides m_overrides;
     AppServices m_services;
-
-    std::unique_ptr<SettingsService> m_settings;
-    std::unique_ptr<SecurityService> m_security;
-    std::unique_ptr<NetworkLogService> m_networkLog;
-    std::unique_ptr<DerivedValue<DeviceInfo>> m_deviceInfo;
-    std::unique_ptr<DerivedValue<Device>> m_ownDevice;
-    std::unique_ptr<AsyncValue<QString>> m_appVersion;
-    std::unique_ptr<NetworkStateService> m_networkState;
-    std::unique_ptr<ServerService> m_server;
-    std::shared_ptr<PeerFingerprintCache> m_fingerprintCache;
-    std::unique_ptr<PeerHttpClients> m_httpClients;
-    std::unique_ptr<ContainerEnvironment> m_environment;
-    std::unique_ptr<DnsSdControlImpl> m_dnsSdControl;
-    std::unique_ptr<MulticastService> m_multicast;
-    std::unique_ptr<DiscoveryClient> m_discoveryClient;
-    std::unique_ptr<DiscoveryAdapters> m_adapters;
-    std::unique_ptr<NearbyDevicesService> m_nearbyDevices;
-    std::unique_ptr<MdnsService> m_mdns;
-    std::unique_ptr<DiscoveryService> m_discoveryService;
-    std::unique_ptr<FavoriteDevicesService> m_favorites;
-    std::unique_ptr<ReceiveHistoryService> m_receiveHistory;
-    std::unique_ptr<WakeLock> m_wakeLock;
-    std::unique_ptr<TransferProgressService> m_transferProgress;
-    std::unique_ptr<SelectedFilesService> m_selectedFiles;
-    std::unique_ptr<PairingService> m_pairing;
-    std::unique_ptr<SendService> m_send;
-    std::unique_ptr<ReceiveController> m_receive;
-    std::unique_ptr<PairingRouteHandler> m_receiveRoutes;
+    std::unique_ptr<ContainerEntries> m_entries;
 };
 
 // The application's version as the package gives it, without a build number.

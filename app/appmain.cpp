@@ -1,10 +1,11 @@
 #include "app/appmain.h"
 
 #include "app/afterfirstframe.h"
-#include "app/displaychoice.h"
+#include "app/displaysession.h"
 #include "app/signalquitter.h"
 #include "app/startup.h"
 #include "app/windowedui.h"
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
@@ -34,11 +35,12 @@ struct StartupOutcome
 };
 
 // waitFor would never return if the awaited task threw, so the error is caught here.
-QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments, StartupOptions options)
+QCoro::Task<StartupOutcome> startCatchingErrors(
+    QStringList arguments, LocaleSettings *locales, StartupOptions options)
 {
     StartupOutcome outcome;
     try {
-        outcome.started = co_await initApp(std::move(arguments), std::move(options));
+        outcome.started = co_await initApp(std::move(arguments), *locales, std::move(options));
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -47,14 +49,9 @@ QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments, StartupOp
     co_return outcome;
 }
 
-QCoro::Task<> runAfterFirstFrame(AfterFirstFrame *steps)
-{
-    co_await steps->run();
-}
-
 QCoro::Task<> announceExit(AppContainer *container)
 {
-    if (container->hasMulticast())
+    if (container->isBuilt())
         co_await container->multicastProvider().announceExit();
 }
 
@@ -65,13 +62,14 @@ QCoro::Task<> exitAfterAnnouncement(AppContainer *container, bool *quitting)
         co_return;
     *quitting = true;
     QTimer::singleShot(kExitAnnouncementWait, qApp, [] { QCoreApplication::exit(0); });
-    try {
-        co_await announceExit(container);
-    } catch (const std::exception &e) {
-        Logger(QStringLiteral("Init"))
-            .warning(QStringLiteral("Exit announcement failed"), QString::fromUtf8(e.what()));
-    }
+    co_await announceExit(container);
     QCoreApplication::exit(0);
+}
+
+// Platforms that draw nothing: the program runs there without screens (the tests do).
+bool isHeadlessPlatform(const QString &platform)
+{
+    return platform == QLatin1StringView("offscreen") || platform == QLatin1StringView("minimal");
 }
 
 } // namespace
@@ -83,31 +81,34 @@ int appMain(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    const DisplayChoice display
-        = chooseDisplay(arguments, QProcessEnvironment::systemEnvironment());
-    if (display == DisplayChoice::missing) {
-        std::fputs(kNeedsDesktopMessage, stderr);
-        return kStartupFailedExitCode;
-    }
-    const bool windowed = display == DisplayChoice::windowed;
-    if (windowed)
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The toolkit aborts when it cannot reach its display, so this is settled before it starts.
+    const DisplayDecision display
+        = decideDisplay(QProcessEnvironment::systemEnvironment(), arguments);
+    if (!display.note.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(display.note));
+    if (display.action == DisplayDecision::Action::Refuse)
+        return kNoDesktopSessionExitCode;
 
     // The UI toolkit first: every later step may need it.
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
+    const bool windowed = !isHeadlessPlatform(QGuiApplication::platformName());
 
     StartupOptions options;
     std::shared_ptr<WindowShellHost> windowShell;
     std::shared_ptr<NavigatorTransferUi> transferUi;
     if (windowed) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
         windowShell = std::make_shared<WindowShellHost>();
         transferUi = std::make_shared<NavigatorTransferUi>(windowShell.get());
         options.shell = windowShell;
         options.transferUi = transferUi;
     }
 
-    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments, std::move(options)));
+    // The texts of every language built so far; lives as long as the process.
+    LocaleSettings locales;
+    StartupOutcome outcome
+        = QCoro::waitFor(startCatchingErrors(arguments, &locales, std::move(options)));
     if (outcome.error) {
         // No window, tray or server exists yet: end rather than linger invisibly.
         std::fprintf(stderr, "Parcelo could not start: %s\n", qUtf8Printable(*outcome.error));
@@ -122,16 +123,19 @@ int appMain(int argc, char **argv)
 
     if (!windowed) {
         // Without screens the second half of start-up runs as soon as the loop starts.
-        AfterFirstFrame afterFirstFrame(container, *started.shell);
-        QTimer::singleShot(
-            0, &application, [&afterFirstFrame] { runAfterFirstFrame(&afterFirstFrame); });
+        AfterFirstFrame afterFirstFrame(container, *started.shell, locales);
+        QTimer::singleShot(0, &application, [&afterFirstFrame] {
+            runDetached(afterFirstFrame.run(), Logger(QStringLiteral("Init")));
+        });
         return QApplication::exec();
     }
 
     bool quitting = false;
     UiServices services = uiServicesOf(container);
-    services.locales = &LocaleSettings::instance();
-    services.exitApp = [&container, &quitting] { exitAfterAnnouncement(&container, &quitting); };
+    services.locales = &locales;
+    services.exitApp = [&container, &quitting] {
+        runDetached(exitAfterAnnouncement(&container, &quitting), Logger(QStringLiteral("Init")));
+    };
     WindowedUi ui(std::move(services), windowShell, transferUi);
     if (const std::optional<QString> failure = ui.load()) {
         std::fprintf(stderr, "Parcelo could not show its window: %s\n", qUtf8Printable(*failure));

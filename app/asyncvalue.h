@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/rundetached.h"
 #include "core/state/statenotifier.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +19,7 @@ public:
     explicit AsyncValue(std::function<QCoro::Task<T>()> load)
         : StateNotifier<std::optional<T>>(std::nullopt)
     {
-        run(std::move(load));
+        runDetached(run(std::move(load)), Logger(QStringLiteral("AppContainer")));
     }
 
     bool isLoading() const { return m_loading; }

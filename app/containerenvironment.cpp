@@ -1,7 +1,8 @@
 #include "app/containerenvironment.h"
 
-#include "app/appcontainer.h"
+#include "app/containerentries.h"
 #include "core/records/sessionstatus.h"
+#include "core/security/fingerprint.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
 #include "net/network/networkstateservice.h"
@@ -12,13 +13,13 @@ namespace parcelo {
 
 MulticastSettings ContainerEnvironment::multicastSettings() const
 {
-    const SettingsState &settings = m_container.settingsProvider().state();
+    const SettingsState &settings = m_entries.settings->state();
     return MulticastSettings {settings.multicastGroup, settings.multicastPort, settings.port};
 }
 
 QString ContainerEnvironment::ownFingerprint() const
 {
-    return m_container.securityProvider().state().certificateHash;
+    return m_entries.security->state().certificateHash;
 }
 
 std::optional<int> ContainerEnvironment::runningServerPort() const
@@ -35,27 +36,27 @@ bool ContainerEnvironment::isServerRunning() const
 
 bool ContainerEnvironment::isMulticastScanEnabled() const
 {
-    return m_container.settingsProvider().state().multicastScan;
+    return m_entries.settings->state().multicastScan;
 }
 
 QSet<QString> ContainerEnvironment::busyFingerprints() const
 {
     QSet<QString> busy;
-    if (m_container.hasServer()) {
-        const auto &server = m_container.serverProvider().state();
+    if (m_entries.server) {
+        const auto &server = m_entries.server->state();
         if (server && server->session
             && (server->session->status == SessionStatus::waiting
                 || server->session->status == SessionStatus::sending))
-            busy.insert(server->session->sender.fingerprint.toLower());
+            busy.insert(fingerprintKey(server->session->sender.fingerprint));
     }
-    if (m_container.hasSend())
-        busy.unite(m_container.sendProvider().busyFingerprints());
+    if (m_entries.send)
+        busy.unite(m_entries.send->busyFingerprints());
     return busy;
 }
 
 QStringList ContainerEnvironment::ownAddresses() const
 {
-    return localIps();
+    return m_entries.networkState->ownAddresses();
 }
 
 QString ContainerEnvironment::deviceName() const
@@ -65,14 +66,14 @@ QString ContainerEnvironment::deviceName() const
 
 QStringList ContainerEnvironment::localIps() const
 {
-    return m_container.networkStateProvider().state().localIps;
+    return m_entries.networkState->state().localIps;
 }
 
 std::optional<RunningServerInfo> ContainerEnvironment::runningServer() const
 {
-    if (!m_container.hasServer())
+    if (!m_entries.server)
         return std::nullopt;
-    const auto &server = m_container.serverProvider().state();
+    const auto &server = m_entries.server->state();
     if (!server)
         return std::nullopt;
     return RunningServerInfo {server->alias, server->port};
@@ -80,12 +81,12 @@ std::optional<RunningServerInfo> ContainerEnvironment::runningServer() const
 
 QString ContainerEnvironment::deviceNameSetting() const
 {
-    return m_container.settingsProvider().state().deviceName;
+    return m_entries.settings->state().deviceName;
 }
 
 int ContainerEnvironment::portSetting() const
 {
-    return m_container.settingsProvider().state().port;
+    return m_entries.settings->state().port;
 }
 
 } // namespace parcelo

@@ -7,19 +7,20 @@
 
 namespace parcelo {
 
-class AppContainer;
+struct ContainerEntries;
 
 // What the discovery services read of settings, identity, network and server, taken from
-// the container at the moment they ask, so they always see current values. Reading never
-// creates the server: a server not made yet counts as stopped.
+// the container's entries at the moment they ask, so they always see current values. The
+// discovery services are made before the server and the send service: until those exist,
+// the server counts as stopped and no session as busy.
 class ContainerEnvironment final : public MulticastEnvironment,
                                    public NearbyEnvironment,
                                    public MdnsEnvironment,
                                    public DiscoveryContext
 {
 public:
-    explicit ContainerEnvironment(AppContainer &container)
-        : m_container(container)
+    explicit ContainerEnvironment(const ContainerEntries &entries)
+        : m_entries(entries)
     {
     }
 
@@ -44,7 +45,7 @@ public:
     int portSetting() const override;
 
 private:
-    AppContainer &m_container;
+    const ContainerEntries &m_entries;
 };
 
 } // namespace parcelo

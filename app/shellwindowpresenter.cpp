@@ -1,6 +1,7 @@
 #include "app/shellwindowpresenter.h"
 
 #include "app/shellhost.h"
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 
 #include <QCoro/QCoroTask>
@@ -9,22 +10,20 @@ namespace parcelo {
 
 namespace {
 
-QCoro::Task<> showIgnoringFailures(std::shared_ptr<ShellHost> shell)
+// Holds the shell for as long as the window takes to show.
+QCoro::Task<> showWindow(std::shared_ptr<ShellHost> shell)
 {
-    try {
-        co_await shell->showAppWindow();
-    } catch (const std::exception &e) {
-        Logger(QStringLiteral("Init"))
-            .warning(QStringLiteral("Showing the window failed"), QString::fromUtf8(e.what()));
-    }
+    co_await shell->showAppWindow();
 }
 
 } // namespace
 
 void ShellWindowPresenter::showAppWindow()
 {
-    if (m_shell)
-        showIgnoringFailures(m_shell);
+    if (m_shell) {
+        runDetached(showWindow(m_shell), Logger(QStringLiteral("Init")),
+            QStringLiteral("Showing the window failed"));
+    }
 }
 
 } // namespace parcelo

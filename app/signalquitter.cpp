@@ -1,5 +1,6 @@
 #include "app/signalquitter.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 
 #include <QCoreApplication>
@@ -84,19 +85,24 @@ void SignalQuitter::onReadable()
         }
         m_quitting = true;
         initLogger().info(QStringLiteral("Received signal %1, shutting down").arg(int(byte)));
-        quitAfterShutDown();
+        runDetached(quitAfterShutDown(), initLogger());
     }
 }
 
 QCoro::Task<> SignalQuitter::quitAfterShutDown()
 {
     QPointer<SignalQuitter> self(this);
+    std::exception_ptr failure;
     try {
-        if (m_shutDown)
-            co_await m_shutDown();
-    } catch (const std::exception &e) {
-        initLogger().warning(QStringLiteral("Shut-down step failed"), QString::fromUtf8(e.what()));
+        if (m_shutDown) {
+            QCoro::Task<> shutDown = m_shutDown();
+            co_await std::move(shutDown);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure)
+        initLogger().warning(QStringLiteral("Shut-down step failed"), errorText(failure));
     if (self)
         QCoreApplication::exit(0);
 }

@@ -5,7 +5,6 @@
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
-#include "core/records/filedto.h"
 #include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "i18n/localelanguageswitcher.h"
@@ -46,14 +45,11 @@ void configureLogging(const QStringList &arguments)
     Logger::setListener(printLogRecord);
 }
 
-QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOptions options)
+QCoro::Task<std::optional<StartedApp>> initApp(
+    QStringList arguments, LocaleSettings &locales, StartupOptions options)
 {
     configureLogging(arguments);
 
-    // Before any record is read or written: the preferences hold records with files.
-    registerFileDtoCodec();
-
-    LocaleSettings &locales = options.locales ? *options.locales : LocaleSettings::instance();
     auto languages = std::make_shared<LocaleLanguageSwitcher>(locales);
     PersistenceOptions persistenceOptions = options.persistence;
     if (!persistenceOptions.languageSwitcher)
@@ -73,7 +69,9 @@ QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOpt
             askToShow = &sendShowRequest;
         bool answered = false;
         try {
-            answered = co_await askToShow(persistence->port(), persistence->getSecurityContext());
+            const int port = persistence->settings().port;
+            const StoredSecurityContext identity = persistence->getSecurityContext();
+            answered = co_await askToShow(port, identity);
         } catch (...) {
             answered = false; // any failure means that no other instance runs
         }
@@ -95,7 +93,7 @@ QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOpt
 
         co_await shell->ensureWindowManager();
         co_await shell->setWindowBrightness(
-            windowBrightnessFor(persistence->themeMode(), shell->systemBrightness()));
+            windowBrightnessFor(persistence->settings().themeMode, shell->systemBrightness()));
         co_await shell->restoreWindow(persistence);
         if (!hasHiddenStartSwitch(arguments))
             co_await shell->showWindow();

@@ -22,14 +22,12 @@ class TransferUiHost;
 inline constexpr qint64 kImageCacheBytes = 134'217'728;
 
 // What start-up takes from outside. Every member may stay empty: start-up then uses the
-// real one (headless shell, system colours, standard folders, the process-wide locale
-// service, the HTTPS show request).
+// real one (headless shell, system colours, standard folders, the HTTPS show request).
 struct StartupOptions
 {
     std::shared_ptr<ShellHost> shell;
     std::shared_ptr<DynamicColorSource> colors;
     PersistenceOptions persistence;
-    LocaleSettings *locales = nullptr;
     // Asks an instance already running on this computer to show its window; true when it did.
     std::function<QCoro::Task<bool>(int port, StoredSecurityContext identity)>
         askRunningInstanceToShow;
@@ -51,11 +49,13 @@ WindowBrightness windowBrightnessFor(ThemeMode mode, WindowBrightness system);
 // one listener that prints every record on the console.
 void configureLogging(const QStringList &arguments);
 
-// The first half of start-up, after the application object exists: logging, record
-// codecs, preferences (with language, migration and identity), plural rules, the
-// single-instance check, tray and window, the state container. Returns nothing when
-// another instance answered and was asked to show itself; nothing else has been set up
-// then. Errors of the preferences store or the translations propagate.
-QCoro::Task<std::optional<StartedApp>> initApp(QStringList arguments, StartupOptions options = {});
+// The first half of start-up, after the application object exists: logging, preferences
+// (with language, migration and identity), plural rules, the single-instance check, tray
+// and window, the state container. The locale service is the caller's (it lives as long as
+// the process) and gets the stored language. Returns nothing when another instance
+// answered and was asked to show itself; nothing else has been set up then. Errors of the
+// preferences store or the translations propagate.
+QCoro::Task<std::optional<StartedApp>> initApp(
+    QStringList arguments, LocaleSettings &locales, StartupOptions options = {});
 
 } // namespace parcelo

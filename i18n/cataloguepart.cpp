@@ -93,33 +93,17 @@ std::shared_ptr<const CataloguePart> CataloguePart::parse(const QByteArray &json
     return part;
 }
 
-namespace {
-
-QHash<AppLocale, std::shared_ptr<const CataloguePart>> &loadedParts()
+std::shared_ptr<const CataloguePart> CatalogueParts::load(AppLocale locale)
 {
-    static QHash<AppLocale, std::shared_ptr<const CataloguePart>> parts;
-    return parts;
-}
-
-} // namespace
-
-std::shared_ptr<const CataloguePart> CataloguePart::load(AppLocale locale)
-{
-    auto &parts = loadedParts();
-    if (const auto it = parts.constFind(locale); it != parts.constEnd())
+    if (const auto it = m_parts.constFind(locale); it != m_parts.constEnd())
         return *it;
     const auto bytes = TranslationAssets::read(locale);
     if (!bytes)
         throw TranslationLoadError(
             "translation asset missing: " + TranslationAssets::assetName(locale).toStdString());
-    auto part = parse(*bytes);
-    parts.insert(locale, part);
+    auto part = CataloguePart::parse(*bytes);
+    m_parts.insert(locale, part);
     return part;
-}
-
-bool CataloguePart::isLoaded(AppLocale locale)
-{
-    return loadedParts().contains(locale);
 }
 
 const CataloguePart::Entry *CataloguePart::find(QStringView path) const

@@ -31,12 +31,6 @@ public:
     // Throws TranslationLoadError when the bytes are not a catalogue.
     static std::shared_ptr<const CataloguePart> parse(const QByteArray &json);
 
-    // The part of a language, read from the embedded assets on first use and kept.
-    // English is read synchronously; the locale service loads the others through
-    // TextCatalog::build. Throws TranslationLoadError.
-    static std::shared_ptr<const CataloguePart> load(AppLocale locale);
-    static bool isLoaded(AppLocale locale);
-
     const Entry *find(QStringView path) const;
     // Key paths in the order of the asset.
     const QStringList &paths() const { return m_order; }
@@ -44,6 +38,20 @@ public:
 private:
     QHash<QString, Entry> m_entries;
     QStringList m_order;
+};
+
+// The parts a locale service has read from the embedded assets, each read once and kept.
+// Owned by its service (shared with the catalogue builds it runs), so two services, or two
+// tests, never see each other's loading.
+class CatalogueParts
+{
+public:
+    // The language's part, read on first use. Throws TranslationLoadError.
+    std::shared_ptr<const CataloguePart> load(AppLocale locale);
+    bool isLoaded(AppLocale locale) const { return m_parts.contains(locale); }
+
+private:
+    QHash<AppLocale, std::shared_ptr<const CataloguePart>> m_parts;
 };
 
 } // namespace parcelo

@@ -4,11 +4,6 @@
 
 namespace parcelo {
 
-LocaleLanguageSwitcher::LocaleLanguageSwitcher()
-    : m_settings(LocaleSettings::instance())
-{
-}
-
 LocaleLanguageSwitcher::LocaleLanguageSwitcher(LocaleSettings &settings)
     : m_settings(settings)
 {

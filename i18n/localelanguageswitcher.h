@@ -11,8 +11,6 @@ class LocaleSettings;
 class LocaleLanguageSwitcher : public LanguageSwitcher
 {
 public:
-    // The process-wide locale service.
-    LocaleLanguageSwitcher();
     explicit LocaleLanguageSwitcher(LocaleSettings &settings);
 
     QCoro::Task<> useLanguageTag(QString tag) override;

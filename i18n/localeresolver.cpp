@@ -4,6 +4,38 @@
 
 namespace parcelo {
 
+namespace {
+
+// Regions where a language is written in one script: a tag that names the region but no
+// script means that script (Linux names Taiwanese Chinese "zh_TW", and Qt lists "zh-TW"
+// before "zh-Hant-TW").
+struct ImpliedScript
+{
+    const char16_t *language;
+    const char16_t *region;
+    const char16_t *script;
+};
+constexpr ImpliedScript kImpliedScripts[] = {
+    {u"zh", u"TW", u"Hant"},
+    {u"zh", u"HK", u"Hant"},
+    {u"zh", u"MO", u"Hant"},
+    {u"zh", u"CN", u"Hans"},
+    {u"zh", u"SG", u"Hans"},
+};
+
+std::optional<QString> impliedScript(const QString &language, const std::optional<QString> &region)
+{
+    if (!region)
+        return std::nullopt;
+    for (const ImpliedScript &implied : kImpliedScripts) {
+        if (language == QStringView(implied.language) && *region == QStringView(implied.region))
+            return QString::fromUtf16(implied.script);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 AppLocale LocaleResolver::bestMatch(const QString &language, const std::optional<QString> &script,
     const std::optional<QString> &country)
 {
@@ -50,7 +82,10 @@ AppLocale LocaleResolver::parseTag(const QString &tag)
     std::optional<QString> region;
     if (match.hasCaptured(3))
         region = match.captured(3);
-    return bestMatch(match.captured(1), script, region);
+    const QString language = match.captured(1);
+    if (!script)
+        script = impliedScript(language, region);
+    return bestMatch(language, script, region);
 }
 
 AppLocale LocaleResolver::deviceLocale(const QList<PlatformLocale> &preferred)

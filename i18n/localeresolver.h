@@ -27,7 +27,8 @@ public:
     static AppLocale toAppLocale(AppLocale locale) { return locale; }
 
     // A stored language tag ("zh-Hans", "pt_BR", "es-419"); a tag that does not parse
-    // gives the base locale.
+    // gives the base locale. A region that implies the script (zh-TW, zh-HK, zh-MO:
+    // Traditional; zh-CN, zh-SG: Simplified) counts as that script when none is given.
     static AppLocale parseTag(const QString &tag);
 
     // The first preferred locale that names an interface language; an English entry

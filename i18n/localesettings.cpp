@@ -1,11 +1,18 @@
 #include "i18n/localesettings.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "i18n/localescope.h"
 
 namespace parcelo {
 
 namespace {
+
+const Logger &localeLogger()
+{
+    static const Logger logger(QStringLiteral("Locale"));
+    return logger;
+}
 
 // Languages whose built-in rule stays in force; every other one gets the generic rule at
 // start-up.
@@ -31,17 +38,12 @@ bool keepsBuiltInRule(AppLocale locale)
 LocaleSettings::LocaleSettings(DeviceLocalesProvider deviceLocales, QObject *parent)
     : QObject(parent)
     , m_deviceLocales(std::move(deviceLocales))
+    , m_parts(std::make_shared<CatalogueParts>())
 {
-    m_catalogs.insert(AppLocale::en, TextCatalog::buildSync(AppLocale::en));
+    m_catalogs.insert(AppLocale::en, TextCatalog::buildSync(*m_parts, AppLocale::en));
 }
 
 LocaleSettings::~LocaleSettings() = default;
-
-LocaleSettings &LocaleSettings::instance()
-{
-    static LocaleSettings *settings = new LocaleSettings(); // lives until the process ends
-    return *settings;
-}
 
 TextCatalogPtr LocaleSettings::currentTexts() const
 {
@@ -62,7 +64,7 @@ QCoro::Task<> LocaleSettings::ensureLoaded(AppLocale locale)
         co_return;
     m_loading.insert(locale);
     QPointer<LocaleSettings> self(this);
-    auto catalog = co_await TextCatalog::build(locale);
+    auto catalog = co_await TextCatalog::build(m_parts, locale);
     if (!self)
         co_return;
     storeCatalog(locale, std::move(catalog));
@@ -109,15 +111,8 @@ void LocaleSettings::handleSystemLocaleChange()
         return;
     const QList<PlatformLocale> preferred
         = m_deviceLocales ? m_deviceLocales() : QList<PlatformLocale>();
-    [](QPointer<LocaleSettings> self, QList<PlatformLocale> preferred) -> QCoro::Task<> {
-        try {
-            co_await self->handleDeviceLocalesChanged(std::move(preferred));
-        } catch (const std::exception &e) {
-            Logger(QStringLiteral("Locale"))
-                .warning(QStringLiteral("Could not follow the device language"),
-                    QString::fromUtf8(e.what()));
-        }
-    }(this, preferred);
+    runDetached(handleDeviceLocalesChanged(preferred), localeLogger(),
+        QStringLiteral("Could not follow the device language"));
 }
 
 QCoro::Task<AppLocale> LocaleSettings::publish(AppLocale locale, bool followDevice)
@@ -131,7 +126,7 @@ QCoro::Task<AppLocale> LocaleSettings::publish(AppLocale locale, bool followDevi
         Q_EMIT currentLocaleChanged(locale);
     }
     // Started, not awaited: the scope catches up on its own.
-    refreshScope(locale);
+    runDetached(refreshScope(locale), localeLogger());
     m_followDevice = followDevice;
     co_return locale;
 }
@@ -142,10 +137,9 @@ QCoro::Task<> LocaleSettings::refreshScope(AppLocale locale)
     try {
         co_await ensureLoaded(LocaleResolver::toAppLocale(locale));
     } catch (const std::exception &e) {
-        // Nobody awaits this task: the failure ends here and the scope keeps its catalogue.
-        Logger(QStringLiteral("Locale"))
-            .warning(QStringLiteral("Could not load %1").arg(toString(locale)),
-                QString::fromUtf8(e.what()));
+        // The failure ends here and the scope keeps its catalogue.
+        localeLogger().warning(
+            QStringLiteral("Could not load %1").arg(toString(locale)), QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || !m_scope)
@@ -165,7 +159,8 @@ QCoro::Task<> LocaleSettings::installDefaultPluralRules()
         QVariantMap overrides;
         if (const auto old = m_catalogs.value(locale))
             overrides = old->meta().overrides;
-        auto rebuilt = co_await TextCatalog::build(locale, genericPluralRule, overrides);
+        const PluralRule generic = genericPluralRule;
+        auto rebuilt = co_await TextCatalog::build(m_parts, locale, generic, overrides);
         if (!self)
             co_return;
         const bool scopeHeldOld = m_scope && m_scope->catalog() == m_catalogs.value(locale);
@@ -185,11 +180,6 @@ void LocaleSettings::registerScope(LocaleScope *scope)
 LocaleScope *LocaleSettings::registeredScope() const
 {
     return m_scope.data();
-}
-
-TextCatalogPtr currentTexts()
-{
-    return LocaleSettings::instance().currentTexts();
 }
 
 } // namespace parcelo

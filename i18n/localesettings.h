@@ -16,7 +16,8 @@ namespace parcelo {
 
 // The locale service: which language the interface speaks, every catalogue built so far
 // (English from the start, the others on demand, none ever dropped), and the published
-// current language. One instance per process (instance()); tests make their own.
+// current language. Start-up makes the one of the process and hands it to whoever needs
+// texts; tests make their own, which share nothing with each other.
 class LocaleSettings : public QObject
 {
     Q_OBJECT
@@ -25,9 +26,6 @@ public:
     explicit LocaleSettings(
         DeviceLocalesProvider deviceLocales = systemPreferredLocales, QObject *parent = nullptr);
     ~LocaleSettings() override;
-
-    // The process-wide service, created on first use.
-    static LocaleSettings &instance();
 
     // The published language; English until a language has been set.
     AppLocale currentLocale() const { return m_published.value_or(LocaleResolver::kBaseLocale); }
@@ -80,14 +78,12 @@ private:
     void storeCatalog(AppLocale locale, TextCatalogPtr catalog);
 
     DeviceLocalesProvider m_deviceLocales;
+    std::shared_ptr<CatalogueParts> m_parts;
     QHash<AppLocale, TextCatalogPtr> m_catalogs;
     QSet<AppLocale> m_loading;
     std::optional<AppLocale> m_published; // nothing: the undetermined locale
     bool m_followDevice = false;
     QPointer<LocaleScope> m_scope;
 };
-
-// The catalogue of the current language (LocaleSettings::instance()); never fails.
-TextCatalogPtr currentTexts();
 
 } // namespace parcelo

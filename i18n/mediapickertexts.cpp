@@ -4,11 +4,6 @@
 
 namespace parcelo {
 
-MediaPickerTexts::MediaPickerTexts()
-    : m_settings(LocaleSettings::instance())
-{
-}
-
 MediaPickerTexts::MediaPickerTexts(const LocaleSettings &settings)
     : m_settings(settings)
 {

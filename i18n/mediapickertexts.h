@@ -12,8 +12,6 @@ class LocaleSettings;
 class MediaPickerTexts
 {
 public:
-    // Uses the process-wide locale service.
-    MediaPickerTexts();
     explicit MediaPickerTexts(const LocaleSettings &settings);
 
     // The interface language's code ("zh" for both Chinese languages).

@@ -17,16 +17,17 @@ public:
     TextCatalog(TextCatalogMeta meta, std::shared_ptr<const CataloguePart> own,
         std::shared_ptr<const CataloguePart> english);
 
-    // A new catalogue of the language. English completes at once; another language first
-    // waits for its translation part to be loaded (once per process). Throws
-    // TranslationLoadError when the part cannot be loaded.
+    // A new catalogue of the language from the given parts. English completes at once;
+    // another language first waits for its translation part to be loaded (once per parts
+    // object). Throws TranslationLoadError when the part cannot be loaded.
     static QCoro::Task<std::shared_ptr<const TextCatalog>> build(
-        AppLocale locale, PluralRule cardinalRule = {}, QVariantMap overrides = {});
+        std::shared_ptr<CatalogueParts> parts, AppLocale locale, PluralRule cardinalRule = {},
+        QVariantMap overrides = {});
 
     // Builds at once: always possible for English, and for another language only when its
     // part is loaded already (throws TranslationLoadError otherwise).
-    static std::shared_ptr<const TextCatalog> buildSync(
-        AppLocale locale, PluralRule cardinalRule = {}, QVariantMap overrides = {});
+    static std::shared_ptr<const TextCatalog> buildSync(CatalogueParts &parts, AppLocale locale,
+        PluralRule cardinalRule = {}, QVariantMap overrides = {});
 };
 
 using TextCatalogPtr = std::shared_ptr<const TextCatalog>;

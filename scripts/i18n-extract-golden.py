@@ -307,8 +307,6 @@ def later_keys(doc_b, golden, en):
             if c[0].startswith("---"):
                 continue
             golden.add(c[0], "notices.uploadCanceledBy", "{device}" + quoted(c[1])[0])
-    for lang in LANGS[1:]:
-        golden.add(lang, "common.notSelected", en["common.notSelected"])
 
 
 def nest(flat, order):

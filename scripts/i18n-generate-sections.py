@@ -7,6 +7,7 @@ English catalogue assets/i18n/en.json. Run it after adding, removing or renaming
 """
 import json
 import re
+import subprocess
 import sys
 from collections import OrderedDict
 from pathlib import Path
@@ -30,6 +31,15 @@ ARG_ORDER = {
 }
 # Key names that are C++ keywords.
 RENAMED = {"delete": "deleteText"}
+
+
+def formatted(text):
+    """The header as the committed .clang-format lays it out, so that a regenerated header
+    passes the formatting check unchanged."""
+    result = subprocess.run(
+        ["clang-format", "--style=file", f"--assume-filename={TARGET}"],
+        input=text, capture_output=True, text=True, cwd=ROOT, check=True)
+    return result.stdout
 
 
 def is_plural(node):
@@ -176,7 +186,7 @@ def main():
         "} // namespace parcelo",
         "",
     ]
-    text = "\n".join(out)
+    text = formatted("\n".join(out))
     if "--check" in sys.argv:
         sys.exit(0 if TARGET.exists() and TARGET.read_text(encoding="utf-8") == text else 1)
     TARGET.write_text(text, encoding="utf-8")

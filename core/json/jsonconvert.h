@@ -14,7 +14,7 @@
 namespace parcelo {
 
 // Lenient conversion of one present (non-null) JSON value to a field's type, and the
-// encoding back. Specialised per value type; records go through the CodecRegistry.
+// encoding back. Specialised per value type; records map their own fields (jsonrecord.h).
 template <typename T> struct JsonCodec;
 
 // Scalars: any scalar becomes text (5 -> "5", true -> "true"); an integer is a number

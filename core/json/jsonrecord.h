@@ -1,30 +1,58 @@
 #pragma once
 
-#include "core/json/codecregistry.h"
+#include "core/json/json.h"
 #include "core/json/jsonconvert.h"
+#include "core/json/jsondecodeerror.h"
 #include "core/json/jsonparse.h"
+#include "core/json/jsonpath.h"
 
 #include <QByteArray>
 #include <optional>
 
 namespace parcelo {
 
-// A record type with a JSON form names itself for errors and text forms.
+// A record type with a JSON form: it names itself (for errors and text forms) and maps its
+// own fields. Every record decodes and encodes through these members, so no record depends
+// on anything having been set up first.
 template <typename R>
-concept JsonRecord = requires
+concept JsonRecord = requires(const R &r, const Json &j, const JsonPath &p)
 {
     {
         R::kRecordName
         } -> std::convertible_to<const char *>;
+    {
+        R::readJson(j, p)
+        } -> std::same_as<R>;
+    {
+        r.writeJson()
+        } -> std::same_as<Json>;
 };
+
+// The key that, inside a nested object, names the record type it was written as.
+inline constexpr const char *kJsonTypeKey = "__type";
+
+// Nested record: must be an object; a "__type" naming another record is refused.
+template <JsonRecord R> R decodeNestedRecord(const Json &value, const JsonPath &path)
+{
+    const QString name = QLatin1String(R::kRecordName);
+    if (!value.is_object())
+        path.fail(QStringLiteral("expected a %1 object").arg(name));
+    const auto type = value.find(kJsonTypeKey);
+    if (type != value.end() && !type->is_null()
+        && !(type->is_string() && fromUtf8String(type->get_ref<const std::string &>()) == name))
+        path.fail(QStringLiteral("the object is not a %1").arg(name));
+    return R::readJson(value, path);
+}
+
+template <JsonRecord R> Json encodeRecord(const R &record)
+{
+    return record.writeJson();
+}
 
 template <JsonRecord R> struct JsonCodec<R>
 {
-    static R decode(const Json &v, const JsonPath &p)
-    {
-        return decodeNestedRecord<R>(v, p, R::kRecordName);
-    }
-    static Json encode(const R &r) { return encodeRecord(r, R::kRecordName); }
+    static R decode(const Json &v, const JsonPath &p) { return decodeNestedRecord<R>(v, p); }
+    static Json encode(const R &r) { return encodeRecord(r); }
 };
 
 // Reads the fields of one JSON object with the decoding rules: a missing key and null
@@ -107,14 +135,10 @@ private:
 // Top-level decode: the value must be an object; "__type" there is an unknown key.
 template <JsonRecord R> R decodeRecord(const Json &value)
 {
-    const QString name = QLatin1String(R::kRecordName);
-    const JsonPath path(name);
-    const auto codec = CodecRegistry::instance().codecFor<R>();
-    if (!codec)
-        path.fail(QStringLiteral("no codec entered"));
+    const JsonPath path(QLatin1String(R::kRecordName));
     if (!value.is_object())
         path.fail(QStringLiteral("expected a JSON object"));
-    return codec->decode(value, path);
+    return R::readJson(value, path);
 }
 
 // Parses outside bytes (bounded nesting, strict UTF-8) and decodes them as R.
@@ -125,7 +149,7 @@ template <JsonRecord R> R parseRecord(const QByteArray &bytes)
 
 template <JsonRecord R> QByteArray encodeRecordBytes(const R &record)
 {
-    return encodeJson(encodeRecord(record, R::kRecordName));
+    return encodeJson(encodeRecord(record));
 }
 
 } // namespace parcelo

@@ -2,9 +2,9 @@
 
 namespace parcelo {
 
-NetworkLogService::NetworkLogService(Clock clock)
+NetworkLogService::NetworkLogService(const Clock &clock)
     : StateNotifier(std::make_shared<const std::vector<LogEntry>>())
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock)
     , m_logger(QStringLiteral("Network"))
 {
 }
@@ -20,7 +20,7 @@ void NetworkLogService::addLog(const QString &text)
     auto next = std::make_shared<std::vector<LogEntry>>();
     next->reserve(keep + 1);
     next->insert(next->end(), current.end() - std::ptrdiff_t(keep), current.end());
-    next->push_back(LogEntry {m_clock(), line});
+    next->push_back(LogEntry {m_clock.wallTime().toLocalTime(), line});
     setState(std::move(next));
 }
 

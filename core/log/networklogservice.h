@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/records/logentry.h"
 #include "core/state/statenotifier.h"
 
-#include <QDateTime>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,10 +22,8 @@ using NetworkLogList = std::shared_ptr<const std::vector<LogEntry>>;
 class NetworkLogService : public StateNotifier<NetworkLogList>
 {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // The clock gives the local time stamped on each line; tests hand in their own.
-    explicit NetworkLogService(Clock clock = {});
+    // Each line is stamped with the clock's wall time, in local time.
+    explicit NetworkLogService(const Clock &clock = Clock::system());
 
     // Callers prefix the channel ("[TCP]", "[UDP]", "[mDNS]", "[Scan]", "[STATS]") and
     // escape peer text with escapeForLog; any control character left is escaped here too,
@@ -35,7 +32,7 @@ public:
     void clear();
 
 private:
-    Clock m_clock;
+    const Clock &m_clock;
     Logger m_logger;
 };
 

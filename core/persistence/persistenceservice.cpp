@@ -8,6 +8,7 @@
 #include "core/security/identity.h"
 #include "core/settings/languageswitcher.h"
 #include "core/settings/localetags.h"
+#include "core/settings/settingstable.h"
 
 #include <QLockFile>
 #include <QStandardPaths>
@@ -201,136 +202,9 @@ StoredSecurityContext PersistenceService::getSecurityContext() const
     return {*privateKey, *certificate, *fingerprint};
 }
 
-bool PersistenceService::boolOr(const char *name, bool fallback) const
+SettingsState PersistenceService::settings() const
 {
-    return m_prefs->getBool(key(name)).value_or(fallback);
-}
-
-QString PersistenceService::deviceName() const
-{
-    return m_prefs->getString(key(kAlias)).value_or(QString::fromLatin1(kFallbackDeviceAlias));
-}
-
-int PersistenceService::port() const
-{
-    const auto value = m_prefs->getInt(key(kPort));
-    return value && isValidPort(*value) ? int(*value) : kDefaultPort;
-}
-
-bool PersistenceService::multicastScan() const
-{
-    return boolOr(kMulticastScan, true);
-}
-bool PersistenceService::mdnsScan() const
-{
-    return boolOr(kMdnsScan, true);
-}
-
-QString PersistenceService::multicastGroup() const
-{
-    return m_prefs->getString(key(kMulticastGroup))
-        .value_or(QString::fromLatin1(kDefaultMulticastGroup));
-}
-
-std::optional<int> PersistenceService::multicastPort() const
-{
-    const auto value = m_prefs->getInt(key(kMulticastPort));
-    if (value && isValidPort(*value))
-        return int(*value);
-    return std::nullopt;
-}
-
-bool PersistenceService::fullNetScan() const
-{
-    return boolOr(kFullNetScan, true);
-}
-
-std::optional<QString> PersistenceService::scanIpRange() const
-{
-    return m_prefs->getString(key(kScanIpRange));
-}
-
-ThemeMode PersistenceService::themeMode() const
-{
-    const auto name = m_prefs->getString(key(kThemeMode));
-    return name ? themeModeFromName(*name).value_or(ThemeMode::system) : ThemeMode::system;
-}
-
-std::optional<ArgbColor> PersistenceService::primaryColor() const
-{
-    const auto value = m_prefs->getInt(key(kPrimaryColor));
-    if (!value)
-        return std::nullopt;
-    return ArgbColor::fromStored(*value);
-}
-
-std::optional<QString> PersistenceService::locale() const
-{
-    const auto tag = m_prefs->getString(key(kLocale));
-    if (tag && isInterfaceLanguageTag(*tag))
-        return tag;
-    return std::nullopt;
-}
-
-bool PersistenceService::autostart() const
-{
-    return boolOr(kAutostart, false);
-}
-bool PersistenceService::closeToTray() const
-{
-    return boolOr(kCloseToTray, true);
-}
-
-std::optional<QString> PersistenceService::passwordHash() const
-{
-    return m_prefs->getString(key(kPasswordHash));
-}
-
-bool PersistenceService::passwordNum() const
-{
-    return boolOr(kPasswordNum, false);
-}
-bool PersistenceService::filePreviews() const
-{
-    return boolOr(kFilePreviews, true);
-}
-bool PersistenceService::gridView() const
-{
-    return boolOr(kGridView, true);
-}
-bool PersistenceService::uploadGridView() const
-{
-    return boolOr(kUploadGridView, gridView());
-}
-bool PersistenceService::deleteSaved() const
-{
-    return boolOr(kDeleteSaved, false);
-}
-bool PersistenceService::overwriteExisting() const
-{
-    return boolOr(kOverwriteExisting, false);
-}
-bool PersistenceService::uploadInfo() const
-{
-    return boolOr(kUploadInfo, true);
-}
-bool PersistenceService::blockUnpaired() const
-{
-    return boolOr(kBlockUnpaired, false);
-}
-bool PersistenceService::hideUnpaired() const
-{
-    return boolOr(kHideUnpaired, false);
-}
-
-qint64 PersistenceService::hideDeviceTypes() const
-{
-    return m_prefs->getInt(key(kHideDeviceTypes)).value_or(0);
-}
-
-double PersistenceService::splitSize() const
-{
-    return m_prefs->getDouble(key(kSplitSize)).value_or(kDefaultSplitSize);
+    return readSettings(*m_prefs);
 }
 
 } // namespace parcelo

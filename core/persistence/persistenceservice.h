@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/persistence/preferencesstore.h"
+#include "core/records/settingsstate.h"
 #include "core/records/storedsecuritycontext.h"
-#include "core/settings/argbcolor.h"
-#include "core/settings/thememode.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -49,8 +48,7 @@ struct PersistenceOptions
 QString defaultDeviceAlias(const QString &computerName);
 
 // The preferences store opened for the life of the process, with the application
-// support folder and the outcome of the start-up migration. Getters never fail: each
-// applies its key's default and range check.
+// support folder and the outcome of the start-up migration.
 class PersistenceService
 {
 public:
@@ -74,38 +72,14 @@ public:
     // successful open rules out.
     StoredSecurityContext getSecurityContext() const;
 
-    // Settings getters: the stored value after its check, or the key's default.
-    QString deviceName() const;
-    int port() const;
-    bool multicastScan() const;
-    bool mdnsScan() const;
-    QString multicastGroup() const;
-    std::optional<int> multicastPort() const;
-    bool fullNetScan() const;
-    std::optional<QString> scanIpRange() const;
-    ThemeMode themeMode() const;
-    std::optional<ArgbColor> primaryColor() const;
-    std::optional<QString> locale() const; // a tag of an interface language
-    bool autostart() const;
-    bool closeToTray() const;
-    std::optional<QString> passwordHash() const;
-    bool passwordNum() const;
-    bool filePreviews() const;
-    bool gridView() const;
-    bool uploadGridView() const;
-    bool deleteSaved() const;
-    bool overwriteExisting() const;
-    bool uploadInfo() const;
-    bool blockUnpaired() const;
-    bool hideUnpaired() const;
-    qint64 hideDeviceTypes() const;
-    double splitSize() const;
+    // The stored settings, each after its key's check or as its default (the settings
+    // table, core/settings/settingstable.h). Never fails.
+    SettingsState settings() const;
 
 private:
     PersistenceService(
         std::unique_ptr<PreferencesStore> prefs, std::shared_ptr<SecretStore> secretStore);
 
-    bool boolOr(const char *key, bool fallback) const;
     void migrate();
     void ensureIdentity(const std::function<StoredSecurityContext()> &generateIdentity);
 

@@ -12,7 +12,7 @@ FavoriteDevice FavoriteDevice::fromJson(const Json &json)
 
 Json FavoriteDevice::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 FavoriteDevice FavoriteDevice::readJson(const Json &object, const JsonPath &path)

@@ -51,7 +51,7 @@ std::optional<qint64> strictOptionalInteger(
 
 } // namespace
 
-FileDto decodeFileDto(const Json &object, const JsonPath &path)
+FileDto FileDto::readJson(const Json &object, const JsonPath &path)
 {
     if (!object.is_object())
         path.fail(QStringLiteral("expected a FileDto object"));
@@ -72,25 +72,19 @@ FileDto decodeFileDto(const Json &object, const JsonPath &path)
     };
 }
 
-Json encodeFileDto(const FileDto &file)
+Json FileDto::writeJson() const
 {
     return JsonObjectWriter()
-        .put("id", file.id)
-        .put("fileName", file.fileName)
-        .put("size", file.size)
-        .put("fileType", mimeTypeOf(file))
-        .putIfSet("hash", file.hash)
-        .putIfSet("preview", file.preview)
-        .putIfSet("timestamp", file.timestamp)
-        .putIfSet("fingerprint", file.fingerprint)
-        .putIfSet("alias", file.alias)
+        .put("id", id)
+        .put("fileName", fileName)
+        .put("size", size)
+        .put("fileType", mimeTypeOf(*this))
+        .putIfSet("hash", hash)
+        .putIfSet("preview", preview)
+        .putIfSet("timestamp", timestamp)
+        .putIfSet("fingerprint", fingerprint)
+        .putIfSet("alias", alias)
         .done();
-}
-
-void registerFileDtoCodec()
-{
-    CodecRegistry::instance().enter(
-        RecordCodec<FileDto> {QLatin1String(FileDto::kRecordName), &decodeFileDto, &encodeFileDto});
 }
 
 FileDto FileDto::fromJson(const Json &json)
@@ -100,7 +94,7 @@ FileDto FileDto::fromJson(const Json &json)
 
 Json FileDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 size_t qHash(const FileDto &file, size_t seed)

@@ -8,9 +8,10 @@
 
 namespace parcelo {
 
-// One offered file on the wire. Its JSON form is hand-written: fileType travels as a
-// MIME type derived from the name, empty optional keys are left out, and values are
-// read strictly (no conversions). Equality ignores timestamp, fingerprint and alias.
+// One offered file on the wire. Its JSON form differs from the other records': fileType
+// travels as a MIME type derived from the name, empty optional keys are left out, and
+// values are read strictly (no conversions). Equality ignores timestamp, fingerprint and
+// alias.
 struct FileDto
 {
     static constexpr const char *kRecordName = "FileDto";
@@ -31,9 +32,12 @@ struct FileDto
             && a.fileType == b.fileType && a.hash == b.hash && a.preview == b.preview;
     }
 
-    // Throw JsonDecodeError / JsonEncodeError when the codec has not been entered.
+    // Throws JsonDecodeError.
     static FileDto fromJson(const Json &json);
     Json toJson() const;
+
+    static FileDto readJson(const Json &object, const JsonPath &path);
+    Json writeJson() const;
 };
 
 // Over the six fields that equality compares.
@@ -41,14 +45,6 @@ size_t qHash(const FileDto &file, size_t seed = 0);
 
 // The MIME type sent for the file: from its name, never from fileType.
 QString mimeTypeOf(const FileDto &file);
-
-// Enters FileDto's codec in the CodecRegistry. Start-up calls it before anything
-// reads or writes a record that holds FileDto values; calling it again does nothing.
-void registerFileDtoCodec();
-
-// The two halves of the codec, usable without the registry.
-FileDto decodeFileDto(const Json &object, const JsonPath &path);
-Json encodeFileDto(const FileDto &file);
 
 // Not part of the wire form: preview is shown as its length, it can be a whole file.
 QString toString(const FileDto &file);

@@ -12,7 +12,7 @@ HistoryEntry HistoryEntry::fromJson(const Json &json)
 
 Json HistoryEntry::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 HistoryEntry HistoryEntry::readJson(const Json &object, const JsonPath &path)

@@ -12,7 +12,7 @@ NotifyDto NotifyDto::fromJson(const Json &json)
 
 Json NotifyDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 NotifyDto NotifyDto::readJson(const Json &object, const JsonPath &path)

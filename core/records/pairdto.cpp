@@ -12,7 +12,7 @@ PairDto PairDto::fromJson(const Json &json)
 
 Json PairDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 PairDto PairDto::readJson(const Json &object, const JsonPath &path)

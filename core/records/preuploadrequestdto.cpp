@@ -12,7 +12,7 @@ PreUploadRequestDto PreUploadRequestDto::fromJson(const Json &json)
 
 Json PreUploadRequestDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 PreUploadRequestDto PreUploadRequestDto::readJson(const Json &object, const JsonPath &path)

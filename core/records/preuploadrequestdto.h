@@ -23,7 +23,7 @@ struct PreUploadRequestDto
 
     bool operator==(const PreUploadRequestDto &) const = default;
 
-    // FileDto's codec must have been entered (registerFileDtoCodec).
+    // Throws JsonDecodeError.
     static PreUploadRequestDto fromJson(const Json &json);
     Json toJson() const;
 

@@ -12,7 +12,7 @@ PreUploadResponseDto PreUploadResponseDto::fromJson(const Json &json)
 
 Json PreUploadResponseDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 PreUploadResponseDto PreUploadResponseDto::readJson(const Json &object, const JsonPath &path)

@@ -12,7 +12,7 @@ RegisterDto RegisterDto::fromJson(const Json &json)
 
 Json RegisterDto::toJson() const
 {
-    return encodeRecord(*this, kRecordName);
+    return encodeRecord(*this);
 }
 
 RegisterDto RegisterDto::readJson(const Json &object, const JsonPath &path)
@@ -38,6 +38,19 @@ Json RegisterDto::writeJson() const
         .put("port", port)
         .put("version", version)
         .done();
+}
+
+RegisterDto ownRegisterDto(
+    const QString &alias, int port, const QString &fingerprint, const DeviceInfo &device)
+{
+    return RegisterDto {
+        .alias = alias,
+        .deviceModel = device.deviceModel,
+        .deviceType = device.deviceType,
+        .fingerprint = fingerprint,
+        .port = port,
+        .version = QString::fromUtf16(kProtocolVersion),
+    };
 }
 
 QString toString(const RegisterDto &dto)

@@ -1,25 +1,21 @@
 #include "core/settings/settingsservice.h"
 
 #include "core/persistence/persistenceservice.h"
-#include "core/persistence/preferencekeys.h"
 #include "core/security/passwordhash.h"
 #include "core/settings/languageswitcher.h"
-#include "core/settings/localetags.h"
+#include "core/settings/settingstable.h"
 
 #include <QPointer>
 
 namespace parcelo {
 
-namespace {
-
-using namespace prefkeys;
-
-QString key(const char *name)
+template <auto Field, typename Argument> void SettingsService::store(Argument argument)
 {
-    return QLatin1String(name);
+    const auto &row = settingRow<Field>();
+    auto value = row.accept(std::move(argument));
+    row.write(m_persistence->prefs(), value);
+    publish([&](SettingsState &s) { s.*Field = std::move(value); });
 }
-
-} // namespace
 
 bool isPin(const QString &text)
 {
@@ -49,127 +45,74 @@ SettingsService::SettingsService(std::shared_ptr<PersistenceService> persistence
 {
 }
 
-SettingsState SettingsService::readState(const PersistenceService &p)
+SettingsState SettingsService::readState(const PersistenceService &persistence)
 {
-    return SettingsState {
-        .deviceName = p.deviceName(),
-        .port = p.port(),
-        .multicastScan = p.multicastScan(),
-        .mdnsScan = p.mdnsScan(),
-        .multicastGroup = p.multicastGroup(),
-        .multicastPort = p.multicastPort(),
-        .fullNetScan = p.fullNetScan(),
-        .scanIpRange = p.scanIpRange(),
-        .themeMode = p.themeMode(),
-        .primaryColor = p.primaryColor(),
-        .locale = p.locale(),
-        .autostart = p.autostart(),
-        .closeToTray = p.closeToTray(),
-        .passwordHash = p.passwordHash(),
-        .passwordNum = p.passwordNum(),
-        .filePreviews = p.filePreviews(),
-        .gridView = p.gridView(),
-        .uploadGridView = p.uploadGridView(),
-        .deleteSaved = p.deleteSaved(),
-        .overwriteExisting = p.overwriteExisting(),
-        .uploadInfo = p.uploadInfo(),
-        .blockUnpaired = p.blockUnpaired(),
-        .hideUnpaired = p.hideUnpaired(),
-        .hideDeviceTypes = p.hideDeviceTypes(),
-        .splitSize = p.splitSize(),
-    };
-}
-
-void SettingsService::storeBool(const char *name, bool value, bool SettingsState::*field)
-{
-    m_persistence->prefs().setBool(key(name), value);
-    publish([&](SettingsState &s) { s.*field = value; });
+    return persistence.settings();
 }
 
 QCoro::Task<> SettingsService::setDeviceName(QString name)
 {
-    m_persistence->prefs().setString(key(kAlias), name);
-    publish([&](SettingsState &s) { s.deviceName = name; });
+    store<&SettingsState::deviceName>(std::move(name));
     co_return;
 }
 
 QCoro::Task<> SettingsService::setPort(qint64 port)
 {
-    const int value = isValidPort(port) ? int(port) : kDefaultPort;
-    m_persistence->prefs().setInt(key(kPort), value);
-    publish([&](SettingsState &s) { s.port = value; });
+    store<&SettingsState::port>(port);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setMulticastScan(bool enabled)
 {
-    storeBool(kMulticastScan, enabled, &SettingsState::multicastScan);
+    store<&SettingsState::multicastScan>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setMdnsScan(bool enabled)
 {
-    storeBool(kMdnsScan, enabled, &SettingsState::mdnsScan);
+    store<&SettingsState::mdnsScan>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setMulticastGroup(QString group)
 {
-    m_persistence->prefs().setString(key(kMulticastGroup), group);
-    publish([&](SettingsState &s) { s.multicastGroup = group; });
+    store<&SettingsState::multicastGroup>(std::move(group));
     co_return;
 }
 
 QCoro::Task<> SettingsService::setMulticastPort(std::optional<qint64> port)
 {
-    std::optional<int> value;
-    if (port && isValidPort(*port))
-        value = int(*port);
-    if (value)
-        m_persistence->prefs().setInt(key(kMulticastPort), *value);
-    else
-        m_persistence->prefs().remove(key(kMulticastPort));
-    publish([&](SettingsState &s) { s.multicastPort = value; });
+    store<&SettingsState::multicastPort>(port);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setFullNetScan(bool enabled)
 {
-    storeBool(kFullNetScan, enabled, &SettingsState::fullNetScan);
+    store<&SettingsState::fullNetScan>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setScanIpRange(std::optional<QString> range)
 {
-    if (range)
-        m_persistence->prefs().setString(key(kScanIpRange), *range);
-    else
-        m_persistence->prefs().remove(key(kScanIpRange));
-    publish([&](SettingsState &s) { s.scanIpRange = range; });
+    store<&SettingsState::scanIpRange>(std::move(range));
     co_return;
 }
 
 QCoro::Task<> SettingsService::setThemeMode(ThemeMode mode)
 {
-    m_persistence->prefs().setString(key(kThemeMode), themeModeName(mode));
-    publish([&](SettingsState &s) { s.themeMode = mode; });
+    store<&SettingsState::themeMode>(mode);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setPrimaryColor(std::optional<ArgbColor> color)
 {
-    if (color)
-        m_persistence->prefs().setInt(key(kPrimaryColor), color->argb);
-    else
-        m_persistence->prefs().remove(key(kPrimaryColor));
-    publish([&](SettingsState &s) { s.primaryColor = color; });
+    store<&SettingsState::primaryColor>(color);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setLocale(std::optional<QString> localeTag)
 {
-    if (localeTag && !isInterfaceLanguageTag(*localeTag))
-        localeTag.reset();
+    localeTag = settingRow<&SettingsState::locale>().accept(std::move(localeTag));
     // The switch is awaited; the service may be gone when it returns.
     const QPointer<SettingsService> self(this);
     if (const auto languages = m_languages) {
@@ -180,22 +123,18 @@ QCoro::Task<> SettingsService::setLocale(std::optional<QString> localeTag)
     }
     if (!self)
         co_return;
-    if (localeTag)
-        m_persistence->prefs().setString(key(kLocale), *localeTag);
-    else
-        m_persistence->prefs().remove(key(kLocale));
-    publish([&](SettingsState &s) { s.locale = localeTag; });
+    store<&SettingsState::locale>(std::move(localeTag));
 }
 
 QCoro::Task<> SettingsService::setAutostart(bool enabled)
 {
-    storeBool(kAutostart, enabled, &SettingsState::autostart);
+    store<&SettingsState::autostart>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setCloseToTray(bool enabled)
 {
-    storeBool(kCloseToTray, enabled, &SettingsState::closeToTray);
+    store<&SettingsState::closeToTray>(enabled);
     co_return;
 }
 
@@ -207,12 +146,10 @@ QCoro::Task<> SettingsService::setPassword(std::optional<QString> password)
         hash = hashPassword(*password);
         pin = isPin(*password);
     }
+    // Both keys are written before the state changes once; a failed write changes nothing.
     PreferencesStore &prefs = m_persistence->prefs();
-    if (hash)
-        prefs.setString(key(kPasswordHash), *hash);
-    else
-        prefs.remove(key(kPasswordHash));
-    prefs.setBool(key(kPasswordNum), pin);
+    settingRow<&SettingsState::passwordHash>().write(prefs, hash);
+    settingRow<&SettingsState::passwordNum>().write(prefs, pin);
     publish([&](SettingsState &s) {
         s.passwordHash = hash;
         s.passwordNum = pin;
@@ -222,57 +159,55 @@ QCoro::Task<> SettingsService::setPassword(std::optional<QString> password)
 
 QCoro::Task<> SettingsService::setFilePreviews(bool enabled)
 {
-    storeBool(kFilePreviews, enabled, &SettingsState::filePreviews);
+    store<&SettingsState::filePreviews>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setGridView(bool enabled)
 {
-    storeBool(kGridView, enabled, &SettingsState::gridView);
+    store<&SettingsState::gridView>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setUploadGridView(bool enabled)
 {
-    storeBool(kUploadGridView, enabled, &SettingsState::uploadGridView);
+    store<&SettingsState::uploadGridView>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setDeleteSaved(bool enabled)
 {
-    storeBool(kDeleteSaved, enabled, &SettingsState::deleteSaved);
+    store<&SettingsState::deleteSaved>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setOverwriteExisting(bool enabled)
 {
-    storeBool(kOverwriteExisting, enabled, &SettingsState::overwriteExisting);
+    store<&SettingsState::overwriteExisting>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setUploadInfo(bool enabled)
 {
-    storeBool(kUploadInfo, enabled, &SettingsState::uploadInfo);
+    store<&SettingsState::uploadInfo>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setBlockUnpaired(bool enabled)
 {
-    storeBool(kBlockUnpaired, enabled, &SettingsState::blockUnpaired);
+    store<&SettingsState::blockUnpaired>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setHideUnpaired(bool enabled)
 {
-    storeBool(kHideUnpaired, enabled, &SettingsState::hideUnpaired);
+    store<&SettingsState::hideUnpaired>(enabled);
     co_return;
 }
 
 QCoro::Task<> SettingsService::setHideDeviceTypes(QList<DeviceType> types)
 {
-    const qint64 mask = deviceTypeMask(types);
-    m_persistence->prefs().setInt(key(kHideDeviceTypes), mask);
-    publish([&](SettingsState &s) { s.hideDeviceTypes = mask; });
+    store<&SettingsState::hideDeviceTypes>(deviceTypeMask(types));
     co_return;
 }
 

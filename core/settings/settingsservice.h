@@ -67,7 +67,9 @@ private:
         change(next);
         setState(std::move(next));
     }
-    void storeBool(const char *key, bool value, bool SettingsState::*field);
+    // The one step of every setter: the field's row (settingstable.h) corrects the argument,
+    // writes its key, then the state takes the value. Defined in the .cpp, its only user.
+    template <auto Field, typename Argument> void store(Argument argument);
 
     std::shared_ptr<PersistenceService> m_persistence;
     std::shared_ptr<LanguageSwitcher> m_languages;

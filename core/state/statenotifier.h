@@ -38,6 +38,10 @@ public:
     }
     void removeListener(int id) { m_listeners.erase(id); }
 
+    // Expires when this notifier is destroyed: lets a subscriber that may outlive it tell
+    // whether removeListener can still be called.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
 protected:
     // Replaces the state; listeners are told only when the new state differs.
     void setState(S next)
@@ -57,6 +61,7 @@ private:
     S m_state;
     std::map<int, Listener> m_listeners;
     int m_lastId = 0;
+    std::shared_ptr<const void> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace parcelo

@@ -4,6 +4,7 @@
 #include "core/log/logger.h"
 #include "core/log/networklogservice.h"
 #include "core/records/apiroute.h"
+#include "core/security/fingerprint.h"
 #include "net/http/requesterrordescription.h"
 
 #include <exception>
@@ -45,14 +46,8 @@ DiscoveryClient::DiscoveryClient(PeerHttpClient &quickClient, DeviceInfo deviceI
 RegisterDto DiscoveryClient::ownRegisterDto() const
 {
     const std::optional<RunningServerInfo> server = m_context.runningServer();
-    RegisterDto dto;
-    dto.alias = server ? server->alias : m_context.deviceNameSetting();
-    dto.deviceModel = m_deviceInfo.deviceModel;
-    dto.deviceType = m_deviceInfo.deviceType;
-    dto.fingerprint = m_ownFingerprint;
-    dto.port = server ? server->port : m_context.portSetting();
-    dto.version = QString::fromLatin1(kOwnProtocolVersion);
-    return dto;
+    return parcelo::ownRegisterDto(server ? server->alias : m_context.deviceNameSetting(),
+        server ? server->port : m_context.portSetting(), m_ownFingerprint, m_deviceInfo);
 }
 
 bool DiscoveryClient::checkObservedFingerprint(const QString &ip, int port,
@@ -69,7 +64,7 @@ bool DiscoveryClient::checkObserved(const Checks &checks, const QString &ip, int
     std::optional<QString> observed = connectionFingerprint.isEmpty()
         ? checks.pins->observedFor(ip, port)
         : std::optional<QString>(connectionFingerprint);
-    if (!observed || *observed == claimedFingerprint.toLower())
+    if (!observed || sameFingerprint(*observed, claimedFingerprint))
         return true;
     checks.networkLog->addLog(u"[TCP] Certificate fingerprint mismatch from "_s + ip
         + u": expected DTO "_s + escapeForLog(claimedFingerprint) + u", observed TLS "_s
@@ -81,7 +76,7 @@ std::optional<Device> DiscoveryClient::acceptAnswer(const Checks &checks, const 
     const QString &ip, int port, const std::optional<QString> &expected,
     const QString &connectionFingerprint)
 {
-    if (expected && dto.fingerprint.toLower() != expected->toLower()) {
+    if (expected && !sameFingerprint(dto.fingerprint, *expected)) {
         checks.networkLog->addLog(u"[TCP] Device fingerprint mismatch from "_s + ip
             + u": expected "_s + escapeForLog(*expected) + u", got "_s
             + escapeForLog(dto.fingerprint));

@@ -14,9 +14,6 @@ namespace parcelo {
 
 class NetworkLogService;
 
-// The protocol version this device sends in its self-description.
-inline constexpr char kOwnProtocolVersion[] = "F10";
-
 // The client side of the two requests that confirm a peer: GET /info (describe yourself)
 // and POST /hello (here is who I am, describe yourself). An answer is trusted only when its
 // fingerprint is the expected one (when one is known) and equals the fingerprint of the

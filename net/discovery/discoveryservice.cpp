@@ -1,9 +1,10 @@
 #include "net/discovery/discoveryservice.h"
 
+#include "core/async/rundetached.h"
+#include "core/async/taskpool.h"
 #include "core/log/networklogservice.h"
 #include "core/util/errortext.h"
 #include "core/util/platform.h"
-#include "core/util/taskpool.h"
 #include "net/discovery/discoverymdns.h"
 #include "net/discovery/iprange.h"
 #include "net/mdns/mdnscompletion.h"
@@ -45,6 +46,7 @@ DiscoveryService::DiscoveryService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
+    , m_logger(QStringLiteral("Discovery"))
 {
 }
 
@@ -185,7 +187,7 @@ QCoro::Task<> DiscoveryService::restartDiscovery()
     if (!run) {
         run = std::make_shared<RestartRun>();
         m_restartRun = run;
-        runRestarts(run);
+        runDetached(runRestarts(run), m_logger);
     }
     co_await MdnsCompletion::wait(run->done);
     if (run->failure)

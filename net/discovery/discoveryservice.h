@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/async/clock.h"
+#include "core/log/logger.h"
 #include "core/records/settingsstate.h"
-#include "net/network/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -49,16 +50,12 @@ public:
     explicit DiscoveryService(Dependencies dependencies, QObject *parent = nullptr);
     ~DiscoveryService() override;
 
-    void setPairedDevices(PairedDevicesAccess *paired) { m_deps.paired = paired; }
-
     QCoro::Task<> quickScan(bool full = false);
     QCoro::Task<> smartScan(bool afterRestart = false, bool forceRefresh = false);
     QCoro::Task<> refreshNearby();
     // Completes when no restart is pending; raises only the failure of a last run that no
     // later request followed.
     QCoro::Task<> restartDiscovery();
-
-    int restartRequests() const { return m_restartRequests; }
 
 private:
     struct RestartRun;
@@ -72,6 +69,7 @@ private:
 
     Dependencies m_deps;
     Clock &m_clock;
+    Logger m_logger;
     int m_restartRequests = 0;
     std::shared_ptr<RestartRun> m_restartRun;
 };

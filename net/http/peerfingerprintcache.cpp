@@ -1,17 +1,14 @@
 #include "net/http/peerfingerprintcache.h"
 
+#include "core/security/fingerprint.h"
+
 #include <QCryptographicHash>
 
 namespace parcelo {
 
-PeerFingerprintCache::PeerFingerprintCache(Clock clock)
-    : m_clock(std::move(clock))
+PeerFingerprintCache::PeerFingerprintCache(const Clock &clock)
+    : m_clock(clock)
 {
-}
-
-PeerFingerprintCache::TimePoint PeerFingerprintCache::now() const
-{
-    return m_clock ? m_clock() : std::chrono::steady_clock::now();
 }
 
 QString PeerFingerprintCache::keyFor(const QString &host, int port)
@@ -29,13 +26,14 @@ QString PeerFingerprintCache::fingerprintOf(const QSslCertificate &certificate)
 
 void PeerFingerprintCache::expect(const QString &fingerprint, const QString &ip, int port)
 {
-    const TimePoint current = now();
+    const TimePoint current = m_clock.now();
     for (auto it = m_expected.begin(); it != m_expected.end();) {
         auto &pins = it.value();
         pins.removeIf([current](const auto &pin) { return pin.value() < current; });
         it = pins.isEmpty() ? m_expected.erase(it) : std::next(it);
     }
-    m_expected[keyFor(ip, port)].insert(fingerprint.toLower(), current + kFingerprintPinLifetime);
+    m_expected[keyFor(ip, port)].insert(
+        fingerprintKey(fingerprint), current + kFingerprintPinLifetime);
 }
 
 bool PeerFingerprintCache::acceptCertificate(
@@ -53,7 +51,7 @@ bool PeerFingerprintCache::acceptCertificate(
     const auto it = m_expected.find(key);
     if (it == m_expected.end())
         return true;
-    const TimePoint current = now();
+    const TimePoint current = m_clock.now();
     it.value().removeIf([current](const auto &pin) { return pin.value() < current; });
     if (it.value().isEmpty()) {
         m_expected.erase(it);

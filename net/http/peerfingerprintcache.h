@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/async/clock.h"
+
 #include <QHash>
 #include <QSslCertificate>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace parcelo {
@@ -21,9 +22,7 @@ inline constexpr int kMaxObservedFingerprints = 256;
 class PeerFingerprintCache
 {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
-    explicit PeerFingerprintCache(Clock clock = {});
+    explicit PeerFingerprintCache(const Clock &clock = Clock::system());
 
     // Pins fingerprint (lower-cased) for ip:port for the next pin lifetime; pins of other
     // fingerprints at the same address stay. Drops every expired pin first.
@@ -42,11 +41,9 @@ public:
     static QString keyFor(const QString &host, int port);
 
 private:
-    using TimePoint = std::chrono::steady_clock::time_point;
+    using TimePoint = Clock::TimePoint;
 
-    TimePoint now() const;
-
-    Clock m_clock;
+    const Clock &m_clock;
     QHash<QString, QString> m_observed;
     QHash<QString, QHash<QString, TimePoint>> m_expected;
 };

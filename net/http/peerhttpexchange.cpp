@@ -2,6 +2,7 @@
 
 #include "core/json/jsondecodeerror.h"
 #include "core/json/jsonparse.h"
+#include "core/security/fingerprint.h"
 
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -65,7 +66,7 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
     })
 {
     if (m_expectedFingerprint)
-        m_expectedFingerprint = m_expectedFingerprint->toLower();
+        m_expectedFingerprint = fingerprintKey(*m_expectedFingerprint);
 
     connect(reply, &QNetworkReply::sslErrors, this, &PeerHttpExchange::onSslErrors);
     connect(reply, &QNetworkReply::encrypted, this, &PeerHttpExchange::markConnected);

@@ -36,11 +36,6 @@ struct PeerHttpResult
 
     bool ok() const { return failure == PeerHttpFailure::None; }
     bool hasAnswer() const { return status.has_value(); }
-    bool isTimeout() const
-    {
-        return failure == PeerHttpFailure::ConnectTimeout || failure == PeerHttpFailure::SendTimeout
-            || failure == PeerHttpFailure::ReceiveTimeout;
-    }
     // Failures that mean the peer could not be reached at all (callers re-check the device).
     bool isConnectionError() const
     {

@@ -1,5 +1,6 @@
 #include "net/mdns/mdnsnaming.h"
 
+#include "core/records/registerdto.h"
 #include "net/mdns/addressranking.h"
 
 namespace parcelo {
@@ -46,7 +47,7 @@ QString joinTxtAddresses(const QStringList &addresses, qsizetype maxLength)
 TxtEntries advertisedTxt(const QString &fingerprint, const QStringList &localIps)
 {
     TxtEntries entries {
-        {QStringLiteral("v"), QString::fromLatin1(kMdnsProtocolVersion)},
+        {QStringLiteral("v"), QString::fromUtf16(kProtocolVersion)},
         {QStringLiteral("fp"), fingerprint},
     };
     const QString addresses = joinTxtAddresses(localIps);

@@ -10,7 +10,6 @@
 namespace parcelo {
 
 inline constexpr auto kMdnsServiceType = "_velkor-parcelox._tcp";
-inline constexpr auto kMdnsProtocolVersion = "F10";
 inline constexpr auto kDefaultMdnsServiceName = "Parcelo";
 
 // A DNS label, and so a DNS-SD instance name, holds at most 63 bytes.

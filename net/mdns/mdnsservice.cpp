@@ -1,6 +1,7 @@
 #include "net/mdns/mdnsservice.h"
 
 #include "core/log/networklogservice.h"
+#include "core/security/fingerprint.h"
 #include "core/util/errortext.h"
 #include "net/mdns/addressranking.h"
 #include "net/mdns/mdnsnaming.h"
@@ -307,7 +308,7 @@ QCoro::Task<void> MdnsService::verifyService(
 
     // An empty "fp" identifies nothing: such services are told apart by name.
     const QString key = fingerprint && !fingerprint->isEmpty()
-        ? fingerprint->toLower()
+        ? fingerprintKey(*fingerprint)
         : QStringLiteral("name:") + service.name;
     if (const auto running = m_verifications.value(key)) {
         co_await MdnsCompletion::wait(running);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "net/mdns/dnssdbackend.h"
 #include "net/mdns/mdnscompletion.h"
 #include "net/mdns/mdnsregistry.h"
-#include "net/network/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

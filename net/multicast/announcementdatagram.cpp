@@ -1,5 +1,7 @@
 #include "net/multicast/announcementdatagram.h"
 
+#include "core/records/registerdto.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 #include <stdexcept>
@@ -15,8 +17,7 @@ constexpr int kMaxPort = 65535;
 
 QByteArray join(const QString &fingerprint, const QString &last)
 {
-    return (QStringView(kAnnouncementVersion) + kSeparator + fingerprint + kSeparator + last)
-        .toUtf8();
+    return (QStringView(kProtocolVersion) + kSeparator + fingerprint + kSeparator + last).toUtf8();
 }
 
 } // namespace

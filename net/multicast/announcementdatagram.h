@@ -5,8 +5,6 @@
 
 namespace parcelo {
 
-// The protocol version every announcement carries first.
-inline constexpr char16_t kAnnouncementVersion[] = u"F10";
 // Valid announcements are at most 50 bytes; longer ones are read and dropped unparsed.
 // The margin leaves room for later versions that add fields.
 inline constexpr qsizetype kMaxAnnouncementDatagram = 512;

@@ -1,5 +1,6 @@
 #include "net/multicast/multicastservice.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/log/networklogservice.h"
 #include "net/multicast/announcementdatagram.h"
@@ -42,11 +43,6 @@ QHostAddress parseGroup(const QString &text)
     return group;
 }
 
-bool isLinkLocalIpv4(quint32 address)
-{
-    return (address >> 16) == 0xA9FE; // 169.254/16
-}
-
 // Only hosts on the local network are worth a HELLO; anything else that reached the
 // socket (a forged source, a routed packet) would make this device probe outsiders.
 bool isLocalSource(const QHostAddress &address)
@@ -55,7 +51,16 @@ bool isLocalSource(const QHostAddress &address)
     const quint32 value = address.toIPv4Address(&ok);
     if (!ok)
         return false;
-    return NetworkStateService::isPrivateIpv4(value) || isLinkLocalIpv4(value);
+    return NetworkStateService::isPrivateIpv4(value) || NetworkStateService::isLinkLocalIpv4(value);
+}
+
+// The exit announcement on its own, so that the caller can stop waiting for it.
+QCoro::Task<> sendExitAnnouncement(QPointer<MulticastService> service, std::shared_ptr<bool> done)
+{
+    co_await service->announce(false, false, true);
+    *done = true;
+    if (service)
+        Q_EMIT service->exitAnnouncementDone();
 }
 
 QString senderText(const QHostAddress &sender)
@@ -66,20 +71,21 @@ QString senderText(const QHostAddress &sender)
 } // namespace
 
 MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-    std::unique_ptr<NetworkInterfaceProvider> interfaces,
+    MulticastPeerSink *sink, std::unique_ptr<NetworkInterfaceProvider> interfaces,
     std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_environment(environment)
     , m_networkLog(networkLog)
+    , m_sink(sink)
     , m_interfaces(std::move(interfaces))
     , m_sockets(std::move(sockets))
     , m_clock(clock)
 {
 }
 
-MulticastService::MulticastService(
-    MulticastEnvironment &environment, NetworkLogService &networkLog, QObject *parent)
-    : MulticastService(environment, networkLog, std::make_unique<SystemInterfaceProvider>(),
+MulticastService::MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
+    MulticastPeerSink *sink, QObject *parent)
+    : MulticastService(environment, networkLog, sink, std::make_unique<SystemInterfaceProvider>(),
         std::make_unique<UdpMulticastSocketFactory>(), Clock::system(), parent)
 {
 }
@@ -128,7 +134,7 @@ QList<UsableInterface> MulticastService::usableInterfaces()
             bool ipv4 = false;
             const quint32 value = address.toIPv4Address(&ipv4);
             if (!ipv4 || address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback()
-                || isLinkLocalIpv4(value))
+                || NetworkStateService::isLinkLocalIpv4(value))
                 continue;
             usable.append(UsableInterface {iface.name, address});
             break;
@@ -225,13 +231,7 @@ QCoro::Task<> MulticastService::announce(bool burst, bool force, bool exit)
 QCoro::Task<> MulticastService::announceExit(std::chrono::milliseconds limit)
 {
     auto finished = std::make_shared<bool>(false);
-    QPointer<MulticastService> self(this);
-    [](QPointer<MulticastService> service, std::shared_ptr<bool> done) -> QCoro::Task<> {
-        co_await service->announce(false, false, true);
-        *done = true;
-        if (service)
-            Q_EMIT service->exitAnnouncementDone();
-    }(self, finished);
+    runDetached(sendExitAnnouncement(QPointer<MulticastService>(this), finished), kLog);
     if (*finished)
         co_return;
     co_await qCoro(this, &MulticastService::exitAnnouncementDone, limit);
@@ -358,7 +358,7 @@ void MulticastService::onReadyRead(MulticastSocket *socket)
             continue;
         }
         // Each datagram is handled on its own; a slow HELLO never holds up the next one.
-        handleDatagram(datagram->data, datagram->sender);
+        runDetached(handleDatagram(datagram->data, datagram->sender), kLog);
         if (socket != m_socket.get())
             return;
     }

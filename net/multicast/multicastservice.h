@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/multicast/serialqueue.h"
-#include "net/network/clock.h"
+#include "core/async/clock.h"
+#include "core/async/serialqueue.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -43,17 +43,15 @@ class MulticastService : public QObject
 {
     Q_OBJECT
 public:
+    // sink: the registry that hears the peers' announcements; none: the device counts as
+    // discoverable and heard peers go nowhere.
     MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-        std::unique_ptr<NetworkInterfaceProvider> interfaces,
+        MulticastPeerSink *sink, std::unique_ptr<NetworkInterfaceProvider> interfaces,
         std::unique_ptr<MulticastSocketFactory> sockets, Clock &clock, QObject *parent = nullptr);
     // The real interface list and UDP sockets.
     MulticastService(MulticastEnvironment &environment, NetworkLogService &networkLog,
-        QObject *parent = nullptr);
+        MulticastPeerSink *sink, QObject *parent = nullptr);
     ~MulticastService() override;
-
-    // The registry; set once it exists (it is created after this service). Until then
-    // the device counts as discoverable and heard peers go nowhere.
-    void setPeerSink(MulticastPeerSink *sink) { m_sink = sink; }
 
     QByteArray buildAnnouncement(bool exit) const;
     // Taken from the system at most every 5 s unless the cache was cleared.
@@ -96,10 +94,10 @@ private:
 
     MulticastEnvironment &m_environment;
     NetworkLogService &m_networkLog;
+    MulticastPeerSink *m_sink;
     std::unique_ptr<NetworkInterfaceProvider> m_interfaces;
     std::unique_ptr<MulticastSocketFactory> m_sockets;
     Clock &m_clock;
-    MulticastPeerSink *m_sink = nullptr;
 
     bool m_listening = false;
     std::unique_ptr<MulticastSocket> m_socket;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "net/nearby/nearbylimits.h"
-#include "net/network/clock.h"
 
 #include <optional>
 

@@ -4,22 +4,17 @@
 
 namespace parcelo {
 
-DiscoveryClientProbes::DiscoveryClientProbes(std::function<DiscoveryClient &()> client)
-    : m_client(std::move(client))
-{
-}
-
 QCoro::Task<std::optional<Device>> DiscoveryClientProbes::fetchInfo(
     QString ip, int port, std::optional<QString> expectedFingerprint)
 {
-    return m_client().fetchInfo(
+    return m_client.fetchInfo(
         /*announce=*/false, std::move(ip), port, std::move(expectedFingerprint));
 }
 
 QCoro::Task<std::optional<Device>> DiscoveryClientProbes::hello(
     QString ip, int port, std::optional<QString> expectedFingerprint)
 {
-    return m_client().hello(std::move(expectedFingerprint), std::move(ip), port);
+    return m_client.hello(std::move(expectedFingerprint), std::move(ip), port);
 }
 
 } // namespace parcelo

@@ -2,18 +2,18 @@
 
 #include "net/nearby/nearbyprobeclient.h"
 
-#include <functional>
-
 namespace parcelo {
 
 class DiscoveryClient;
 
-// The registry's probes over the application's DiscoveryClient, which is rebuilt when
-// the identity or the clients change: each request asks for the current one.
+// The registry's probes over the application's DiscoveryClient.
 class DiscoveryClientProbes final : public NearbyProbeClient
 {
 public:
-    explicit DiscoveryClientProbes(std::function<DiscoveryClient &()> client);
+    explicit DiscoveryClientProbes(DiscoveryClient &client)
+        : m_client(client)
+    {
+    }
 
     QCoro::Task<std::optional<Device>> fetchInfo(
         QString ip, int port, std::optional<QString> expectedFingerprint) override;
@@ -21,7 +21,7 @@ public:
         QString ip, int port, std::optional<QString> expectedFingerprint) override;
 
 private:
-    std::function<DiscoveryClient &()> m_client;
+    DiscoveryClient &m_client;
 };
 
 } // namespace parcelo

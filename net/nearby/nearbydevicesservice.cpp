@@ -1,7 +1,9 @@
 #include "net/nearby/nearbydevicesservice.h"
 
+#include "core/async/rundetached.h"
+#include "core/async/taskpool.h"
 #include "core/log/networklogservice.h"
-#include "core/util/taskpool.h"
+#include "core/security/fingerprint.h"
 #include "net/mdns/mdnscompletion.h"
 #include "net/nearby/nearbyenvironment.h"
 #include "net/nearby/nearbymulticast.h"
@@ -18,11 +20,6 @@ namespace parcelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool sameFingerprint(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString helloKey(const QString &ip, int port)
 {
@@ -44,6 +41,7 @@ NearbyDevicesService::NearbyDevicesService(Dependencies dependencies, QObject *p
     , m_environment(*dependencies.environment)
     , m_networkLog(*dependencies.networkLog)
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
+    , m_paired(dependencies.paired)
     , m_logger(u"NearbyDevices"_s)
 {
     scheduleHeartbeatTick();
@@ -136,7 +134,8 @@ void NearbyDevicesService::registerDevice(Device device)
 void NearbyDevicesService::writeBackPaired(const Device &device)
 {
     // Not waited for: the store saves in the background.
-    updatePairedAddress(device.fingerprint, device.alias, device.ip, device.port);
+    runDetached(
+        updatePairedAddress(device.fingerprint, device.alias, device.ip, device.port), m_logger);
 }
 
 QCoro::Task<> NearbyDevicesService::updatePairedAddress(
@@ -201,7 +200,7 @@ void NearbyDevicesService::dropPending(const QString &fingerprint)
 
 bool NearbyDevicesService::isAllowedPeerTarget(const QString &ip) const
 {
-    if (!NetworkStateService::isPrivateIpv4(ip))
+    if (!NetworkStateService::isLocalNetworkIpv4(ip))
         return false;
     return !m_environment.ownAddresses().contains(ip);
 }
@@ -252,7 +251,7 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(
     // send: never let it point our requests at ourselves or beyond the local network.
     if (!isAllowedPeerTarget(ip)) {
         addLog(u"[TCP] Refused to contact "_s + escapeForLog(ip)
-            + u": not a private address of another device"_s);
+            + u": not a private or link-local address of another device"_s);
         co_return std::nullopt;
     }
     QPointer<NearbyDevicesService> self(this);
@@ -398,7 +397,7 @@ QSet<QString> NearbyDevicesService::busyFingerprints() const
 
 bool NearbyDevicesService::isBusy(const QSet<QString> &busy, const Device &device) const
 {
-    return busy.contains(device.fingerprint.toLower());
+    return busy.contains(fingerprintKey(device.fingerprint));
 }
 
 QList<Device> NearbyDevicesService::candidates(const QSet<QString> &busy) const
@@ -483,7 +482,7 @@ void NearbyDevicesService::runHeartbeats()
     }
     auto pass = std::make_shared<MdnsCompletion>();
     m_heartbeatInFlight = pass;
-    runHeartbeatPass(pass);
+    runDetached(runHeartbeatPass(pass), m_logger);
 }
 
 QCoro::Task<> NearbyDevicesService::runHeartbeatPass(std::shared_ptr<MdnsCompletion> pass)

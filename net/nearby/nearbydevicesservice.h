@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/records/device.h"
 #include "core/records/favoritedevice.h"
@@ -8,7 +9,6 @@
 #include "net/mdns/mdnsregistry.h"
 #include "net/multicast/multicastpeersink.h"
 #include "net/nearby/devicepresence.h"
-#include "net/network/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -49,15 +49,14 @@ public:
         NearbyMulticast *multicast = nullptr;
         NearbyEnvironment *environment = nullptr;
         NetworkLogService *networkLog = nullptr;
+        // The paired-devices store (a layer above); none: nothing is written back and no
+        // paired device is probed.
+        PairedDevicesAccess *paired = nullptr;
         Clock *clock = nullptr; // the system clock when none
     };
 
     explicit NearbyDevicesService(Dependencies dependencies, QObject *parent = nullptr);
     ~NearbyDevicesService() override;
-
-    // The paired-devices store lives in a layer above; until it is set, nothing is written
-    // back and no paired device is probed.
-    void setPairedDevices(PairedDevicesAccess *paired) { m_paired = paired; }
 
     void registerDevice(Device device);
     // Drops the entry at ip; with a fingerprint only when the entry has it (ignoring case).
@@ -73,7 +72,8 @@ public:
     // again), false when it was removed.
     QCoro::Task<bool> recheckDevice(Device device);
     // Whether discovery may contact an address that a peer chose (an announcement's
-    // sender, a DNS-SD address, an /info caller): private and not this machine's own.
+    // sender, a DNS-SD address, an /info caller): private or link-local, and not one of
+    // this machine's own.
     bool isAllowedPeerTarget(const QString &ip) const;
 
     void markPresence(const QString &fingerprint, PresenceSource source);
@@ -159,7 +159,7 @@ private:
     NearbyEnvironment &m_environment;
     NetworkLogService &m_networkLog;
     Clock &m_clock;
-    PairedDevicesAccess *m_paired = nullptr;
+    PairedDevicesAccess *m_paired;
     Logger m_logger;
 
     QHash<QString, DevicePresence> m_presence;

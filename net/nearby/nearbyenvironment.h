@@ -16,7 +16,8 @@ public:
     virtual bool isMulticastScanEnabled() const = 0;
     // Fingerprints of the peers of a waiting or sending receive or send session (lower case).
     virtual QSet<QString> busyFingerprints() const = 0;
-    // This machine's own local addresses; peer-chosen probes never target them.
+    // Every IPv4 address of this machine (link-local ones too); peer-chosen probes never
+    // target them.
     virtual QStringList ownAddresses() const = 0;
 };
 

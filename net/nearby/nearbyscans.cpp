@@ -1,8 +1,9 @@
 // The scan operations of the nearby-devices registry: refresh of the known devices,
 // probes of the paired devices, /24 network and range scans, announcements and the
 // multicast restart.
+#include "core/async/rundetached.h"
+#include "core/async/taskpool.h"
 #include "core/log/networklogservice.h"
-#include "core/util/taskpool.h"
 #include "net/discovery/iprange.h"
 #include "net/mdns/mdnscompletion.h"
 #include "net/nearby/nearbydevicesservice.h"
@@ -221,13 +222,8 @@ void NearbyDevicesService::announce(bool force, bool burst)
 {
     if (!isDiscoverable())
         return;
-    [](NearbyMulticast &multicast, bool force, bool burst) -> QCoro::Task<> {
-        try {
-            co_await multicast.announce(force, burst);
-        } catch (...) {
-            // The multicast service logs its own failures.
-        }
-    }(m_multicast, force, burst);
+    // The multicast service logs its own failures.
+    runDetached(m_multicast.announce(force, burst), m_logger);
 }
 
 QCoro::Task<> NearbyDevicesService::announceExit()
@@ -247,7 +243,7 @@ QCoro::Task<bool> NearbyDevicesService::restartMulticast()
     if (isDiscoverable() && m_environment.isMulticastScanEnabled()) {
         co_await m_multicast.restartListener();
         if (self && m_environment.isServerRunning())
-            refreshThenAnnounce();
+            runDetached(refreshThenAnnounce(), m_logger);
         co_return true;
     }
     co_await m_multicast.stopListener();

@@ -130,6 +130,17 @@ bool NetworkStateService::isPrivateIpv4(quint32 address)
     return b0 == 10 || (b0 == 172 && b1 >= 16 && b1 <= 31) || (b0 == 192 && b1 == 168);
 }
 
+bool NetworkStateService::isLinkLocalIpv4(quint32 address)
+{
+    return (address >> 16) == 0xA9FE; // 169.254/16
+}
+
+bool NetworkStateService::isLocalNetworkIpv4(const QString &address)
+{
+    const auto value = parseDottedQuad(address);
+    return value && (isPrivateIpv4(*value) || isLinkLocalIpv4(*value));
+}
+
 NetworkStateService::LocalAddresses NetworkStateService::readLocalAddresses() const
 {
     std::optional<QString> wifi;
@@ -161,13 +172,14 @@ NetworkStateService::LocalAddresses NetworkStateService::readLocalAddresses() co
             privateAddresses.append(address);
     }
     const QStringList local = orderLocalAddresses(privateAddresses, wifi);
-    return {local, local};
+    return {local, local, listed};
 }
 
 void NetworkStateService::computeNetworkState()
 {
-    const auto [local, scan] = readLocalAddresses();
+    const auto [local, scan, own] = readLocalAddresses();
     m_scanAddresses = scan;
+    m_ownAddresses = own;
     kLog.info(QStringLiteral("Network state: ") + listText(local)
         + QStringLiteral(", legacy scan: ") + listText(scan));
     if (state().initialized && state().localIps == local)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/records/networkstate.h"
 #include "core/state/statenotifier.h"
-#include "net/network/clock.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -48,15 +48,25 @@ public:
     // not end in ".1", then those that do; listing order kept within each group.
     static QStringList orderLocalAddresses(
         const QStringList &addresses, const std::optional<QString> &preferred);
+    // Every IPv4 address of this machine's interfaces at the last refresh, loopback and
+    // link-local ones included: what a peer-chosen address must never be.
+    QStringList ownAddresses() const { return m_ownAddresses; }
+
     // 10/8, 172.16/12 or 192.168/16, for strict dotted-quad text only.
     static bool isPrivateIpv4(const QString &address);
     static bool isPrivateIpv4(quint32 address);
+    // 169.254/16: an address a host gives itself when no one hands out addresses.
+    static bool isLinkLocalIpv4(quint32 address);
+    // An address another device on this network can have: private or link-local (a
+    // link-local peer is on this very link). Strict dotted-quad text only.
+    static bool isLocalNetworkIpv4(const QString &address);
 
 private:
     struct LocalAddresses
     {
         QStringList local;
         QStringList scan;
+        QStringList own;
     };
 
     LocalAddresses readLocalAddresses() const;
@@ -68,6 +78,7 @@ private:
     std::unique_ptr<ConnectivityMonitor> m_monitor;
     Clock &m_clock;
     QStringList m_scanAddresses;
+    QStringList m_ownAddresses;
     bool m_listenerInstalled = false;
     std::optional<QStringList> m_lastConnections;
     QMetaObject::Connection m_connectivitySubscription;

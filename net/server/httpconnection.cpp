@@ -1,5 +1,6 @@
 #include "net/server/httpconnection.h"
 
+#include "core/async/rundetached.h"
 #include "net/server/serverlimits.h"
 
 #include <QAbstractSocket>
@@ -20,6 +21,12 @@ QCoro::Task<> runRequest(QPointer<HttpConnection> connection, std::shared_ptr<co
     HttpResponse response = co_await router->dispatch(request);
     if (connection)
         deliver(connection.data(), request, std::move(response));
+}
+
+const Logger &serverLogger()
+{
+    static const Logger logger(QStringLiteral("Server"));
+    return logger;
 }
 
 bool equalsIgnoringCase(const QByteArray &a, const char *b)
@@ -263,12 +270,13 @@ void HttpConnection::startRequest()
         armTimer(m_timeouts.bodyIdle);
     }
 
-    runRequest(QPointer<HttpConnection>(this), m_router, request,
-        [](HttpConnection *connection, HttpRequestPtr answered, HttpResponse response) {
-            if (connection->m_request == answered && !connection->m_response
-                && connection->m_phase == Phase::Request)
-                connection->onResponseReady(std::move(response));
-        });
+    runDetached(runRequest(QPointer<HttpConnection>(this), m_router, request,
+                    [](HttpConnection *connection, HttpRequestPtr answered, HttpResponse response) {
+                        if (connection->m_request == answered && !connection->m_response
+                            && connection->m_phase == Phase::Request)
+                            connection->onResponseReady(std::move(response));
+                    }),
+        serverLogger());
 }
 
 bool HttpConnection::feedBody()

@@ -37,7 +37,6 @@ public:
 
     int connectionCount() const { return int(m_connections.size()); }
     void setMaxConnections(int max) { m_maxConnections = max; }
-    int maxConnections() const { return m_maxConnections; }
 
 Q_SIGNALS:
     void connectionCountChanged(int count);

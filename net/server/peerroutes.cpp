@@ -1,8 +1,10 @@
 #include "net/server/peerroutes.h"
 
+#include "core/async/rundetached.h"
 #include "core/json/jsondecodeerror.h"
 #include "core/log/logger.h"
 #include "core/log/networklogservice.h"
+#include "core/security/fingerprint.h"
 #include "core/util/platform.h"
 #include "net/server/peerregistry.h"
 #include "net/server/requesthelpers.h"
@@ -17,7 +19,6 @@ constexpr int kInfoCapacity = 60;
 constexpr int kPairCapacity = 10;
 constexpr int kPreUploadCapacity = 20;
 constexpr std::chrono::seconds kLimiterWindow {60};
-constexpr auto kProtocolVersion = "F10";
 
 bool isValidPort(qint64 port)
 {
@@ -36,6 +37,11 @@ Route makeRoute(const char *method, const char *path, std::optional<qint64> maxB
     return Route {QByteArray(method), QByteArray(path), RouteHandler(std::move(fn)), maxBody};
 }
 
+const Clock &clockOr(const Clock *clock)
+{
+    return clock ? *clock : Clock::system();
+}
+
 bool isLoopback(const QHostAddress &address)
 {
     bool isIpv4 = false;
@@ -47,13 +53,14 @@ bool isLoopback(const QHostAddress &address)
 
 PeerRoutes::PeerRoutes(Collaborators collaborators)
     : m_deviceInfo(std::move(collaborators.deviceInfo))
+    , m_logger(QStringLiteral("Server"))
     , m_networkLog(collaborators.networkLog)
     , m_registry(collaborators.registry)
     , m_window(collaborators.window)
     , m_receiveHandler(collaborators.receiveHandler)
-    , m_infoLimiter(kInfoCapacity, kLimiterWindow, collaborators.clock)
-    , m_pairLimiter(kPairCapacity, kLimiterWindow, collaborators.clock)
-    , m_preUploadLimiter(kPreUploadCapacity, kLimiterWindow, collaborators.clock)
+    , m_infoLimiter(kInfoCapacity, kLimiterWindow, clockOr(collaborators.clock))
+    , m_pairLimiter(kPairCapacity, kLimiterWindow, clockOr(collaborators.clock))
+    , m_preUploadLimiter(kPreUploadCapacity, kLimiterWindow, clockOr(collaborators.clock))
 {
 }
 
@@ -90,14 +97,7 @@ bool PeerRoutes::isDiscoverable() const
 
 RegisterDto PeerRoutes::ownRegisterDto(const ServerRouteInfo &server) const
 {
-    RegisterDto dto;
-    dto.alias = server.alias;
-    dto.deviceModel = m_deviceInfo.deviceModel;
-    dto.deviceType = m_deviceInfo.deviceType;
-    dto.fingerprint = server.fingerprint;
-    dto.port = server.port;
-    dto.version = QString::fromLatin1(kProtocolVersion);
-    return dto;
+    return parcelo::ownRegisterDto(server.alias, server.port, server.fingerprint, m_deviceInfo);
 }
 
 void PeerRoutes::addNetworkLog(const QString &line) const
@@ -119,10 +119,11 @@ QCoro::Task<HttpResponse> PeerRoutes::handleInfo(HttpRequestPtr request, ServerR
 
     const RegisterDto own = ownRegisterDto(server);
     if (request->hasQueryItem(QStringLiteral("announce"))) {
-        std::optional<int> callerPort;
+        // Read as 64 bits: any integer the caller sent is logged as the number it is.
+        std::optional<qint64> callerPort;
         if (const auto portText = request->queryValue(QStringLiteral("port"))) {
             bool ok = false;
-            const int parsed = portText->toInt(&ok);
+            const qint64 parsed = portText->toLongLong(&ok);
             if (ok)
                 callerPort = parsed;
         } else {
@@ -131,7 +132,7 @@ QCoro::Task<HttpResponse> PeerRoutes::handleInfo(HttpRequestPtr request, ServerR
         addNetworkLog(QStringLiteral("[TCP] Received /INFO from ") + caller + u':'
             + (callerPort ? QString::number(*callerPort) : QStringLiteral("invalid")));
         if (callerPort && isValidPort(*callerPort))
-            onInfoAnnounce(caller, *callerPort, deviceId);
+            runDetached(onInfoAnnounce(caller, int(*callerPort), deviceId), m_logger);
     }
     co_return jsonResponse(200, own.toJson());
 }
@@ -141,7 +142,7 @@ QCoro::Task<> PeerRoutes::onInfoAnnounce(QString address, int port, std::optiona
     if (!m_registry || !m_registry->isDiscoverable())
         co_return;
     if (const auto existing = m_registry->deviceAt(address); existing && existing->port == port) {
-        if (!deviceId || existing->fingerprint.compare(*deviceId, Qt::CaseInsensitive) == 0)
+        if (!deviceId || sameFingerprint(existing->fingerprint, *deviceId))
             co_return;
     }
     PeerRegistry *registry = m_registry;
@@ -172,8 +173,7 @@ QCoro::Task<HttpResponse> PeerRoutes::handleHello(HttpRequestPtr request, Server
     }
     // The body names a fingerprint; only a caller that holds that certificate may claim
     // it, or anyone could register a device under another peer's identity.
-    if (!request->peerCertificateFingerprint
-        || request->peerCertificateFingerprint->compare(dto.fingerprint, Qt::CaseInsensitive) != 0)
+    if (!presentedFingerprintMatches(request->peerCertificateFingerprint, dto.fingerprint))
         co_return message(400, "Request body malformed");
     if (dto.fingerprint == server.fingerprint)
         co_return message(412, "Self-discovered");

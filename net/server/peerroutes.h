@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/logger.h"
 #include "core/records/deviceinfo.h"
 #include "core/records/registerdto.h"
 #include "net/server/ratelimiter.h"
@@ -30,15 +31,10 @@ public:
         PeerRegistry *registry = nullptr;
         AppWindowPresenter *window = nullptr;
         ReceiveRouteHandler *receiveHandler = nullptr;
-        RateLimiter::Clock clock; // for the limiters; steady clock when empty
+        Clock *clock = nullptr; // for the limiters; the system clock when none
     };
 
     explicit PeerRoutes(Collaborators collaborators);
-
-    void setRegistry(PeerRegistry *registry) { m_registry = registry; }
-    void setWindowPresenter(AppWindowPresenter *window) { m_window = window; }
-    void setReceiveHandler(ReceiveRouteHandler *handler) { m_receiveHandler = handler; }
-    void setNetworkLog(NetworkLogService *log) { m_networkLog = log; }
 
     // The eight routes, in table order, on a new router.
     std::shared_ptr<Router> installRoutes(const ServerRouteInfo &server);
@@ -52,7 +48,6 @@ public:
     bool isDiscoverable() const;
     RegisterDto ownRegisterDto(const ServerRouteInfo &server) const;
 
-    RateLimiter &infoLimiter() { return m_infoLimiter; }
     RateLimiter &pairLimiter() { return m_pairLimiter; }
     RateLimiter &preUploadLimiter() { return m_preUploadLimiter; }
 
@@ -60,10 +55,11 @@ private:
     void addNetworkLog(const QString &line) const;
 
     DeviceInfo m_deviceInfo;
-    NetworkLogService *m_networkLog;
-    PeerRegistry *m_registry;
-    AppWindowPresenter *m_window;
-    ReceiveRouteHandler *m_receiveHandler;
+    Logger m_logger;
+    NetworkLogService *const m_networkLog;
+    PeerRegistry *const m_registry;
+    AppWindowPresenter *const m_window;
+    ReceiveRouteHandler *const m_receiveHandler;
     ReceiveRouteHandler m_unavailable; // answers for the receiving side until one is set
     RateLimiter m_infoLimiter;
     RateLimiter m_pairLimiter;

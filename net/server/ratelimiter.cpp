@@ -4,20 +4,18 @@
 
 namespace parcelo {
 
-RateLimiter::RateLimiter(int capacity, std::chrono::microseconds window, Clock clock)
+RateLimiter::RateLimiter(int capacity, std::chrono::microseconds window, const Clock &clock)
     : m_capacity(capacity)
     , m_window(window)
-    , m_clock(std::move(clock))
+    , m_clock(clock)
 {
-    if (!m_clock)
-        m_clock = [] { return std::chrono::steady_clock::now(); };
 }
 
 bool RateLimiter::tryAcquire(const QString &address)
 {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    const auto now = m_clock();
+    const auto now = m_clock.now();
 
     // A bucket exactly two windows old stays; only older ones go.
     const auto maxAge = 2 * m_window;

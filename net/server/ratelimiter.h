@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "net/server/tokenbucket.h"
 
 #include <QHash>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace parcelo {
@@ -17,10 +17,8 @@ namespace parcelo {
 class RateLimiter
 {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
     explicit RateLimiter(int capacity, std::chrono::microseconds window = std::chrono::seconds(60),
-        Clock clock = nullptr);
+        const Clock &clock = Clock::system());
 
     // True when a request from this address may proceed (one token is taken).
     bool tryAcquire(const QString &address);
@@ -32,7 +30,7 @@ public:
 private:
     int m_capacity;
     std::chrono::microseconds m_window;
-    Clock m_clock;
+    const Clock &m_clock;
     QHash<QString, TokenBucket> m_buckets;
 };
 

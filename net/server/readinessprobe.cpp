@@ -2,10 +2,10 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <memory>
@@ -38,18 +38,36 @@ ServerNotReadyError::ServerNotReadyError(const QString &message, const QString &
 }
 
 QCoro::Task<int> fetchOwnInfoStatus(
-    quint16 port, QString fingerprint, std::chrono::milliseconds timeout)
+    quint16 port, QString fingerprint, std::chrono::milliseconds connectTimeout)
 {
     // A client of its own for each attempt, closed with it: nothing is shared with the
     // peer clients and no kept-alive connection survives the probe.
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(ownInfoUrl(port, fingerprint));
-    request.setTransferTimeout(int(timeout.count()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     std::unique_ptr<QNetworkReply> reply(manager->get(request));
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-        [raw = reply.get()](const QList<QSslError> &errors) { raw->ignoreSslErrors(errors); });
-    co_await reply.get();
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::sslErrors, raw,
+        [raw](const QList<QSslError> &errors) { raw->ignoreSslErrors(errors); });
+    // Only opening the connection is limited: once the TLS session stands, the answer of
+    // this device's own server is waited for however busy the machine is.
+    QTimer connectLimit;
+    connectLimit.setSingleShot(true);
+    bool connectTimedOut = false;
+    QObject::connect(&connectLimit, &QTimer::timeout, raw, [raw, &connectTimedOut] {
+        connectTimedOut = true;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::encrypted, &connectLimit, &QTimer::stop);
+    connectLimit.start(connectTimeout);
+    co_await raw;
+    connectLimit.stop();
+    if (connectTimedOut) {
+        throw std::runtime_error(QStringLiteral("Connecting to 127.0.0.1:%1 timed out after %2 ms")
+                                     .arg(port)
+                                     .arg(connectTimeout.count())
+                                     .toStdString());
+    }
     reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
@@ -59,8 +77,6 @@ QCoro::Task<int> fetchOwnInfoStatus(
 
 QCoro::Task<> waitUntilReady(QString fingerprint, quint16 port)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
     QString lastError = QStringLiteral("no attempt made");
     for (int attempt = 1; attempt <= kReadinessAttempts; ++attempt) {
         try {
@@ -73,7 +89,7 @@ QCoro::Task<> waitUntilReady(QString fingerprint, quint16 port)
         } catch (const std::exception &error) {
             lastError = QString::fromUtf8(error.what());
         }
-        if (attempt == kReadinessAttempts || elapsed.elapsed() >= kReadinessDeadline.count())
+        if (attempt == kReadinessAttempts)
             break;
         co_await QCoro::sleepFor(kReadinessRetryDelay);
     }

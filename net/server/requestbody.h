@@ -56,7 +56,6 @@ public:
     // Every byte of the body has been taken by the reader.
     bool isFullyConsumed() const { return m_complete && m_buffer.isEmpty() && !m_error; }
     qint64 bufferedBytes() const { return m_buffer.size(); }
-    qint64 receivedBytes() const { return m_received; }
     // The connection should parse more body bytes into this stream.
     bool wantsMoreData() const;
 

@@ -18,18 +18,12 @@ ServerService::ServerService(Dependencies dependencies, QObject *parent)
     , m_deps(std::move(dependencies))
     , m_logger(QStringLiteral("Server"))
     , m_context(*this)
-    , m_routes(PeerRoutes::Collaborators {
-          m_deps.deviceInfo, m_deps.networkLog, nullptr, nullptr, nullptr, m_deps.clock})
+    , m_routes(PeerRoutes::Collaborators {m_deps.deviceInfo, m_deps.networkLog, m_deps.registry,
+          m_deps.window, m_deps.receiveHandler, m_deps.clock})
 {
 }
 
 ServerService::~ServerService() = default;
-
-void ServerService::setReceiveHandler(ReceiveRouteHandler *handler)
-{
-    m_receiveHandler = handler;
-    m_routes.setReceiveHandler(handler);
-}
 
 QString ServerService::defaultDeviceAlias() const
 {
@@ -130,7 +124,7 @@ QCoro::Task<> ServerService::stop()
     }
     if (!self)
         co_return;
-    if (ReceiveRouteHandler *handler = m_receiveHandler) {
+    if (ReceiveRouteHandler *handler = m_deps.receiveHandler) {
         co_await handler->dismissSession();
         if (!self)
             co_return;

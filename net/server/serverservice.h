@@ -39,7 +39,13 @@ public:
         DeviceInfo deviceInfo;
         NetworkLogService *networkLog = nullptr;
         DnsSdControl *dnsSd = nullptr;
-        RateLimiter::Clock clock;
+        // What the info and hello routes feed; none: nobody is registered.
+        PeerRegistry *registry = nullptr;
+        // The show route's window; none: the answer is all.
+        AppWindowPresenter *window = nullptr;
+        // The receiving side's routes (pairing and transfers); none: "Not available".
+        ReceiveRouteHandler *receiveHandler = nullptr;
+        Clock *clock = nullptr; // for the limiters; the system clock when none
         // All IPv4 addresses in the product; tests bind the loopback address.
         QHostAddress bindAddress = QHostAddress::AnyIPv4;
         // The readiness check; the loopback request of waitUntilReady when empty.
@@ -61,10 +67,6 @@ public:
     QString defaultDeviceAlias() const;
 
     ServerContext &context() { return m_context; }
-    PeerRoutes &routes() { return m_routes; }
-    void setReceiveHandler(ReceiveRouteHandler *handler);
-    void setRegistry(PeerRegistry *registry) { m_routes.setRegistry(registry); }
-    void setWindowPresenter(AppWindowPresenter *window) { m_routes.setWindowPresenter(window); }
 
 private:
     friend class ServerContext;
@@ -73,7 +75,6 @@ private:
     Logger m_logger;
     ServerContext m_context;
     PeerRoutes m_routes;
-    ReceiveRouteHandler *m_receiveHandler = nullptr;
 };
 
 } // namespace parcelo

@@ -4,6 +4,8 @@
 #include "core/persistence/persistenceservice.h"
 #include "core/security/identity.h"
 #include "core/settings/settingsservice.h"
+#include "i18n/localescope.h"
+#include "i18n/localesettings.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 
@@ -82,6 +84,7 @@ protected:
 
     QTemporaryDir m_dir;
     NoticeShell m_shell;
+    LocaleSettings m_locales {[] { return QList<PlatformLocale> {}; }};
 };
 
 TEST_F(AfterFirstFrameTest, ServerThatCannotBindIsReportedAndTheStepsGoOn)
@@ -92,7 +95,7 @@ TEST_F(AfterFirstFrameTest, ServerThatCannotBindIsReportedAndTheStepsGoOn)
     ASSERT_TRUE(squatter.listen(QHostAddress::AnyIPv4, 47313));
     runTask(container->settingsProvider().setPort(47313));
 
-    AfterFirstFrame steps(*container, m_shell);
+    AfterFirstFrame steps(*container, m_shell, m_locales);
     runTask(steps.run());
     EXPECT_TRUE(steps.isDone());
     EXPECT_FALSE(container->serverProvider().state().has_value());
@@ -113,7 +116,7 @@ TEST_F(AfterFirstFrameTest, MigratedPortIsAnnouncedOnceAfterTheServerStarted)
     auto container = openContainer(R"({"version": 2, "port": 49284})");
     ASSERT_TRUE(container->persistenceProvider()->portMigrated());
 
-    AfterFirstFrame steps(*container, m_shell);
+    AfterFirstFrame steps(*container, m_shell, m_locales);
     runTask(steps.run());
     ASSERT_TRUE(container->serverProvider().state().has_value());
     EXPECT_EQ(container->serverProvider().state()->port, 41284);

@@ -74,10 +74,14 @@ TEST_F(AppContainerTest, MissingOverridesRaiseTheirErrors)
     EXPECT_EQ(messageOf([&] { container.deviceRawInfoProvider(); }),
         "deviceRawInfoProvider not initialized");
     EXPECT_EQ(messageOf([&] { container.dynamicColorsProvider(); }), "not initialized");
-    // Entries that read a missing override fail the same way, and succeed once it exists.
+    // Entries that read a missing override fail the same way, and nothing is made.
     EXPECT_EQ(
         messageOf([&] { container.settingsProvider(); }), "persistenceProvider not initialized");
-    EXPECT_EQ(messageOf([&] { container.deviceInfoProvider(); }),
+    EXPECT_FALSE(container.isBuilt());
+    AppOverrides noRawInfo = fullOverrides();
+    noRawInfo.deviceRawInfo.reset();
+    AppContainer withoutRawInfo {noRawInfo};
+    EXPECT_EQ(messageOf([&] { withoutRawInfo.deviceInfoProvider(); }),
         "deviceRawInfoProvider not initialized");
     // The arguments are the one override with a default.
     EXPECT_TRUE(container.argumentsProvider().isEmpty());
@@ -99,14 +103,14 @@ TEST_F(AppContainerTest, OverridesAreHandedOutAsGiven)
 TEST_F(AppContainerTest, EntriesAreMadeOnFirstReadAndThenKept)
 {
     AppContainer container {fullOverrides()};
-    EXPECT_FALSE(container.hasMulticast());
+    EXPECT_FALSE(container.isBuilt());
     EXPECT_EQ(&container.settingsProvider(), &container.settingsProvider());
+    EXPECT_TRUE(container.isBuilt());
     EXPECT_EQ(&container.securityProvider(), &container.securityProvider());
     EXPECT_EQ(&container.networkLogProvider(), &container.networkLogProvider());
     EXPECT_EQ(container.fingerprintCacheProvider(), container.fingerprintCacheProvider());
     // The clients share the container's one pin cache.
     EXPECT_EQ(container.httpClientsProvider().pins(), container.fingerprintCacheProvider());
-    EXPECT_FALSE(container.hasMulticast());
     EXPECT_EQ(container.settingsProvider().state().deviceName, QStringLiteral("test-box"));
     EXPECT_EQ(container.securityProvider().state(), sharedIdentity());
 }

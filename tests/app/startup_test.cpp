@@ -90,7 +90,6 @@ protected:
         options.persistence.configDir = m_dir.filePath(QStringLiteral("config"));
         options.persistence.appSupportDir = m_dir.filePath(QStringLiteral("data"));
         options.persistence.generateIdentity = [] { return sharedIdentity(); };
-        options.locales = &m_locales;
         options.askRunningInstanceToShow
             = [this, otherInstanceAnswers](
                   int port, StoredSecurityContext identity) -> QCoro::Task<bool> {
@@ -110,7 +109,7 @@ protected:
 
 TEST_F(StartupTest, FirstInstanceSetsUpShellThenContainer)
 {
-    const auto started = runTask(initApp({QStringLiteral("x")}, options(false)));
+    const auto started = runTask(initApp({QStringLiteral("x")}, m_locales, options(false)));
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(m_shell->calls,
         (QStringList {
@@ -127,7 +126,7 @@ TEST_F(StartupTest, FirstInstanceSetsUpShellThenContainer)
 
 TEST_F(StartupTest, AnsweredCheckEndsBeforeTrayAndWindow)
 {
-    const auto started = runTask(initApp({}, options(true)));
+    const auto started = runTask(initApp({}, m_locales, options(true)));
     EXPECT_FALSE(started.has_value());
     EXPECT_TRUE(m_shell->calls.isEmpty());
     // The preferences were opened and the identity made before the check.
@@ -138,8 +137,8 @@ TEST_F(StartupTest, HiddenStartAndFailingTrayStillPrepareTheWindow)
 {
     m_shell->trayFails = true;
     m_shell->system = WindowBrightness::dark;
-    const auto started = runTask(
-        initApp({QStringLiteral("--verbose"), QStringLiteral("-startup")}, options(false)));
+    const auto started = runTask(initApp(
+        {QStringLiteral("--verbose"), QStringLiteral("-startup")}, m_locales, options(false)));
     ASSERT_TRUE(started.has_value());
     // The system theme is followed by default; the window stays hidden.
     EXPECT_EQ(m_shell->calls,

@@ -181,7 +181,6 @@ TEST(JsonDecode, DateTimeIsWrittenAsUtcWithMilliseconds)
 
 TEST(JsonDecode, ErrorsNameTheRecordAndKeyPath)
 {
-    registerFileDtoCodec();
     const Json fileWithBadSize
         = {{"id", "f1"}, {"fileName", "a.txt"}, {"size", "12"}, {"fileType", "text/plain"}};
     const struct

@@ -1,4 +1,5 @@
 #include "core/log/networklogservice.h"
+#include "fakeclock.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,6 +12,7 @@ namespace {
 class NetworkLogTest : public ::testing::Test
 {
 protected:
+    NetworkLogTest() { clock.setWallTime(now); }
     void SetUp() override
     {
         Logger::setListener([this](const LogRecord &r) { console.push_back(r); });
@@ -27,8 +29,9 @@ protected:
         return out;
     }
 
-    QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::LocalTime);
-    NetworkLogService service {[this] { return now; }};
+    const QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::LocalTime);
+    test::FakeClock clock;
+    NetworkLogService service {clock};
     std::vector<LogRecord> console;
     int notified = 0;
     int listenerId = 0;
@@ -60,7 +63,7 @@ TEST_F(NetworkLogTest, EveryCallNotifiesEvenForSameTextAndInstant)
 TEST_F(NetworkLogTest, KeepsNewest300OldestFirst)
 {
     for (int i = 1; i <= 301; ++i) {
-        now = now.addMSecs(1);
+        clock.advance(std::chrono::milliseconds(1));
         service.addLog(QString::number(i));
     }
     const auto &list = *service.state();

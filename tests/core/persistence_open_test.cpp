@@ -126,7 +126,7 @@ TEST_F(PersistenceOpen, FirstStartWithAnEmptyStore)
     EXPECT_EQ(prefs["alias"], "test-host");
     EXPECT_FALSE(prefs.contains("port"));
     EXPECT_FALSE(service->portMigrated());
-    EXPECT_EQ(service->port(), 41284);
+    EXPECT_EQ(service->settings().port, 41284);
 
     // The identity: certificate and fingerprint in the preferences, the key apart.
     EXPECT_EQ(service->getSecurityContext(), identity(1));
@@ -155,7 +155,7 @@ TEST_F(PersistenceOpen, SecondStartKeepsEverything)
     const auto service = open();
     EXPECT_EQ(generated, 1);
     EXPECT_EQ(readFile(prefsPath()), before);
-    EXPECT_EQ(service->deviceName(), "test-host");
+    EXPECT_EQ(service->settings().deviceName, "test-host");
 }
 
 TEST_F(PersistenceOpen, MigrationToVersionThree)
@@ -284,7 +284,7 @@ TEST_F(PersistenceOpen, LegacyPrivateKeyMovesToTheSecretStore)
 TEST_F(PersistenceOpen, DefaultDeviceName)
 {
     computerName = QString();
-    EXPECT_EQ(open()->deviceName(), "My Device");
+    EXPECT_EQ(open()->settings().deviceName, "My Device");
     EXPECT_EQ(storedPrefs()["alias"], "My Device");
     EXPECT_EQ(defaultDeviceAlias(QStringLiteral("  ")), "My Device");
     EXPECT_EQ(defaultDeviceAlias(QStringLiteral("studio")), "studio");
@@ -311,7 +311,7 @@ TEST_F(PersistenceOpen, StoredLanguageIsAppliedFirst)
         languages->calls.clear();
         const auto service = open();
         EXPECT_EQ(languages->calls, QStringList {QString::fromLatin1(c.call)});
-        EXPECT_EQ(service->locale(), c.locale);
+        EXPECT_EQ(service->settings().locale, c.locale);
     }
 }
 
@@ -353,17 +353,17 @@ TEST_F(PersistenceOpen, WrongTypedValuesReadAsTheirDefaults)
 {
     writeFile(prefsPath(), readFile(QStringLiteral(PARCELO_TEST_DATA "/prefs/wrong-types.json")));
     const auto service = open();
-    EXPECT_EQ(service->port(), 41284);
-    EXPECT_EQ(service->multicastPort(), std::nullopt);
-    EXPECT_TRUE(service->multicastScan());
-    EXPECT_TRUE(service->gridView());
-    EXPECT_TRUE(service->uploadGridView());
-    EXPECT_EQ(service->themeMode(), ThemeMode::system);
-    EXPECT_EQ(service->primaryColor(), std::nullopt);
-    EXPECT_EQ(service->locale(), std::nullopt);
-    EXPECT_EQ(service->hideDeviceTypes(), 0);
-    EXPECT_EQ(service->splitSize(), 236.0);
-    EXPECT_EQ(service->scanIpRange(), std::nullopt);
+    EXPECT_EQ(service->settings().port, 41284);
+    EXPECT_EQ(service->settings().multicastPort, std::nullopt);
+    EXPECT_TRUE(service->settings().multicastScan);
+    EXPECT_TRUE(service->settings().gridView);
+    EXPECT_TRUE(service->settings().uploadGridView);
+    EXPECT_EQ(service->settings().themeMode, ThemeMode::system);
+    EXPECT_EQ(service->settings().primaryColor, std::nullopt);
+    EXPECT_EQ(service->settings().locale, std::nullopt);
+    EXPECT_EQ(service->settings().hideDeviceTypes, 0);
+    EXPECT_EQ(service->settings().splitSize, 236.0);
+    EXPECT_EQ(service->settings().scanIpRange, std::nullopt);
     EXPECT_EQ(service->prefs().getStringList(QStringLiteral("files")), std::nullopt);
 }
 
@@ -373,39 +373,39 @@ TEST_F(PersistenceOpen, GetterChecks)
     {
         const char *name;
         Json stored;
-        std::function<void(const PersistenceService &)> check;
+        std::function<void(const SettingsState &)> check;
     } cases[] = {
-        {"port 0", {{"port", 0}}, [](auto &s) { EXPECT_EQ(s.port(), 41284); }},
-        {"port 70000", {{"port", 70000}}, [](auto &s) { EXPECT_EQ(s.port(), 41284); }},
-        {"port 65535", {{"port", 65535}}, [](auto &s) { EXPECT_EQ(s.port(), 65535); }},
+        {"port 0", {{"port", 0}}, [](auto &s) { EXPECT_EQ(s.port, 41284); }},
+        {"port 70000", {{"port", 70000}}, [](auto &s) { EXPECT_EQ(s.port, 41284); }},
+        {"port 65535", {{"port", 65535}}, [](auto &s) { EXPECT_EQ(s.port, 65535); }},
         {"multicast port 70000", {{"multicast_port", 70000}},
-            [](auto &s) { EXPECT_EQ(s.multicastPort(), std::nullopt); }},
+            [](auto &s) { EXPECT_EQ(s.multicastPort, std::nullopt); }},
         {"multicast port 1", {{"multicast_port", 1}},
-            [](auto &s) { EXPECT_EQ(s.multicastPort(), 1); }},
+            [](auto &s) { EXPECT_EQ(s.multicastPort, 1); }},
         {"theme mode of another case", {{"theme_mode", "Dark"}},
-            [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::system); }},
+            [](auto &s) { EXPECT_EQ(s.themeMode, ThemeMode::system); }},
         {"theme mode dark", {{"theme_mode", "dark"}},
-            [](auto &s) { EXPECT_EQ(s.themeMode(), ThemeMode::dark); }},
+            [](auto &s) { EXPECT_EQ(s.themeMode, ThemeMode::dark); }},
         {"colour channels", {{"primary_color", 0x80112233}},
             [](auto &s) {
-                const auto c = s.primaryColor();
+                const auto c = s.primaryColor;
                 ASSERT_TRUE(c);
                 EXPECT_EQ(std::tuple(c->alpha(), c->red(), c->green(), c->blue()),
                     std::tuple(0x80, 0x11, 0x22, 0x33));
             }},
         {"upload grid view follows grid view", {{"grid_view", false}},
-            [](auto &s) { EXPECT_FALSE(s.uploadGridView()); }},
+            [](auto &s) { EXPECT_FALSE(s.uploadGridView); }},
         {"upload grid view of its own", {{"grid_view", false}, {"upload_grid_view", true}},
-            [](auto &s) { EXPECT_TRUE(s.uploadGridView()); }},
+            [](auto &s) { EXPECT_TRUE(s.uploadGridView); }},
         {"split size as an integer", {{"split_size", 300}},
-            [](auto &s) { EXPECT_EQ(s.splitSize(), 300.0); }},
+            [](auto &s) { EXPECT_EQ(s.splitSize, 300.0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Json stored = {{"version", 3}};
         stored.update(c.stored);
         writePrefs(stored);
-        c.check(*open());
+        c.check(open()->settings());
     }
 }
 

@@ -16,9 +16,6 @@ namespace {
 
 class WireRecords : public ::testing::Test
 {
-protected:
-    // Start-up enters FileDto's hand-written codec before any record is read.
-    static void SetUpTestSuite() { registerFileDtoCodec(); }
 };
 
 RegisterDto sampleRegister()

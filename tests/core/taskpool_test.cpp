@@ -1,4 +1,4 @@
-#include "core/util/taskpool.h"
+#include "core/async/taskpool.h"
 #include "testutil.h"
 
 #include <coroutine>

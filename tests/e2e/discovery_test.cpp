@@ -5,6 +5,7 @@
 #include "netns.h"
 #include "support/parceloprocess.h"
 #include "testutil.h"
+#include "tools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,8 +112,9 @@ class DiscoveryE2eTest : public ::testing::Test
 protected:
     void startLab(bool withAvahi)
     {
-        if (const auto reason = NetnsLab::skipReason(withAvahi))
+        if (const auto reason = NetnsLab::skipReason())
             GTEST_SKIP() << qPrintable(*reason);
+        ASSERT_TRUE(hasTools(NetnsLab::requiredTools(withAvahi)));
         lab = std::make_unique<NetnsLab>(NetnsLab::Options {2, withAvahi});
         ASSERT_TRUE(lab->start()) << qPrintable(lab->error());
     }

@@ -67,6 +67,24 @@ TEST(StartupE2eTest, WithoutVerboseOnlyInfoAndAbove)
     EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Network port changed")));
 }
 
+TEST(StartupE2eTest, WithoutADisplayItSaysItNeedsADesktopSessionAndEnds)
+{
+    ParceloHome home;
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+    ParceloProcess::Options options {{}, &home, &netns, {}};
+    options.removedEnvironment = {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+        QStringLiteral("WAYLAND_DISPLAY")};
+    ParceloProcess parcelo(options);
+    ASSERT_TRUE(parcelo.start());
+    ASSERT_TRUE(parcelo.waitForFinished(10s)) << qPrintable(parcelo.output());
+    EXPECT_EQ(parcelo.exitCode(), 1) << qPrintable(parcelo.output());
+    EXPECT_EQ(parcelo.output().count(QStringLiteral("needs a desktop session")), 1)
+        << qPrintable(parcelo.output());
+    // Nothing was started: no server, no preferences written.
+    EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Server started")));
+}
+
 TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
 {
     ParceloHome home;

@@ -18,6 +18,10 @@ const QSet<AppLocale> kInProgress = {};
 
 const QString kProductName = QStringLiteral("Parcelo");
 
+// Keys no language translates: every language shows the English text, so no other
+// catalogue (and no exported translation file) holds them.
+const QSet<QString> kEnglishOnly = {QStringLiteral("common.notSelected")};
+
 std::shared_ptr<const CataloguePart> partOf(AppLocale locale)
 {
     const auto bytes = TranslationAssets::read(locale);
@@ -103,12 +107,17 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
     ASSERT_TRUE(part) << "missing asset " << TranslationAssets::assetName(locale).toStdString();
     const std::string lang = localeTag(locale).toStdString();
 
-    for (const QString &path : part->paths())
+    for (const QString &path : part->paths()) {
         EXPECT_TRUE(english->find(path))
             << lang << ": key unknown in English: " << path.toStdString();
+        EXPECT_TRUE(locale == AppLocale::en || !kEnglishOnly.contains(path))
+            << lang << ": " << path.toStdString() << " is never translated";
+    }
     if (!kInProgress.contains(locale)) {
-        for (const QString &path : english->paths())
-            EXPECT_TRUE(part->find(path)) << lang << ": missing " << path.toStdString();
+        for (const QString &path : english->paths()) {
+            if (locale == AppLocale::en || !kEnglishOnly.contains(path))
+                EXPECT_TRUE(part->find(path)) << lang << ": missing " << path.toStdString();
+        }
     }
 
     for (const QString &path : part->paths()) {
@@ -160,6 +169,45 @@ TEST_P(CatalogCompletenessTest, MatchesEnglishKeysKindsAndParameters)
 INSTANTIATE_TEST_SUITE_P(AllLanguages, CatalogCompletenessTest,
     ::testing::ValuesIn(allAppLocales()),
     [](const auto &info) { return appLocaleName(info.param).toStdString(); });
+
+// Texts that readers of the languages corrected: the noun's gender (a password is
+// feminine in Arabic and Romanian, masculine in Greek, Russian and Ukrainian), and each
+// language's one word for uploading and for the settings.
+TEST(CatalogWordingTest, ReviewedTextsStayCorrected)
+{
+    struct Case
+    {
+        AppLocale locale;
+        const char *path;
+        QString text;
+    };
+    const Case cases[] = {
+        {AppLocale::ar, "inbox.passwordLocked", u"كلمة المرور: مقفلة"_s},
+        {AppLocale::ar, "inbox.passwordUnlocked", u"كلمة المرور: غير مقفلة"_s},
+        {AppLocale::ro, "inbox.passwordLocked", u"Parolă: blocată"_s},
+        {AppLocale::ro, "inbox.passwordUnlocked", u"Parolă: deblocată"_s},
+        {AppLocale::el, "inbox.passwordLocked", u"Κωδικός: κλειδωμένος"_s},
+        {AppLocale::el, "inbox.passwordUnlocked", u"Κωδικός: ξεκλείδωτος"_s},
+        {AppLocale::ru, "inbox.passwordLocked", u"Пароль: заблокирован"_s},
+        {AppLocale::ru, "inbox.passwordUnlocked", u"Пароль: разблокирован"_s},
+        {AppLocale::uk, "inbox.passwordLocked", u"Пароль: заблокований"_s},
+        {AppLocale::uk, "inbox.passwordUnlocked", u"Пароль: розблокований"_s},
+        {AppLocale::de, "upload.showUploadInfo", u"Infos zum Hochladen anzeigen"_s},
+    };
+    for (const Case &c : cases) {
+        const auto part = partOf(c.locale);
+        ASSERT_TRUE(part);
+        const auto *entry = part->find(QString::fromLatin1(c.path));
+        ASSERT_TRUE(entry) << c.path;
+        EXPECT_EQ(std::get<QString>(*entry), c.text)
+            << localeTag(c.locale).toStdString() << " " << c.path;
+    }
+    // The settings tab is "Configuración"; the reset message names the same thing.
+    const auto es = partOf(AppLocale::es);
+    const QString reset = std::get<QString>(*es->find(u"confirm.resetMessage"_s));
+    EXPECT_TRUE(reset.contains(u"configuración"_s)) << reset.toStdString();
+    EXPECT_FALSE(reset.contains(u"ajustes"_s)) << reset.toStdString();
+}
 
 TEST(CatalogAccessorsTest, GeneratedAccessorsCoverExactlyTheEnglishKeys)
 {

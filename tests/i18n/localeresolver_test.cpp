@@ -58,6 +58,13 @@ TEST(LocaleResolverTest, ParseTagAcceptsOnlyTheTagPattern)
         {"zh_Hant", AppLocale::zhHant},
         {"zh-Hant-TW", AppLocale::zhHant},
         {"zh-hant", AppLocale::zhHant}, // script subtags are case-insensitive
+        // A region that implies the script resolves as that script does.
+        {"zh-TW", AppLocale::zhHant},
+        {"zh_HK", AppLocale::zhHant},
+        {"zh-MO", AppLocale::zhHant},
+        {"zh-CN", AppLocale::zhHans},
+        {"zh-SG", AppLocale::zhHans},
+        {"zh-Hans-TW", AppLocale::zhHans}, // a script given wins over the region
         {"pt-BR", AppLocale::pt},
         {"es-419", AppLocale::es},
         {"zh-hans-cn", AppLocale::en}, // region must be upper case
@@ -85,6 +92,11 @@ TEST(LocaleResolverTest, DeviceLocaleTakesTheFirstSupportedEntryAndStopsAtEnglis
             AppLocale::sv},
         {{PlatformLocale(u"zh"_s, u"Hant"_s, u"TW"_s)}, AppLocale::zhHant},
         {{PlatformLocale(u"zh"_s, {}, u"CN"_s)}, AppLocale::zhHans},
+        // What Qt lists for LANG=zh_TW.UTF-8 and zh_HK.UTF-8: the region-only name first.
+        {{PlatformLocale::fromName(u"zh-TW"_s), PlatformLocale::fromName(u"zh-Hant-TW"_s),
+             PlatformLocale::fromName(u"zh"_s)},
+            AppLocale::zhHant},
+        {{PlatformLocale::fromName(u"zh_HK.UTF-8"_s)}, AppLocale::zhHant},
         {{PlatformLocale(u"xx"_s), PlatformLocale(u"ja"_s)}, AppLocale::ja},
         // A legacy code is read as its current one: "in" is Indonesian, "iw" Hebrew.
         {{PlatformLocale(u"in"_s, {}, u"ID"_s)}, AppLocale::id},

@@ -110,13 +110,8 @@ TEST(LocaleSettingsTest, TheSystemsLocaleChangeEventReachesTheService)
 TEST(LocaleSettingsTest, ASecondLoadOfTheSameLanguageDoesNotWait)
 {
     Fixture f;
-    // A language whose translation part this process has not loaded yet, so its build waits.
-    const auto &all = allAppLocales();
-    const auto it = std::find_if(
-        all.begin(), all.end(), [](AppLocale l) { return !CataloguePart::isLoaded(l); });
-    if (it == all.end())
-        GTEST_SKIP() << "every part is loaded already";
-    const AppLocale locale = *it;
+    // A new service has read no part but English, so this build waits for its part.
+    const AppLocale locale = AppLocale::ja;
     auto first = f.settings.ensureLoaded(locale);
     EXPECT_TRUE(f.settings.isLoading(locale));
     auto second = f.settings.ensureLoaded(locale);

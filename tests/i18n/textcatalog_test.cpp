@@ -14,12 +14,13 @@ namespace {
 
 TextCatalogPtr built(AppLocale locale, PluralRule rule = {})
 {
-    return test::runTask(TextCatalog::build(locale, std::move(rule)));
+    return test::runTask(
+        TextCatalog::build(std::make_shared<CatalogueParts>(), locale, std::move(rule)));
 }
 
 TEST(TextCatalogTest, EnglishIsBuiltAtOnceWithEmptyMetadata)
 {
-    auto task = TextCatalog::build(AppLocale::en);
+    auto task = TextCatalog::build(std::make_shared<CatalogueParts>(), AppLocale::en);
     EXPECT_TRUE(task.isReady());
     const TextCatalogPtr en = test::runTask(std::move(task));
     EXPECT_EQ(en->meta().locale, AppLocale::en);
@@ -39,8 +40,8 @@ TEST(TextCatalogTest, EnglishIsBuiltAtOnceWithEmptyMetadata)
 TEST(TextCatalogTest, EachBuildIsANewCatalogueWithItsOwnMetadata)
 {
     const QVariantMap overrides {{u"settings.homepage"_s, u"x"_s}};
-    const TextCatalogPtr a
-        = test::runTask(TextCatalog::build(AppLocale::de, genericPluralRule, overrides));
+    const TextCatalogPtr a = test::runTask(TextCatalog::build(
+        std::make_shared<CatalogueParts>(), AppLocale::de, genericPluralRule, overrides));
     const TextCatalogPtr b = built(AppLocale::de);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->meta().locale, AppLocale::de);
@@ -98,7 +99,7 @@ TEST(TextCatalogTest, MissingKeysFallBackToEnglish)
     QFile fixture(QStringLiteral(PARCELO_TEST_DATA "/i18n/partial.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     auto own = CataloguePart::parse(fixture.readAll());
-    auto english = CataloguePart::load(AppLocale::en);
+    auto english = CatalogueParts().load(AppLocale::en);
     const TextCatalog c(TextCatalogMeta {AppLocale::cs, {}, {}}, own, english);
     EXPECT_EQ(c.settings().homepage(), u"Startseite");
     EXPECT_EQ(c.about().version(u"1.2"_s), u"Fassung 1.2");

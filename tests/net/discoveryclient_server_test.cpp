@@ -73,9 +73,9 @@ protected:
         deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
         deps.networkLog = &serverLog;
         deps.bindAddress = QHostAddress::LocalHost;
+        deps.registry = &registry;
+        deps.window = &window;
         server = std::make_unique<ServerService>(std::move(deps));
-        server->setRegistry(&registry);
-        server->setWindowPresenter(&window);
         ASSERT_TRUE(runTask(server->start(QStringLiteral("Desk Server"), serverPort)).has_value());
     }
 

@@ -1,3 +1,4 @@
+#include "fakeclock.h"
 #include "net/http/createpeerhttpclient.h"
 #include "net/http/peerhttpclients.h"
 #include "net/http/showrequest.h"
@@ -368,12 +369,12 @@ TEST_F(PeerHttpClientTest, PinSetLaterBindsAKeptAliveConnection)
 
 TEST_F(PeerHttpClientTest, ExpectedFingerprintOfARequestHoldsAfterItsPinExpired)
 {
-    auto now = std::chrono::steady_clock::now();
-    pins = std::make_shared<PeerFingerprintCache>([&now] { return now; });
+    test::FakeClock clock;
+    pins = std::make_shared<PeerFingerprintCache>(clock);
     FakeHttpsPeer peer(kA);
     ASSERT_TRUE(peer.listen());
     pins->expect(fixtureFingerprint(kB), QStringLiteral("127.0.0.1"), peer.port());
-    now += 121s;
+    clock.advance(121s);
 
     PeerHttpRequest request = get(peer.port());
     request.expectedFingerprint = fixtureFingerprint(kB).toUpper();

@@ -1,3 +1,4 @@
+#include "fakeclock.h"
 #include "net/http/peerfingerprintcache.h"
 #include "support/clientfixtures.h"
 
@@ -9,15 +10,6 @@ using namespace parcelo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct FakeClock
-{
-    std::chrono::steady_clock::time_point now {std::chrono::hours(1000)};
-    PeerFingerprintCache::Clock function()
-    {
-        return [this] { return now; };
-    }
-};
 
 const QString kIp = QStringLiteral("192.168.1.5");
 constexpr int kPort = 41284;
@@ -57,13 +49,13 @@ TEST(PeerFingerprintCacheTest, DecidesByLivePins)
     for (const PinCase &c : cases) {
         SCOPED_TRACE(c.name);
         FakeClock clock;
-        const auto start = clock.now;
-        PeerFingerprintCache cache(clock.function());
+        const auto start = clock.now();
+        PeerFingerprintCache cache(clock);
         for (const Pin &pin : c.pins) {
-            clock.now = start + std::chrono::seconds(pin.at);
+            clock.advance(start + std::chrono::seconds(pin.at) - clock.now());
             cache.expect(pin.fingerprint, kIp, kPort);
         }
-        clock.now = start + std::chrono::seconds(c.presentAt);
+        clock.advance(start + std::chrono::seconds(c.presentAt) - clock.now());
         const QSslCertificate shown = fixtureCertificate(QString::fromLatin1(c.presented));
         EXPECT_EQ(cache.acceptCertificate(shown, kIp, kPort), c.accepted);
         // What was shown is recorded whether or not it was accepted.
@@ -84,9 +76,9 @@ TEST(PeerFingerprintCacheTest, PinsAreKeyedByAddressAndPort)
 TEST(PeerFingerprintCacheTest, ExpiredPinIsDroppedWithoutRefusingLaterCertificates)
 {
     FakeClock clock;
-    PeerFingerprintCache cache(clock.function());
+    PeerFingerprintCache cache(clock);
     cache.expect(fixtureFingerprint(QStringLiteral("peer_a")), kIp, kPort);
-    clock.now += 121s;
+    clock.advance(121s);
     const QSslCertificate b = fixtureCertificate(QStringLiteral("peer_b"));
     EXPECT_TRUE(cache.acceptCertificate(b, kIp, kPort));
     // A new pin starts a fresh pin set: the expired one is gone, not revived.

@@ -129,6 +129,7 @@ protected:
             s_skipReason = *reason;
             return;
         }
+        // A missing program fails the tests (start() names it), it never skips them.
         s_lab = new NetnsLab(NetnsLab::Options {2, true});
         if (!s_lab->start()) {
             s_skipReason.clear();
@@ -193,7 +194,7 @@ protected:
 
     StubRegistry registry;
     StubEnvironment environment;
-    NetworkLogService log {[] { return QDateTime::currentDateTime(); }};
+    NetworkLogService log;
     std::unique_ptr<MdnsService> service;
 };
 

@@ -49,7 +49,7 @@ TEST(MdnsWithoutBus, FailsEveryStartAndCarriesOn)
 
     NoRegistry registry;
     PlainEnvironment environment;
-    NetworkLogService log([] { return QDateTime::currentDateTime(); });
+    NetworkLogService log;
     MdnsService service(std::make_unique<AvahiDnsSdBackend>(), registry, environment, log);
     service.setBrowseRecoveryUnit(std::chrono::milliseconds(10));
     const auto lines = [&] {

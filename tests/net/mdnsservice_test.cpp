@@ -220,7 +220,7 @@ class MdnsServiceTest : public ::testing::Test
 {
 protected:
     MdnsServiceTest()
-        : log([] { return QDateTime::currentDateTime(); })
+        : log(clock)
         , service(std::make_unique<FakeBackend>(dnsSd), registry, environment, log, clock)
     {
     }

@@ -28,8 +28,7 @@ protected:
         auto factory = std::make_unique<FakeSocketFactory>(clock);
         sockets = factory.get();
         service = std::make_unique<MulticastService>(
-            environment, networkLog, std::move(interfaces), std::move(factory), clock);
-        service->setPeerSink(&sink);
+            environment, networkLog, &sink, std::move(interfaces), std::move(factory), clock);
     }
 
     QStringList lines() const

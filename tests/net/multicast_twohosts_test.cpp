@@ -87,11 +87,10 @@ private:
 struct Peer
 {
     explicit Peer(const QString &fingerprint)
-        : service(environment, networkLog)
+        : service(environment, networkLog, &sink)
     {
         environment.fingerprint = fingerprint;
         environment.settings.multicastPort = 53999;
-        service.setPeerSink(&sink);
     }
 
     QStringList lines() const

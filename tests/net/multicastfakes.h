@@ -3,10 +3,10 @@
 // Fakes for the multicast service: sockets that record what they were asked to do,
 // the settings/identity/server view, and the registry side.
 
+#include "core/async/clock.h"
 #include "net/multicast/multicastenvironment.h"
 #include "net/multicast/multicastpeersink.h"
 #include "net/multicast/multicastsocket.h"
-#include "net/network/clock.h"
 
 #include <QStringList>
 #include <deque>

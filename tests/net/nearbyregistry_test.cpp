@@ -28,8 +28,7 @@ protected:
     NearbyRegistryTest()
     {
         registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
-            &client, &multicast, &environment, &networkLog, &clock});
-        registry->setPairedDevices(&paired);
+            &client, &multicast, &environment, &networkLog, &paired, &clock});
         registry->addListener([this](const auto &, const auto &) { ++changes; });
     }
 
@@ -272,10 +271,11 @@ TEST_F(NearbyRegistryTest, HelloToOneAddressRunsOnceAndIsReusedForFiveSeconds)
 
 TEST_F(NearbyRegistryTest, PeerChosenAddressesOutsideTheLanOrOfThisMachineAreNeverContacted)
 {
+    environment.own << QStringLiteral("169.254.7.7"); // this machine's link-local address
     ServerPeerRegistry routes(*registry);
-    for (const QString &target :
-        {QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1"), QStringLiteral("8.8.8.8"),
-            QStringLiteral("169.254.1.1"), QStringLiteral("not-an-address")}) {
+    for (const QString &target : {QStringLiteral("192.168.1.20"), QStringLiteral("169.254.7.7"),
+             QStringLiteral("127.0.0.1"), QStringLiteral("8.8.8.8"), QStringLiteral("100.64.1.2"),
+             QStringLiteral("not-an-address")}) {
         client.peers.insert(target, peer(target, kA));
         EXPECT_EQ(runTask(registry->helloProbe(target, 41284, kA)), std::nullopt)
             << target.toStdString();
@@ -286,10 +286,17 @@ TEST_F(NearbyRegistryTest, PeerChosenAddressesOutsideTheLanOrOfThisMachineAreNev
     EXPECT_TRUE(client.infoCalls.isEmpty());
     EXPECT_EQ(lines().last(),
         QStringLiteral(
-            "[TCP] Refused to contact not-an-address: not a private address of another device"));
+            "[TCP] Refused to contact not-an-address: not a private or link-local address of "
+            "another device"));
 
-    client.peers.insert(ip(30), peer(ip(30), kA));
-    EXPECT_EQ(runTask(routes.probeAddress(ip(30), 41284, std::nullopt)), peer(ip(30), kA));
+    // Private and link-local addresses of other devices are on this network.
+    for (const QString &target : {ip(30), QStringLiteral("169.254.1.1")}) {
+        client.peers.insert(target, peer(target, kA));
+        EXPECT_EQ(runTask(routes.probeAddress(target, 41284, std::nullopt)), peer(target, kA))
+            << target.toStdString();
+    }
+    EXPECT_EQ(runTask(registry->helloProbe(QStringLiteral("169.254.1.1"), 41284, kA)),
+        peer(QStringLiteral("169.254.1.1"), kA));
 }
 
 TEST_F(NearbyRegistryTest, RecheckRegistersAnAnswerAndRemovesASilentDevice)

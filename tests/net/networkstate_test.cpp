@@ -108,7 +108,25 @@ TEST_F(NetworkStateTest, ReadsPrivateAddressesWithTheWifiAddressFirst)
         EXPECT_EQ(state.localIps, c.expected);
         EXPECT_TRUE(state.initialized);
         EXPECT_EQ(service->scanAddresses(), c.expected);
+        // This machine's own addresses are every IPv4 one listed, private or not.
+        QStringList ipv4;
+        if (!c.failInterfaces) {
+            for (const QString &a : c.listed)
+                if (!a.contains(u':'))
+                    ipv4 << a;
+        }
+        EXPECT_EQ(service->ownAddresses(), ipv4);
     }
+}
+
+TEST(NetworkAddressOrderTest, LocalNetworkAddressesArePrivateOrLinkLocal)
+{
+    for (const char *a :
+        {"10.1.2.3", "172.20.0.1", "192.168.9.9", "169.254.0.1", "169.254.255.254"})
+        EXPECT_TRUE(NetworkStateService::isLocalNetworkIpv4(QString::fromLatin1(a))) << a;
+    for (const char *a : {"169.253.255.255", "169.255.0.1", "127.0.0.1", "100.64.1.2", "8.8.8.8",
+             "fe80::1", "169.254.1"})
+        EXPECT_FALSE(NetworkStateService::isLocalNetworkIpv4(QString::fromLatin1(a))) << a;
 }
 
 TEST_F(NetworkStateTest, TellsWatchersOnlyWhenTheListChanges)

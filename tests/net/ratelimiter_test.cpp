@@ -1,5 +1,6 @@
 // Token buckets on an injected clock: burst, whole-token refill, the kept lastRefill
 // below one token, the purge after two windows, and independence of addresses.
+#include "fakeclock.h"
 #include "net/server/ratelimiter.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,7 @@ using namespace std::chrono;
 
 namespace {
 
-struct FakeClock
-{
-    steady_clock::time_point now {seconds(1000)};
-    RateLimiter::Clock clock()
-    {
-        return [this] { return now; };
-    }
-};
+using test::FakeClock;
 
 // One step: advance the clock, then ask for a token for an address.
 struct Step
@@ -30,10 +24,10 @@ struct Step
 void runSteps(int capacity, const std::vector<Step> &steps)
 {
     FakeClock clock;
-    RateLimiter limiter(capacity, seconds(60), clock.clock());
+    RateLimiter limiter(capacity, seconds(60), clock);
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step &s = steps[i];
-        clock.now += s.advance;
+        clock.advance(s.advance);
         SCOPED_TRACE(testing::Message() << "step " << i);
         EXPECT_EQ(limiter.tryAcquire(QString::fromLatin1(s.address)), s.allowed);
         EXPECT_EQ(limiter.bucket(QString::fromLatin1(s.address))->tokens, s.tokensAfter);
@@ -58,29 +52,29 @@ TEST(RateLimiter, BucketArithmetic)
 TEST(RateLimiter, BurstThenOneTokenPerSecondOnTheInfoLimiter)
 {
     FakeClock clock;
-    RateLimiter limiter(60, seconds(60), clock.clock());
+    RateLimiter limiter(60, seconds(60), clock);
     const QString ip = QStringLiteral("10.0.0.2");
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(limiter.tryAcquire(ip)) << i;
-    clock.now += milliseconds(999);
+    clock.advance(milliseconds(999));
     EXPECT_FALSE(limiter.tryAcquire(ip));
     // A refused request keeps the old lastRefill, so the second keeps counting from it.
-    EXPECT_EQ(limiter.bucket(ip)->lastRefill, steady_clock::time_point(seconds(1000)));
-    clock.now += milliseconds(1);
+    EXPECT_EQ(limiter.bucket(ip)->lastRefill, clock.now() - milliseconds(999));
+    clock.advance(milliseconds(1));
     EXPECT_TRUE(limiter.tryAcquire(ip));
-    EXPECT_EQ(limiter.bucket(ip)->lastRefill, clock.now);
+    EXPECT_EQ(limiter.bucket(ip)->lastRefill, clock.now());
     EXPECT_FALSE(limiter.tryAcquire(ip));
 }
 
 TEST(RateLimiter, IdleBucketsArePurgedAfterTwoWindowsButNotAtExactlyTwo)
 {
     FakeClock clock;
-    RateLimiter limiter(20, seconds(60), clock.clock());
+    RateLimiter limiter(20, seconds(60), clock);
     limiter.tryAcquire(QStringLiteral("old"));
-    clock.now += seconds(120);
+    clock.advance(seconds(120));
     limiter.tryAcquire(QStringLiteral("other"));
     EXPECT_TRUE(limiter.bucket(QStringLiteral("old")).has_value()) << "exactly 120 s old stays";
-    clock.now += microseconds(1);
+    clock.advance(microseconds(1));
     limiter.tryAcquire(QStringLiteral("other"));
     EXPECT_FALSE(limiter.bucket(QStringLiteral("old")).has_value());
     EXPECT_EQ(limiter.bucketCount(), 1);
@@ -89,12 +83,12 @@ TEST(RateLimiter, IdleBucketsArePurgedAfterTwoWindowsButNotAtExactlyTwo)
 TEST(RateLimiter, EmptyBucketRefillsToFullAfterOneWindow)
 {
     FakeClock clock;
-    RateLimiter limiter(20, seconds(60), clock.clock());
+    RateLimiter limiter(20, seconds(60), clock);
     const QString ip = QStringLiteral("x");
     for (int i = 0; i < 20; ++i)
         limiter.tryAcquire(ip);
     EXPECT_FALSE(limiter.tryAcquire(ip));
-    clock.now += seconds(60);
+    clock.advance(seconds(60));
     EXPECT_TRUE(limiter.tryAcquire(ip));
     EXPECT_EQ(limiter.bucket(ip)->tokens, 19);
 }

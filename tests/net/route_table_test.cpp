@@ -2,6 +2,8 @@
 // through the router with requests built in memory: the check order of each route, the
 // network-log lines, what reaches the registry, and the shared request helpers.
 #include "core/log/networklogservice.h"
+#include "fakeclock.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/peerregistry.h"
 #include "net/server/peerroutes.h"
 #include "net/server/requesthelpers.h"
@@ -76,13 +78,15 @@ public:
 
 struct Fixture
 {
-    steady_clock::time_point now {seconds(100)};
+    test::FakeClock clock;
     NetworkLogService log;
     FakeRegistry registry;
     FakeWindow window;
+    ReceiveRouteHandler *receive = nullptr; // the receiving side, once a test gives one
+    ForwardingRouteHandler forward {[this] { return receive; }};
     PeerRoutes routes {
         PeerRoutes::Collaborators {DeviceInfo {DeviceType::mac, QStringLiteral("macOS")}, &log,
-            &registry, &window, nullptr, [this] { return now; }}};
+            &registry, &window, &forward, &clock}};
     ServerRouteInfo server {QStringLiteral("Desk"), kOwnFingerprint, 41284};
     std::shared_ptr<Router> router = routes.installRoutes(server);
 
@@ -150,7 +154,7 @@ TEST(RouteTable, ReceivingRoutesGoToTheHandlerOrAnswerNotAvailableWithoutOne)
         EXPECT_EQ(r.body, R"({"message":"Not available"})");
     }
     RecordingReceiveHandler handler;
-    f.routes.setReceiveHandler(&handler);
+    f.receive = &handler;
     EXPECT_EQ(f.call("POST", "/velkor/remote/pair", "{}").status, 200);
     EXPECT_EQ(f.call("POST", "/velkor/remote/upload?x=1", "data").status, 200);
     EXPECT_EQ(handler.calls, QStringList({"pair:Desk", "upload"}));
@@ -203,7 +207,7 @@ TEST(InfoRoute, LimitComesFirstAndRefillsPerSecond)
     EXPECT_EQ(limited.body, R"({"message":"Too many requests"})");
     EXPECT_EQ(f.call("GET", self, {}, QStringLiteral("10.9.9.9")).status, 412)
         << "other address, own bucket";
-    f.now += seconds(1);
+    f.clock.advance(seconds(1));
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 200);
     EXPECT_EQ(f.call("GET", "/velkor/remote/info").status, 429);
     EXPECT_EQ(
@@ -227,6 +231,9 @@ TEST(InfoRoute, AnnounceLogsTheCallerAndProbesItBack)
         {"announce=true&port=abc", "[TCP] Received /INFO from 10.1.2.3:invalid", std::nullopt},
         {"announce=true&port=70000", "[TCP] Received /INFO from 10.1.2.3:70000", std::nullopt},
         {"announce=true&port=0", "[TCP] Received /INFO from 10.1.2.3:0", std::nullopt},
+        {"announce=true&port=4294967337", "[TCP] Received /INFO from 10.1.2.3:4294967337",
+            std::nullopt}, // past 32 bits: logged as sent, never wrapped into a port
+        {"announce=true&port=-53317", "[TCP] Received /INFO from 10.1.2.3:-53317", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query.constData());

@@ -92,8 +92,7 @@ protected:
     ScanTest()
     {
         registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
-            &client, &multicast, &environment, &networkLog, &clock});
-        registry->setPairedDevices(&paired);
+            &client, &multicast, &environment, &networkLog, &paired, &clock});
         discovery = std::make_unique<DiscoveryService>(
             DiscoveryService::Dependencies {registry.get(), &mdns, &paired, &networkLog,
                 [this] {

@@ -3,12 +3,14 @@
 // seen by curl and openssl as outside programs.
 #include "core/log/logger.h"
 #include "core/security/identity.h"
+#include "fakeclock.h"
 #include "net/server/httpsserver.h"
 #include "net/server/peerregistry.h"
 #include "net/server/readinessprobe.h"
 #include "net/server/requesthelpers.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
+#include "tools.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -244,8 +246,12 @@ TEST(ServerService, ReadinessProbeReportsTheLastUnexpectedStatus)
 {
     // A server that answers 200 where this device's own server would answer 412.
     auto router = std::make_shared<Router>();
+    int attempts = 0;
     router->addRoute({"GET", "/velkor/remote/info",
-        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> { co_return jsonResponse(200); },
+        [&attempts](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            ++attempts;
+            co_return jsonResponse(200);
+        },
         std::nullopt});
     const auto identity = fixtureIdentity();
     HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
@@ -260,6 +266,29 @@ TEST(ServerService, ReadinessProbeReportsTheLastUnexpectedStatus)
         EXPECT_STREQ(error.what(),
             "HTTPS server did not become ready: Unexpected HTTPS readiness response: 200");
     }
+    EXPECT_EQ(attempts, kReadinessAttempts) << "the attempts, not a clock, bound the wait";
+}
+
+TEST(ServerService, ReadinessWaitsForASlowAnswerOnceConnected)
+{
+    // A loaded machine: the connection opens at once, the answer takes longer than the
+    // connect limit. Only opening the connection is limited.
+    auto router = std::make_shared<Router>();
+    int attempts = 0;
+    router->addRoute({"GET", "/velkor/remote/info",
+        [&attempts](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            ++attempts;
+            const auto slow = kReadinessConnectTimeout * 3;
+            co_await QCoro::sleepFor(slow);
+            co_return jsonResponse(412, std::nullopt, QStringLiteral("Self-discovered"));
+        },
+        std::nullopt});
+    const auto identity = fixtureIdentity();
+    HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+    server.listen(QHostAddress::LocalHost, 0);
+    EXPECT_FALSE(failureOf(waitUntilReady(identity.certificateHash, server.port())));
+    EXPECT_EQ(attempts, 1);
 }
 
 TEST(ServerService, RestartWithServesTheNewAliasAndPort)
@@ -290,8 +319,9 @@ TEST(ServerService, StopDropsARequestThatIsStillWaiting)
             co_return jsonResponse(200);
         }
     } handler;
-    ServerService service(testDependencies());
-    service.setReceiveHandler(&handler);
+    ServerService::Dependencies deps = testDependencies();
+    deps.receiveHandler = &handler;
+    ServerService service(deps);
     const quint16 port = freePort();
     ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
     Reply reply;
@@ -365,9 +395,7 @@ class ServerWithCurl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
-            GTEST_SKIP() << "curl or openssl missing";
+        ASSERT_TRUE(test::hasTools({QStringLiteral("curl"), QStringLiteral("openssl")}));
         port = freePort();
         ASSERT_TRUE(test::runTask(service.start(QStringLiteral("Desk"), port)));
     }
@@ -392,7 +420,13 @@ protected:
     }
     QString url(const char *path) const { return baseUrl(port) + QString::fromLatin1(path); }
 
-    ServerService service {testDependencies()};
+    // The limiters run on this clock, which stands still: no token comes back during a test.
+    test::FakeClock clock;
+    ServerService service {[this] {
+        ServerService::Dependencies deps = testDependencies();
+        deps.clock = &clock;
+        return deps;
+    }()};
     quint16 port = 0;
 };
 
@@ -422,16 +456,15 @@ TEST_F(ServerWithCurl, AnswersInfoErrorsAndLimits)
 TEST_F(ServerWithCurl, RefusesAfterTheInfoLimit)
 {
     // The readiness probe took one token of 127.0.0.1's bucket; 70 more requests on one
-    // kept-alive connection take the rest and are then refused.
+    // kept-alive connection take the rest and are then refused (the limiters' clock stands
+    // still, so no token comes back meanwhile).
     QStringList urls;
     for (int i = 0; i < 70; ++i)
         urls << url("/velkor/remote/info") << QStringLiteral("-o") << QStringLiteral("/dev/null");
     const QList<QByteArray> codes = curl(urls).trimmed().split('\n');
     ASSERT_EQ(codes.size(), 70);
-    const auto allowed = std::count(codes.begin(), codes.end(), QByteArray("200"));
-    EXPECT_GE(allowed, 59);
-    EXPECT_LE(allowed, 62) << "one token per second may come back meanwhile";
-    EXPECT_EQ(codes.last(), "429");
+    EXPECT_EQ(std::count(codes.begin(), codes.begin() + 59, QByteArray("200")), 59);
+    EXPECT_EQ(std::count(codes.begin() + 59, codes.end(), QByteArray("429")), 11);
     EXPECT_EQ(curl({url("/velkor/remote/info")}),
         R"({"message":"Too many requests"})"
         "429\n");

@@ -21,6 +21,8 @@
 #include "core/records/crossfile.h"
 #include "core/security/securityservice.h"
 #include "core/settings/settingsservice.h"
+#include "i18n/localescope.h"
+#include "i18n/localesettings.h"
 #include "net/http/peerhttpclients.h"
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/server/serverservice.h"
@@ -193,8 +195,10 @@ int main(int argc, char **argv)
     StartupOptions options;
     options.transferUi = ui;
 
+    LocaleSettings locales;
     std::optional<StartedApp> started = QCoro::waitFor(
-        initApp(QStringList {QCoreApplication::arguments().first()} + flags.appArguments, options));
+        initApp(QStringList {QCoreApplication::arguments().first()} + flags.appArguments, locales,
+            options));
     if (!started)
         return 0;
     AppContainer &c = *started->container;

@@ -1,6 +1,7 @@
 #include "netns.h"
 
 #include "testutil.h"
+#include "tools.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,23 +96,21 @@ NetnsLab::~NetnsLab()
     tearDown();
 }
 
-std::optional<QString> NetnsLab::skipReason(bool withAvahi)
+std::optional<QString> NetnsLab::skipReason()
 {
     if (geteuid() != 0)
         return QStringLiteral("network namespaces need root");
+    return std::nullopt;
+}
+
+QStringList NetnsLab::requiredTools(bool withAvahi)
+{
     QStringList tools {QStringLiteral("ip"), QStringLiteral("unshare")};
     if (withAvahi) {
         tools << QStringLiteral("dbus-daemon") << QStringLiteral("avahi-daemon")
               << QStringLiteral("dbus-send");
     }
-    for (const QString &tool : tools) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()
-            && QStandardPaths::findExecutable(
-                tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                   .isEmpty())
-            return tool + QStringLiteral(" is not installed");
-    }
-    return std::nullopt;
+    return tools;
 }
 
 bool NetnsLab::sh(const QStringList &argv, QString *output)
@@ -163,9 +162,15 @@ void NetnsLab::removeStaleNamespaces()
 
 bool NetnsLab::start()
 {
-    if (const auto reason = skipReason(m_options.withAvahi)) {
+    if (const auto reason = skipReason()) {
         m_error = *reason;
         return false;
+    }
+    for (const QString &tool : requiredTools(m_options.withAvahi)) {
+        if (findTool(tool).isEmpty()) {
+            m_error = tool + QStringLiteral(" is not installed");
+            return false;
+        }
     }
     removeStaleNamespaces();
 

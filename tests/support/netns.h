@@ -19,7 +19,8 @@ namespace parcelo::test {
 // by the next lab.
 //
 // Needs root, iproute2 and, with avahi, dbus-daemon and avahi-daemon: use skipReason()
-// first and GTEST_SKIP when it answers something.
+// first and GTEST_SKIP when it answers something (no root); a missing program is a broken
+// set-up, so check requiredTools() with test::hasTools and fail.
 class NetnsLab
 {
 public:
@@ -43,8 +44,10 @@ public:
     NetnsLab(const NetnsLab &) = delete;
     NetnsLab &operator=(const NetnsLab &) = delete;
 
-    // Why a lab cannot be built here (not root, a tool missing), or nothing.
-    static std::optional<QString> skipReason(bool withAvahi = true);
+    // Why a lab cannot be built here (not root), or nothing.
+    static std::optional<QString> skipReason();
+    // The programs a lab runs.
+    static QStringList requiredTools(bool withAvahi = true);
 
     // Builds the namespaces, links and daemons; on failure the partial lab is torn down
     // and the reason is in error().

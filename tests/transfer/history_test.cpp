@@ -1,6 +1,7 @@
 // The receive history: debounced and immediate writes in virtual time, edits, deletions.
 #include "core/json/jsonparse.h"
 #include "core/persistence/preferencesstore.h"
+#include "fakeclock.h"
 #include "testutil.h"
 #include "transfer/history/receivehistoryservice.h"
 
@@ -14,30 +15,6 @@ using namespace parcelo;
 
 namespace {
 
-// A debounce timer that fires only when the test advances virtual time.
-class FakeTimer : public DebounceTimer
-{
-public:
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override
-    {
-        m_due = m_now + delay;
-        m_fire = std::move(fire);
-    }
-    void cancel() override { m_fire = nullptr; }
-    bool isActive() const override { return bool(m_fire); }
-    void advance(std::chrono::milliseconds by)
-    {
-        m_now += by;
-        if (m_fire && m_now >= m_due)
-            std::exchange(m_fire, nullptr)();
-    }
-
-private:
-    std::chrono::milliseconds m_now {0};
-    std::chrono::milliseconds m_due {0};
-    std::function<void()> m_fire;
-};
-
 HistoryEntryInput input(const QString &name, const QString &fingerprint = QStringLiteral("fp-a"))
 {
     return HistoryEntryInput {name, FileType::text, 3, fingerprint, QStringLiteral("Laptop")};
@@ -50,9 +27,7 @@ protected:
     {
         receiveDir = dir.filePath(QStringLiteral("received"));
         QDir().mkpath(receiveDir);
-        auto fake = std::make_unique<FakeTimer>();
-        timer = fake.get();
-        service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::move(fake));
+        service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, clock);
         prefs.setStringList(QStringLiteral("files"), {}); // a known starting file
     }
 
@@ -80,7 +55,7 @@ protected:
     QTemporaryDir dir;
     QString receiveDir;
     PreferencesStore prefs {dir.filePath(QStringLiteral("preferences.json"))};
-    FakeTimer *timer = nullptr;
+    test::FakeClock clock;
     std::unique_ptr<ReceiveHistoryService> service;
 };
 
@@ -88,11 +63,11 @@ TEST_F(History, ABurstOfNewEntriesIsWrittenOnceASecondAfterTheLast)
 {
     for (int i = 0; i < 10; ++i) {
         test::runTask(service->addEntry(input(QStringLiteral("f%1.txt").arg(i))));
-        timer->advance(std::chrono::milliseconds(900));
+        clock.advance(std::chrono::milliseconds(900));
         EXPECT_EQ(storedCount(), 0) << "no write while changes keep coming";
     }
     EXPECT_TRUE(service->hasPendingSave());
-    timer->advance(std::chrono::milliseconds(100));
+    clock.advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(test::waitUntil([&] { return storedCount() == 10; }));
     EXPECT_FALSE(service->hasPendingSave());
     EXPECT_EQ(names().first(), QStringLiteral("f9.txt")) << "newest first";
@@ -100,6 +75,7 @@ TEST_F(History, ABurstOfNewEntriesIsWrittenOnceASecondAfterTheLast)
     const HistoryEntry &entry = service->state()->first();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(entry.id).hasMatch());
     EXPECT_EQ(entry.timestamp.timeSpec(), Qt::UTC);
+    EXPECT_EQ(entry.timestamp, clock.wallTime().addMSecs(-1000)) << "dated when it arrived";
     EXPECT_TRUE(entry.unread);
 }
 
@@ -122,7 +98,7 @@ TEST_F(History, EditsWriteAtOnceIncludingPendingAdditions)
     test::runTask(service->markRead(
         [](const HistoryEntry &e) { return e.fingerprint == QStringLiteral("fp-b"); }));
     EXPECT_EQ(storedCount(), 2) << "the pending additions are written with the edit";
-    EXPECT_FALSE(timer->isActive()) << "no second write follows";
+    EXPECT_EQ(clock.pendingCount(), 0u) << "no second write follows";
     EXPECT_FALSE(service->hasPendingSave());
     EXPECT_EQ(service->unreadCount(), 1);
 
@@ -139,7 +115,7 @@ TEST_F(History, FlushWritesOnlyWhenSomethingIsPending)
     test::runTask(service->addEntry(input(QStringLiteral("a.txt"))));
     test::runTask(service->flush());
     EXPECT_EQ(storedCount(), 1);
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
 TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
@@ -175,8 +151,7 @@ TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
     prefs.setStringList(QStringLiteral("files"),
         {QString::fromUtf8(encodeJson(evil.toJson())),
             QString::fromUtf8(encodeJson(absolute.toJson())), QStringLiteral("{damaged")});
-    service
-        = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, std::make_unique<FakeTimer>());
+    service = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, clock);
     EXPECT_EQ(service->state()->size(), 2) << "the damaged entry is dropped";
     EXPECT_EQ(service->historyEntryFilePath(evil), std::nullopt);
     test::runTask(service->removeEntries([](const HistoryEntry &) { return true; }));

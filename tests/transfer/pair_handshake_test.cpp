@@ -7,6 +7,7 @@
 #include "core/records/pairdto.h"
 #include "core/security/identity.h"
 #include "net/http/createpeerhttpclient.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/favorites/favoritedevicesservice.h"
@@ -118,7 +119,6 @@ class PairHandshake : public ::testing::Test
 public:
     void SetUp() override
     {
-        registerFileDtoCodec();
         peerIdentity = certsIdentity("server");
         requesterIdentity = certsIdentity("client");
 
@@ -134,6 +134,7 @@ public:
         deps.bindAddress = QHostAddress::LocalHost;
         // Readiness is the server's own concern, tested with it.
         deps.readinessCheck = [](QString, quint16) -> QCoro::Task<> { co_return; };
+        deps.receiveHandler = &forward;
         server = std::make_unique<ServerService>(deps);
 
         PairingService::Dependencies peerDeps;
@@ -151,7 +152,6 @@ public:
         peerPairing = std::make_unique<PairingService>(peerDeps);
         peer.ui.service = peerPairing.get();
         routes = std::make_unique<PairingRouteHandler>(*peerPairing, defaultRoutes);
-        server->setReceiveHandler(routes.get());
         port = freePort();
         ASSERT_TRUE(test::runTask(server->start(QStringLiteral("Peer"), port)));
 
@@ -218,6 +218,8 @@ public:
     Side peer, requester;
     bool discoverable = true;
     ReceiveRouteHandler defaultRoutes;
+    // The server is made before the routes that need its context.
+    ForwardingRouteHandler forward {[this]() -> ReceiveRouteHandler * { return routes.get(); }};
     std::unique_ptr<ServerService> server;
     std::unique_ptr<PairingService> peerPairing, requesterPairing;
     std::unique_ptr<PairingRouteHandler> routes;
@@ -382,7 +384,6 @@ TEST_F(PairHandshake, TheRateLimitComesFirst)
 
 TEST(PairRequester, TheAnswerMustNameThePinnedCertificate)
 {
-    registerFileDtoCodec();
     struct Case
     {
         const char *name;

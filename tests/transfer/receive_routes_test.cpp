@@ -6,8 +6,10 @@
 #include "core/records/filedto.h"
 #include "core/security/identity.h"
 #include "core/security/passwordhash.h"
+#include "net/server/forwardingroutehandler.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
+#include "tools.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
@@ -109,9 +111,7 @@ class ReceiveRoutes : public ::testing::Test
 public: // the case tables arrange the fixture through lambdas
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
-            GTEST_SKIP() << "curl missing";
-        registerFileDtoCodec();
+        ASSERT_TRUE(test::hasTools({QStringLiteral("curl")}));
         ASSERT_TRUE(dir.isValid());
         discoverable = true;
         settings = SettingsState {};
@@ -135,6 +135,7 @@ public: // the case tables arrange the fixture through lambdas
         deps.deviceInfo = DeviceInfo {DeviceType::linux, QStringLiteral("Linux")};
         deps.networkLog = &networkLog;
         deps.bindAddress = QHostAddress::LocalHost;
+        deps.receiveHandler = &forward;
         server = std::make_unique<ServerService>(deps);
 
         ReceiveController::Dependencies c;
@@ -148,7 +149,6 @@ public: // the case tables arrange the fixture through lambdas
         c.settings = [this] { return settings; };
         c.destinationDirectory = receiveDir;
         controller = std::make_unique<ReceiveController>(c);
-        server->setReceiveHandler(controller.get());
 
         test::runTask(favorites->addOrReplace(sender()));
         port = freePort();
@@ -282,6 +282,8 @@ public: // the case tables arrange the fixture through lambdas
     std::unique_ptr<FavoriteDevicesService> favorites;
     std::unique_ptr<ReceiveHistoryService> history;
     std::unique_ptr<TransferProgressService> progress;
+    // The server is made before the controller that needs its context.
+    ForwardingRouteHandler forward {[this]() -> ReceiveRouteHandler * { return controller.get(); }};
     std::unique_ptr<ServerService> server;
     std::unique_ptr<ReceiveController> controller;
     quint16 port = 0;
@@ -697,8 +699,9 @@ protected:
 TEST_F(ReceiveDiskFull, FullDeviceAnswersDiskFullAndKeepsEarlierFiles)
 {
     if (!qEnvironmentVariableIsSet("PARCELO_TMPFS_CHILD")) {
-        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-            GTEST_SKIP() << "needs root and unshare for a private tmpfs";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for a private tmpfs";
+        ASSERT_TRUE(test::hasTools({QStringLiteral("unshare")}));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PARCELO_TMPFS_CHILD"), QStringLiteral("1"));

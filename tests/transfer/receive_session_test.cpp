@@ -1,7 +1,8 @@
-// The receive session's ends without a network: inactivity on a virtual monotonic clock,
+// The receive session's ends without a network: inactivity on a virtual clock,
 // the receiver's cancel and dismissal, and the sweep of temporary upload files.
 #include "core/log/networklogservice.h"
 #include "core/persistence/preferencesstore.h"
+#include "fakeclock.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
 #include "transfer/history/receivehistoryservice.h"
@@ -32,10 +33,14 @@ protected:
         deps.progress = &progress;
         deps.networkLog = &networkLog;
         deps.destinationDirectory = receiveDir;
-        deps.monotonicNow = [this] { return now; };
-        deps.nowMs = [] { return qint64(1'700'000'000'000); };
-        deps.notifySenderCanceled
-            = [this](Device sender, QString sessionId) { told << sender.ip + u' ' + sessionId; };
+        deps.clock = &clock;
+        deps.pinPeer = [this](const Device &sender) { pinned << sender.fingerprint; };
+        deps.quickRequest = [this](PeerHttpRequest request) -> QCoro::Task<PeerHttpResult> {
+            told << request.url.host() + u' ' + request.query.at(0).second;
+            EXPECT_EQ(request.url.path(), QStringLiteral("/velkor/remote/cancel"));
+            EXPECT_EQ(request.expectedFingerprint, QStringLiteral("fp"));
+            co_return PeerHttpResult {};
+        };
         controller = std::make_unique<ReceiveController>(deps);
         // A running server's state without a socket: the controller only reads and replaces it.
         server.context().updateState(
@@ -96,8 +101,9 @@ protected:
 
     QTemporaryDir dir;
     QString receiveDir;
-    std::chrono::steady_clock::time_point now {};
+    test::FakeClock clock;
     QStringList told;
+    QStringList pinned;
     NetworkLogService networkLog;
     PreferencesStore prefs {dir.filePath(QStringLiteral("preferences.json"))};
     ReceiveHistoryService history {prefs, dir.filePath(QStringLiteral("received"))};
@@ -113,15 +119,15 @@ TEST_F(ReceiveSession, AnIdleSessionIsCancelledAfterTheLimitWithoutStats)
     leaveTempFile(sid);
     EXPECT_TRUE(controller->isWatching());
 
-    now += 119s + 999ms;
+    clock.advance(119s + 999ms);
     controller->checkInactivity();
     ASSERT_TRUE(current()) << "still within the limit";
     controller->touchSession(sid); // activity restarts the limit
-    now += 100s;
+    clock.advance(100s);
     controller->checkInactivity();
     ASSERT_TRUE(current());
 
-    now += 20s;
+    clock.advance(20s);
     controller->checkInactivity();
     ASSERT_TRUE(test::waitUntil([&] { return !current(); }));
     EXPECT_TRUE(
@@ -157,6 +163,7 @@ TEST_F(ReceiveSession, ReceiverCancelTellsTheSenderAndSweepsTwice)
     test::runTask(controller->cancelAndNotifySender());
     EXPECT_FALSE(current());
     EXPECT_EQ(told, QStringList {u"10.0.0.2 " + sid});
+    EXPECT_EQ(pinned, QStringList {QStringLiteral("fp")}) << "pinned before it is told";
     EXPECT_TRUE(logHas(QStringLiteral(
         "[STATS] receive canceled-by-receiver with Laptop: 0 B/10 B transferred, 0 ok, 0 failed")));
     EXPECT_EQ(entries().size(), 2);

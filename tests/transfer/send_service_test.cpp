@@ -124,7 +124,6 @@ class SendServiceTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        registerFileDtoCodec();
         FavoriteDevice favorite;
         favorite.id = QStringLiteral("ourid");
         favorite.fingerprint = kTargetFp;

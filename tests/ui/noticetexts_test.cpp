@@ -8,7 +8,8 @@ namespace {
 
 TEST(NoticeTextsTest, EveryNoticeInTheCurrentLanguage)
 {
-    const auto texts = TextCatalog::buildSync(AppLocale::en);
+    CatalogueParts parts;
+    const auto texts = TextCatalog::buildSync(parts, AppLocale::en);
     using K = TransferNoticeKind;
     const QString box = QStringLiteral("Box");
     const struct

@@ -1,5 +1,6 @@
 #include "transfer/history/receivehistoryservice.h"
 
+#include "core/async/rundetached.h"
 #include "core/json/jsonparse.h"
 #include "core/persistence/preferencekeys.h"
 #include "core/persistence/preferencesstore.h"
@@ -41,12 +42,11 @@ void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &ent
 }
 
 ReceiveHistoryService::ReceiveHistoryService(
-    PreferencesStore &prefs, QString receiveDir, std::unique_ptr<DebounceTimer> timer, Clock clock)
+    PreferencesStore &prefs, QString receiveDir, Clock &clock)
     : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>())
     , m_prefs(prefs)
     , m_receiveDir(std::move(receiveDir))
-    , m_timer(std::move(timer))
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_clock(clock)
     , m_logger(QStringLiteral("ReceiveHistory"))
 {
     setState(std::make_shared<const QList<HistoryEntry>>(loadReceiveHistory(m_prefs, m_logger)));
@@ -59,24 +59,16 @@ void ReceiveHistoryService::publish(QList<HistoryEntry> list)
 
 void ReceiveHistoryService::writeNow(const QList<HistoryEntry> &list)
 {
-    m_timer->cancel();
+    m_saveCall.reset();
     writeReceiveHistory(m_prefs, list);
     m_dirty = false;
 }
 
 void ReceiveHistoryService::scheduleSave()
 {
-    m_timer->cancel();
-    m_timer->start(kHistorySaveDelay, [this] {
-        auto task = [](ReceiveHistoryService *self) -> QCoro::Task<> {
-            try {
-                co_await self->flush();
-            } catch (const std::exception &error) {
-                self->m_logger.warning(QStringLiteral("Could not save receive history"),
-                    QString::fromUtf8(error.what()));
-            }
-        };
-        task(this);
+    m_saveCall = m_clock.schedule(kHistorySaveDelay, [this] {
+        m_saveCall.reset();
+        runDetached(flush(), m_logger, QStringLiteral("Could not save receive history"));
     });
 }
 
@@ -90,7 +82,7 @@ QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
     QList<HistoryEntry> added;
     for (const HistoryEntryInput &input : inputs) {
         added.append(HistoryEntry {newRandomId(), input.fileName, input.fileType, input.fileSize,
-            m_clock().toUTC(), input.fingerprint, input.alias, true});
+            m_clock.wallTime().toUTC(), input.fingerprint, input.alias, true});
     }
     if (added.isEmpty())
         co_return;
@@ -113,7 +105,7 @@ QCoro::Task<> ReceiveHistoryService::flush()
 {
     if (!m_dirty)
         co_return;
-    m_timer->cancel();
+    m_saveCall.reset();
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     if (m_dirty)

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/async/clock.h"
+#include "core/async/serialqueue.h"
 #include "core/log/logger.h"
 #include "core/records/historyentry.h"
 #include "core/state/statenotifier.h"
-#include "net/multicast/serialqueue.h"
-#include "transfer/history/debouncetimer.h"
 #include "transfer/history/historyentryinput.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
 #include <QList>
 #include <chrono>
 #include <functional>
@@ -32,13 +31,10 @@ inline constexpr std::chrono::milliseconds kHistorySaveDelay {1000};
 class ReceiveHistoryService : public StateNotifier<HistoryList>
 {
 public:
-    using Clock = std::function<QDateTime()>;
-
     // receiveDir: the folder the entries' fileNames are relative to. Loads the stored
-    // list at once.
-    ReceiveHistoryService(PreferencesStore &prefs, QString receiveDir,
-        std::unique_ptr<DebounceTimer> timer = std::make_unique<QtDebounceTimer>(),
-        Clock clock = {});
+    // list at once. The clock dates new entries and runs the debounced save.
+    ReceiveHistoryService(
+        PreferencesStore &prefs, QString receiveDir, Clock &clock = Clock::system());
 
     QCoro::Task<> addEntry(HistoryEntryInput input);
     QCoro::Task<> addEntries(QList<HistoryEntryInput> inputs);
@@ -68,8 +64,8 @@ private:
 
     PreferencesStore &m_prefs;
     QString m_receiveDir;
-    std::unique_ptr<DebounceTimer> m_timer;
-    Clock m_clock;
+    Clock &m_clock;
+    std::unique_ptr<ScheduledCall> m_saveCall;
     SerialQueue m_queue;
     bool m_dirty = false;
     Logger m_logger;

@@ -5,6 +5,7 @@
 #include "core/records/apiroute.h"
 #include "core/records/pairdto.h"
 #include "core/records/registerdto.h"
+#include "core/security/fingerprint.h"
 #include "core/util/ids.h"
 #include "net/http/requesterrordescription.h"
 #include "net/server/pairresponsechannel.h"
@@ -15,8 +16,6 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/pairing/pairinguihost.h"
 
-#include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <coroutine>
 #include <exception>
@@ -64,16 +63,12 @@ QCoro::Task<> awaitWholeSmallBody(HttpRequestPtr request)
     }
 }
 
-bool sameFingerprint(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 PairingService::PairingService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
     , m_logger(QStringLiteral("Pairing"))
 {
 }
@@ -135,13 +130,8 @@ QCoro::Task<> PairingService::doRequestPairing(Device device, bool confirm)
     const FavoriteDevice candidate = candidateFor(device);
     const QString name = displayName(candidate);
     const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device {};
-    RegisterDto info;
-    info.alias = own.alias;
-    info.deviceModel = own.deviceModel;
-    info.deviceType = own.deviceType;
-    info.fingerprint = own.fingerprint;
-    info.port = own.port;
-    info.version = QString::fromLatin1(kProtocolVersion);
+    const RegisterDto info = ownRegisterDto(
+        own.alias, own.port, own.fingerprint, DeviceInfo {own.deviceType, own.deviceModel});
     const PairDto body {info, candidate.id};
 
     if (m_deps.pinPeer)
@@ -316,10 +306,10 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
         // Polled rather than awaited on the channel's signal: the channel is closed from
         // inside emissions (a page's answer, the server stopping) and this frame owns it.
         // A person answers; 50 ms is far below notice.
-        QElapsedTimer waited;
-        waited.start();
-        while (!channel->isClosed() && waited.elapsed() < m_deps.answerTimeout.count())
-            co_await QCoro::sleepFor(kPairAnswerPoll);
+        Clock &clock = m_clock;
+        const Clock::TimePoint asked = clock.now();
+        while (!channel->isClosed() && clock.now() - asked < m_deps.answerTimeout)
+            co_await clock.sleep(kPairAnswerPoll);
         answer = channel->result();
     } catch (...) {
         // The waiting state is cleared before the failure reaches the server.
@@ -339,13 +329,8 @@ QCoro::Task<HttpResponse> PairingService::handlePair(HttpRequestPtr request, Ser
     addNetworkLog(
         QStringLiteral("[TCP] Approved pairing with ") + alias + QStringLiteral(", ") + ip);
     const Device own = m_deps.ownDevice ? m_deps.ownDevice() : Device {};
-    RegisterDto info;
-    info.alias = server.alias;
-    info.deviceModel = own.deviceModel;
-    info.deviceType = own.deviceType;
-    info.fingerprint = server.fingerprint;
-    info.port = server.port;
-    info.version = QString::fromLatin1(kProtocolVersion);
+    const RegisterDto info = ownRegisterDto(server.alias, server.port, server.fingerprint,
+        DeviceInfo {own.deviceType, own.deviceModel});
     co_return jsonResponse(200, PairDto {info, candidate.id}.toJson());
 }
 

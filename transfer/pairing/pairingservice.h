@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/records/device.h"
 #include "core/records/favoritedevice.h"
 #include "core/records/settingsstate.h"
+#include "net/http/peerrequest.h"
 #include "net/server/httprequest.h"
 #include "net/server/httpresponse.h"
 #include "net/server/receiveroutehandler.h"
-#include "transfer/send/peerrequest.h"
 #include "transfer/send/transfernotice.h"
 
 #include <QCoro/QCoroTask>
@@ -28,8 +29,6 @@ class ServerContext;
 // How long the peer waits for the user's answer once the request page has closed (or at
 // all, when no page could be shown). No answer counts as a decline.
 inline constexpr std::chrono::seconds kPairAnswerTimeout {300};
-// Every pair request and answer carries this version; a peer refuses other families.
-inline constexpr char kProtocolVersion[] = "F10";
 
 // Both sides of the pairing handshake. The requester posts its self-description with a new
 // id and stores the peer once it approved; the peer asks its user and stores the requester.
@@ -52,6 +51,7 @@ public:
         // After a connection error: true when the device still answers.
         std::function<QCoro::Task<bool>(Device)> recheckDevice;
         std::chrono::milliseconds answerTimeout = kPairAnswerTimeout;
+        Clock *clock = nullptr; // the answer wait; the system clock when none
     };
 
     explicit PairingService(Dependencies dependencies, QObject *parent = nullptr);
@@ -78,6 +78,7 @@ private:
     void clearPendingRequest(const std::shared_ptr<PairResponseChannel> &channel);
 
     Dependencies m_deps;
+    Clock &m_clock;
     Logger m_logger;
 };
 

@@ -19,8 +19,6 @@ public:
     void enable() override;
     void disable() override;
 
-    bool isHeld() const { return m_cookie.has_value(); }
-
 private:
     void release(uint cookie);
 

@@ -1,5 +1,6 @@
 #include "transfer/receive/receivecontroller.h"
 
+#include "core/async/rundetached.h"
 #include "core/json/jsonparse.h"
 #include "core/log/networklogservice.h"
 #include "core/records/favoritedevice.h"
@@ -17,11 +18,11 @@
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/receiveuihost.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTimer>
 #include <stdexcept>
 
 namespace parcelo {
@@ -63,20 +64,12 @@ QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
 
 } // namespace
 
-bool fingerprintMatches(const std::optional<QString> &presented, const QString &expected)
-{
-    return presented && !expected.isEmpty()
-        && presented->compare(expected, Qt::CaseInsensitive) == 0;
-}
-
 ReceiveController::ReceiveController(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
     , m_logger(QStringLiteral("ReceiveController"))
 {
-    registerFileDtoCodec();
-    m_inactivityTimer.setInterval(kInactivityTick);
-    connect(&m_inactivityTimer, &QTimer::timeout, this, &ReceiveController::checkInactivity);
 }
 
 ReceiveController::~ReceiveController() = default;
@@ -104,11 +97,6 @@ void ReceiveController::addNetworkLog(const QString &line) const
 {
     if (m_deps.networkLog)
         m_deps.networkLog->addLog(line);
-}
-
-qint64 ReceiveController::nowMs() const
-{
-    return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 std::optional<FavoriteDevice> ReceiveController::pairedDevice(const QString &pairId) const
@@ -153,7 +141,7 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
     // device's, so a leaked pairId alone admits nobody.
     const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
     if (!favorite || !favorite->pairId
-        || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+        || !presentedFingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
         co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
     if (!favorite->allowUpload)
         co_return jsonResponse(403, std::nullopt, QStringLiteral("No permission to upload"));
@@ -262,7 +250,7 @@ QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request
         + QStringLiteral(" from ") + ip);
     const std::optional<FavoriteDevice> favorite = pairedDevice(dto.pairId);
     if (!favorite || !favorite->pairId
-        || !fingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
+        || !presentedFingerprintMatches(request->peerCertificateFingerprint, favorite->fingerprint))
         co_return jsonResponse(401, std::nullopt, QStringLiteral("Unpaired devices"));
     co_return jsonResponse(200, std::nullopt, QStringLiteral("OK"));
 }
@@ -270,9 +258,17 @@ QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request
 void ReceiveController::touchSession(const QString &sessionId)
 {
     m_watchedId = sessionId;
-    m_lastActivity = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
-    if (!m_inactivityTimer.isActive())
-        m_inactivityTimer.start();
+    m_lastActivity = m_clock.now();
+    if (!m_inactivityCall)
+        scheduleInactivityTick();
+}
+
+void ReceiveController::scheduleInactivityTick()
+{
+    m_inactivityCall = m_clock.schedule(kInactivityTick, [this] {
+        scheduleInactivityTick();
+        checkInactivity();
+    });
 }
 
 void ReceiveController::stopInactivityWatch(const QString &sessionId)
@@ -281,31 +277,22 @@ void ReceiveController::stopInactivityWatch(const QString &sessionId)
         return;
     m_watchedId.reset();
     m_lastActivity.reset();
-    m_inactivityTimer.stop();
+    m_inactivityCall.reset();
 }
 
 void ReceiveController::checkInactivity()
 {
     const std::optional<ReceiveSessionState> session = currentSession();
     if (session && m_watchedId && m_lastActivity && session->sessionId == *m_watchedId) {
-        const auto now
-            = m_deps.monotonicNow ? m_deps.monotonicNow() : std::chrono::steady_clock::now();
-        if (now - *m_lastActivity < kInactivityLimit)
+        if (m_clock.now() - *m_lastActivity < kInactivityLimit)
             return;
         addNetworkLog(QStringLiteral("[TCP] Receive session ") + session->sessionId
             + QStringLiteral(" timed out after inactivity"));
-        [](QPointer<ReceiveController> self) -> QCoro::Task<> {
-            try {
-                co_await self->cancelByReceiver();
-            } catch (const std::exception &error) {
-                if (self)
-                    self->m_logger.warning(QStringLiteral("Could not cancel an inactive session"),
-                        QString::fromUtf8(error.what()));
-            }
-        }(this);
+        runDetached(
+            cancelByReceiver(), m_logger, QStringLiteral("Could not cancel an inactive session"));
         return;
     }
-    m_inactivityTimer.stop();
+    m_inactivityCall.reset();
     m_watchedId.reset();
     m_lastActivity.reset();
 }

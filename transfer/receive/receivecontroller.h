@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/async/clock.h"
+#include "core/async/serialqueue.h"
 #include "core/log/logger.h"
 #include "core/records/receivesessionstate.h"
 #include "core/records/settingsstate.h"
-#include "net/multicast/serialqueue.h"
+#include "core/security/fingerprint.h"
+#include "net/http/peerrequest.h"
 #include "net/server/receiveroutehandler.h"
 #include "transfer/receive/routeerror.h"
 
@@ -11,7 +14,6 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -67,9 +69,6 @@ struct SenderCancelResult
     std::optional<ReceiveSessionState> session;
 };
 
-// The certificate a peer presented is the expected one (fingerprints compared without case).
-bool fingerprintMatches(const std::optional<QString> &presented, const QString &expected);
-
 // The receiving side of the peer protocol: holds the one incoming session in the server
 // state and answers pre-upload, upload, cancel and notify. Every change of the session
 // runs as a step of one serial queue. Created once and kept across server restarts.
@@ -89,10 +88,10 @@ public:
         std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings; // passwordHash, passwordNum
         QString destinationDirectory; // the receive folder
-        // Sends the receiver's cancel to a sender without waiting (pin + quick client).
-        std::function<void(Device sender, QString sessionId)> notifySenderCanceled;
-        std::function<qint64()> nowMs; // wall clock
-        std::function<std::chrono::steady_clock::time_point()> monotonicNow; // inactivity
+        // The receiver's cancel to the sender goes out on these, unawaited; none: not sent.
+        PinPeerFn pinPeer;
+        PeerRequestFn quickRequest;
+        Clock *clock = nullptr; // dates and inactivity; the system clock when none
     };
 
     explicit ReceiveController(Dependencies dependencies, QObject *parent = nullptr);
@@ -105,20 +104,12 @@ public:
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<> dismissSession() override;
 
-    // Every change of the incoming session runs as a step of this queue: a coroutine
-    // takes it with `co_await sessionQueue().lock()` and a SerialQueue::Releaser, does its
-    // synchronous step on the current session and releases it at the end of the scope
-    // (also when the step throws). Steps run one after another in the order they asked.
-    // (Steps are written inline, not as lambdas handed to a runner: g++ 12 mis-counts
-    // the copies of objects captured by lambdas inside co_await expressions.)
-    SerialQueue &sessionQueue() { return m_queue; }
-
     bool isReceiving(const QString &sessionId) const;
     void touchSession(const QString &sessionId);
     void stopInactivityWatch(const QString &sessionId);
     // One tick of the inactivity watch.
     void checkInactivity();
-    bool isWatching() const { return m_inactivityTimer.isActive(); }
+    bool isWatching() const { return m_inactivityCall != nullptr; }
 
     // Cancels the incoming session from this side; the ended session or nothing.
     QCoro::Task<std::optional<ReceiveSessionState>> cancelByReceiver();
@@ -135,7 +126,8 @@ private:
     std::optional<ReceiveSessionState> currentSession() const;
     void storeSession(std::optional<ReceiveSessionState> session);
     void addNetworkLog(const QString &line) const;
-    qint64 nowMs() const;
+    qint64 nowMs() const { return m_clock.wallMs(); }
+    void scheduleInactivityTick();
     std::optional<FavoriteDevice> pairedDevice(const QString &pairId) const;
 
     std::variant<RouteError, UploadTarget> validateUpload(
@@ -153,11 +145,18 @@ private:
     void untrackTempFile(const QString &sessionId, const QString &path);
 
     Dependencies m_deps;
+    Clock &m_clock;
     Logger m_logger;
+    // Every change of the incoming session runs as a step of this queue: a coroutine takes
+    // it with `co_await m_queue.lock()` and a SerialQueue::Releaser, does its synchronous
+    // step on the current session and releases it at the end of the scope (also when the
+    // step throws). Steps run one after another in the order they asked. (Steps are written
+    // inline, not as lambdas handed to a runner: g++ 12 mis-counts the copies of objects
+    // captured by lambdas inside co_await expressions.)
     SerialQueue m_queue;
-    QTimer m_inactivityTimer;
+    std::unique_ptr<ScheduledCall> m_inactivityCall;
     std::optional<QString> m_watchedId;
-    std::optional<std::chrono::steady_clock::time_point> m_lastActivity;
+    std::optional<Clock::TimePoint> m_lastActivity;
     // Temporary upload files per session id, so an end finds them even when their file
     // failed and lost its path.
     QHash<QString, QSet<QString>> m_tempFiles;

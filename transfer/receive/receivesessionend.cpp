@@ -1,4 +1,5 @@
 // Cancel route, the ends of a receive session and their clean-up.
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "net/server/requesthelpers.h"
 #include "transfer/history/receivehistoryservice.h"
@@ -8,10 +9,12 @@
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/receiveuihost.h"
+#include "transfer/send/cancelrequest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace parcelo {
 
@@ -37,7 +40,7 @@ QCoro::Task<SenderCancelResult> ReceiveController::cancelBySender(
         if (current) {
             result.handled = true;
             const bool fromSender = current->sender.ip == remoteIp
-                && fingerprintMatches(peerFingerprint, current->sender.fingerprint);
+                && presentedFingerprintMatches(peerFingerprint, current->sender.fingerprint);
             const bool cancelable = current->status == SessionStatus::waiting
                 || (sessionId == current->sessionId && current->status == SessionStatus::sending);
             if (!fromSender || !cancelable) {
@@ -109,8 +112,13 @@ QCoro::Task<> ReceiveController::cancelAndNotifySender()
     const std::optional<ReceiveSessionState> session = co_await cancelByReceiver();
     if (!self || !session)
         co_return;
-    if (m_deps.notifySenderCanceled)
-        m_deps.notifySenderCanceled(session->sender, session->sessionId);
+    if (m_deps.quickRequest) {
+        // Its failures are the sender's business: nobody waits for the answer.
+        if (m_deps.pinPeer)
+            m_deps.pinPeer(session->sender);
+        runDetached(
+            m_deps.quickRequest(cancelRequest(session->sender, session->sessionId)), m_logger);
+    }
     logStats(*session, QStringLiteral("canceled-by-receiver"));
 }
 

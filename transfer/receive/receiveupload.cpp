@@ -42,7 +42,7 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
         return sessionInvalid(403, QStringLiteral("Invalid IP address: ") + remoteIp);
     // Another device behind the same address (a shared NAT, a re-used DHCP lease) is not
     // the sender just because it knows an id.
-    if (!fingerprintMatches(peerFingerprint, session.sender.fingerprint))
+    if (!presentedFingerprintMatches(peerFingerprint, session.sender.fingerprint))
         return sessionInvalid(401, QStringLiteral("Unpaired devices"));
     if (session.status != SessionStatus::sending)
         return sessionInvalid(409, QStringLiteral("Recipient is in wrong state"));

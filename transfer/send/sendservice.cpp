@@ -1,9 +1,11 @@
 #include "transfer/send/sendservice.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "core/records/apiroute.h"
 #include "core/records/preuploadrequestdto.h"
 #include "core/records/preuploadresponsedto.h"
+#include "core/security/fingerprint.h"
 #include "core/security/passwordhash.h"
 #include "core/util/ids.h"
 #include "net/http/requesterrordescription.h"
@@ -11,11 +13,10 @@
 #include "transfer/progress/statsline.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/detachedtask.h"
+#include "transfer/send/cancelrequest.h"
+#include "transfer/send/preuploadanswer.h"
 #include "transfer/send/senduihost.h"
 
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QPointer>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -36,6 +37,15 @@ QString describeForLog(const PeerHttpResult &result)
     return escapeForLog(describeRequestError(result));
 }
 
+// The offer to pair again, after the notice has been read. Holds what it needs, since the
+// service may be gone by then.
+QCoro::Task<> offerPairingLater(
+    Clock *clock, std::function<QCoro::Task<>(Device)> offer, Device device)
+{
+    co_await clock->sleep(kRepairDelay);
+    co_await offer(device);
+}
+
 QString answerMessage(const PeerHttpResult &result)
 {
     if (result.body.is_object()) {
@@ -54,16 +64,12 @@ SendService::SendService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , StateNotifier<SendSessionMap>(std::make_shared<const QMap<QString, SendSessionState>>())
     , m_deps(std::move(dependencies))
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system())
     , m_logger(QStringLiteral("SendService"))
 {
 }
 
 SendService::~SendService() = default;
-
-qint64 SendService::nowMs() const
-{
-    return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
 
 void SendService::addNetworkLog(const QString &line) const
 {
@@ -126,7 +132,7 @@ QSet<QString> SendService::busyFingerprints() const
     QSet<QString> busy;
     for (const SendSessionState &s : *state()) {
         if (s.status == SessionStatus::waiting || s.status == SessionStatus::sending)
-            busy.insert(s.target.fingerprint.toLower());
+            busy.insert(fingerprintKey(s.target.fingerprint));
     }
     return busy;
 }
@@ -290,64 +296,6 @@ QCoro::Task<> SendService::negotiate(
             break;
 
         addNetworkLog(describeForLog(result));
-        const int status = result.status.value_or(0);
-        if (result.hasAnswer() && status == 423) {
-            std::optional<QString> answer;
-            if (isViewPresent()) {
-                const bool pinMode = answerMessage(result).startsWith(QStringLiteral("PIN"));
-                answer = co_await m_deps.ui->askPassword(name, firstPrompt, pinMode);
-                if (!self)
-                    co_return;
-            }
-            firstPrompt = false;
-            if (answer && state()->contains(sessionId)) {
-                password = *answer;
-                continue;
-            }
-            notify(TransferNoticeKind::uploadCanceled, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 428) {
-            std::optional<bool> answer;
-            if (isViewPresent()) {
-                answer = co_await m_deps.ui->askOverwrite(answerMessage(result).split(u'\n'));
-                if (!self)
-                    co_return;
-            }
-            if (answer && state()->contains(sessionId)) {
-                overwrite = *answer;
-                continue;
-            }
-            notify(TransferNoticeKind::uploadCanceled, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 401) {
-            notify(TransferNoticeKind::notPaired, name);
-            if (m_deps.requestPairing) {
-                // The offer to pair again follows the notice, view or not.
-                auto requestPairing = m_deps.requestPairing;
-                runDetached(
-                    [](std::function<QCoro::Task<>(Device)> offer, Device device) -> QCoro::Task<> {
-                        co_await QCoro::sleepFor(kRepairDelay);
-                        co_await offer(device);
-                    }(requestPairing, target),
-                    m_logger);
-            }
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 403) {
-            notify(TransferNoticeKind::uploadNotAllowed, name);
-            removeSession(sessionId);
-            co_return;
-        }
-        if (result.hasAnswer() && status == 409) {
-            notify(TransferNoticeKind::busy, name);
-            removeSession(sessionId);
-            co_return;
-        }
         if (!result.hasAnswer() && result.isConnectionError()) {
             removeSession(sessionId);
             const bool stillThere
@@ -360,7 +308,47 @@ QCoro::Task<> SendService::negotiate(
                 notify(TransferNoticeKind::offline, name);
             co_return;
         }
-        notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+
+        const std::optional<PreUploadAnswer> answer
+            = result.hasAnswer() ? preUploadAnswerFor(*result.status) : std::nullopt;
+        const std::optional<PreUploadOutcome> outcome
+            = answer ? std::optional(answer->outcome) : std::nullopt;
+        if (outcome == PreUploadOutcome::askPassword) {
+            std::optional<QString> typed;
+            if (isViewPresent()) {
+                const bool pinMode = answerMessage(result).startsWith(QStringLiteral("PIN"));
+                typed = co_await m_deps.ui->askPassword(name, firstPrompt, pinMode);
+                if (!self)
+                    co_return;
+            }
+            firstPrompt = false;
+            if (typed && state()->contains(sessionId)) {
+                password = *typed;
+                continue;
+            }
+        } else if (outcome == PreUploadOutcome::askOverwrite) {
+            std::optional<bool> chosen;
+            if (isViewPresent()) {
+                const QStringList clashing = answerMessage(result).split(u'\n');
+                chosen = co_await m_deps.ui->askOverwrite(clashing);
+                if (!self)
+                    co_return;
+            }
+            if (chosen && state()->contains(sessionId)) {
+                overwrite = *chosen;
+                continue;
+            }
+        }
+
+        // The session ends here, with its row's notice or the request's description.
+        if (answer && answer->notice)
+            notify(*answer->notice, name);
+        else
+            notify(TransferNoticeKind::requestError, name, 0, describeRequestError(result));
+        if (outcome == PreUploadOutcome::offerPairing && m_deps.requestPairing) {
+            // The offer to pair again follows the notice, view or not.
+            runDetached(offerPairingLater(&m_clock, m_deps.requestPairing, target), m_logger);
+        }
         removeSession(sessionId);
         co_return;
     }
@@ -369,7 +357,8 @@ QCoro::Task<> SendService::negotiate(
         co_return;
 
     OrderedMap<QString, QString> tokens;
-    if (result.status != 204) {
+    const std::optional<PreUploadAnswer> granted = preUploadAnswerFor(result.status.value_or(0));
+    if (!granted || granted->outcome != PreUploadOutcome::nothingWanted) {
         std::optional<PreUploadResponseDto> answer;
         QString decodeError;
         try {
@@ -459,12 +448,7 @@ QCoro::Task<> SendService::postCancel(Device target, std::optional<QString> remo
 {
     if (!m_deps.quickRequest)
         co_return;
-    PeerHttpRequest request;
-    request.method = PeerHttpMethod::Post;
-    request.url = url(ApiRoute::cancel, target.ip, target.port);
-    if (remoteSessionId)
-        request.query.emplace_back(QStringLiteral("sessionId"), *remoteSessionId);
-    request.expectedFingerprint = target.fingerprint;
+    PeerHttpRequest request = cancelRequest(target, remoteSessionId);
     QPointer<SendService> self(this);
     const PeerHttpResult result = co_await m_deps.quickRequest(std::move(request));
     if (self && !result.ok())
@@ -497,8 +481,8 @@ bool SendService::cancelByReceiver(const QString &remoteSessionId, const QString
         if (s.remoteSessionId != remoteSessionId)
             continue;
         // Only the receiver itself, on its own certificate, may stop the session.
-        const bool sameCertificate = peerFingerprint
-            && peerFingerprint->compare(s.target.fingerprint, Qt::CaseInsensitive) == 0;
+        const bool sameCertificate
+            = presentedFingerprintMatches(peerFingerprint, s.target.fingerprint);
         if (s.target.ip != remoteIp || s.status != SessionStatus::sending || !sameCertificate)
             return false;
         onCanceledByReceiver(s.sessionId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/records/crossfile.h"
 #include "core/records/device.h"
@@ -7,8 +8,8 @@
 #include "core/records/sendsessionstate.h"
 #include "core/records/settingsstate.h"
 #include "core/state/statenotifier.h"
+#include "net/http/peerrequest.h"
 #include "transfer/receive/receiveuihost.h"
-#include "transfer/send/peerrequest.h"
 #include "transfer/send/transfernotice.h"
 #include "transfer/send/transferprofile.h"
 
@@ -61,7 +62,7 @@ public:
         PeerRequestFn quickRequest; // cancel
         PeerRequestFn waitRequest; // pre-upload: waits for a person
         PeerRequestFn uploadRequest; // file bodies
-        std::function<qint64()> nowMs;
+        Clock *clock = nullptr; // dates and delays; the system clock when none
         bool thisIsDesktop = true;
     };
 
@@ -115,9 +116,10 @@ private:
         TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});
     bool isViewPresent() const;
     void addNetworkLog(const QString &line) const;
-    qint64 nowMs() const;
+    qint64 nowMs() const { return m_clock.wallMs(); }
 
     Dependencies m_deps;
+    Clock &m_clock;
     Logger m_logger;
 };
 

@@ -152,6 +152,7 @@ public:
         const ParceloHome *home = nullptr; // required
         const NetworkNamespace *netns = nullptr; // none: the caller's namespace
         QProcessEnvironment extraEnvironment; // added on top
+        QStringList removedEnvironment; // taken out last
     };
 
     explicit ParceloProcess(Options options)
@@ -184,6 +185,8 @@ public:
         // No desktop session: the dynamic-colour query finds no bus instead of the tester's.
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.insert(m_options.extraEnvironment);
+        for (const QString &name : m_options.removedEnvironment)
+            env.remove(name);
         m_process.setProcessEnvironment(env);
         QDir().mkpath(m_options.home->dataHome());
         if (m_options.netns) {

@@ -200,7 +200,8 @@ int main(int argc, char **argv)
         if (route)
             route->requestClose();
         navigator.snackBar()->dismiss();
-        QTest::qWaitFor([&] { return navigator.depth() == 0; }, 3000);
+        if (!QTest::qWaitFor([&] { return navigator.depth() == 0; }, 3000))
+            std::fprintf(stderr, "%s stayed open\n", picture.name);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/shell/dialogs/transferwatch.h"
 
+#include "core/state/statechangesignal.h"
 #include "ui/shell/root/uicontext.h"
 
 namespace parcelo {
@@ -28,9 +29,11 @@ void TransferWatch::componentComplete()
     m_send = services.send;
     m_server = services.server;
     if (m_send)
-        m_sendWatch = watch(*m_send, [this] { update(); });
+        connect(new StateChangeSignal(*m_send, this), &StateChangeSignal::changed, this,
+            &TransferWatch::update);
     if (m_server)
-        m_serverWatch = watch(*m_server, [this] { update(); });
+        connect(new StateChangeSignal(*m_server, this), &StateChangeSignal::changed, this,
+            &TransferWatch::update);
     update();
 }
 

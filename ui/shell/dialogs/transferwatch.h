@@ -3,7 +3,6 @@
 #include "core/records/receivesessionstate.h"
 #include "net/server/serverservice.h"
 #include "transfer/send/sendservice.h"
-#include "ui/shell/services/statesubscription.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -48,8 +47,6 @@ private:
     bool m_complete = false;
     SendService *m_send = nullptr;
     ServerService *m_server = nullptr;
-    StateSubscription<SendService> m_sendWatch;
-    StateSubscription<ServerService> m_serverWatch;
 };
 
 } // namespace parcelo

@@ -1,14 +1,15 @@
 #include "ui/shell/home/homecontroller.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
+#include "core/state/statechangesignal.h"
 #include "core/util/errortext.h"
 #include "i18n/localescope.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "transfer/selection/crossfileconverters.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "transfer/send/detachedtask.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/home/homestartupsteps.h"
 #include "ui/shell/hosts/shellhost.h"
@@ -140,18 +141,23 @@ HomeController::HomeController(UiContext &ui)
 {
     const UiServices &services = ui.services();
     if (services.server)
-        m_serverWatch = watch(*services.server, [this] { Q_EMIT serverErrorChanged(); });
+        connect(new StateChangeSignal(*services.server, this), &StateChangeSignal::changed, this,
+            &HomeController::serverErrorChanged);
     if (services.receiveHistory) {
-        m_historyWatch = watch(*services.receiveHistory, [this] { countUnread(); });
+        connect(new StateChangeSignal(*services.receiveHistory, this), &StateChangeSignal::changed,
+            this, &HomeController::countUnread);
         countUnread();
     }
     if (services.settings) {
-        m_settingsWatch = StateSubscription<SettingsService>(
-            *services.settings, [this](const SettingsState &before, const SettingsState &after) {
-                if (before.gridView != after.gridView) {
-                    Q_EMIT gridViewChanged();
-                    Q_EMIT floatingButtonChanged();
-                }
+        m_gridView = services.settings->state().gridView;
+        connect(new StateChangeSignal(*services.settings, this), &StateChangeSignal::changed, this,
+            [this] {
+                const bool gridView = m_ui.services().settings->state().gridView;
+                if (gridView == m_gridView)
+                    return;
+                m_gridView = gridView;
+                Q_EMIT gridViewChanged();
+                Q_EMIT floatingButtonChanged();
             });
     }
     m_currentTab = ui.homeTab().state();
@@ -213,8 +219,7 @@ bool HomeController::hasServerError() const
 
 bool HomeController::gridView() const
 {
-    const SettingsService *settings = m_ui.services().settings;
-    return settings ? settings->state().gridView : true;
+    return m_gridView;
 }
 
 void HomeController::countUnread()

@@ -6,7 +6,6 @@
 #include "transfer/history/receivehistoryservice.h"
 #include "ui/shell/home/homerules.h"
 #include "ui/shell/home/hometabnotifier.h"
-#include "ui/shell/services/statesubscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -115,9 +114,7 @@ private:
     bool m_compact = false;
     int m_totalUnread = 0;
     DroppedFilesHandler m_dropHandler;
-    StateSubscription<ServerService> m_serverWatch;
-    StateSubscription<ReceiveHistoryService> m_historyWatch;
-    StateSubscription<SettingsService> m_settingsWatch;
+    bool m_gridView = true;
 };
 
 // The own drag format: items dragged out of this program carry it, and the window's drop

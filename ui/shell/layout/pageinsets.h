@@ -31,7 +31,7 @@ struct PagePaddingOptions
 
 // Padding for a page's content: the insets' sides (at least minimumSide) widened by
 // extraHorizontal on both sides.
-QMarginsF pagePadding(const PageInsets &insets, double extraHorizontal,
-    const PagePaddingOptions &options = {});
+QMarginsF pagePadding(
+    const PageInsets &insets, double extraHorizontal, const PagePaddingOptions &options = {});
 
 } // namespace parcelo

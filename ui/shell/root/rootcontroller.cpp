@@ -1,9 +1,10 @@
 #include "ui/shell/root/rootcontroller.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
+#include "core/state/statechangesignal.h"
 #include "net/discovery/discoveryservice.h"
-#include "transfer/send/detachedtask.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/uicontext.h"
 
@@ -41,8 +42,11 @@ void RootController::attachWindow(QQuickWindow *window)
 {
     m_window = window;
     m_ui.navigator().attachWindow(window);
-    if (NetworkStateService *network = m_ui.services().networkState; network && window) {
-        m_networkWatch = watch(*network, [this] { onNetworkChanged(); });
+    NetworkStateService *network = m_ui.services().networkState;
+    if (network && window && !m_watchingNetwork) {
+        m_watchingNetwork = true;
+        connect(new StateChangeSignal(*network, this), &StateChangeSignal::changed, this,
+            &RootController::onNetworkChanged);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/network/networkstateservice.h"
-#include "ui/shell/services/statesubscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -49,7 +48,7 @@ private:
     UiContext &m_ui;
     QPointer<QQuickWindow> m_window;
     bool m_showWelcome = false;
-    StateSubscription<NetworkStateService> m_networkWatch;
+    bool m_watchingNetwork = false;
 };
 
 // The preference that records a finished onboarding.

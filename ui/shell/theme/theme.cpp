@@ -1,6 +1,7 @@
 #include "ui/shell/theme/theme.h"
 
 #include "core/settings/settingsservice.h"
+#include "core/state/statechangesignal.h"
 #include "i18n/localescope.h"
 #include "ui/shell/root/uicontext.h"
 #include "ui/shell/theme/systemappearance.h"
@@ -41,15 +42,10 @@ Theme::Theme(UiContext &ui)
     m_ui = &ui;
     m_system = new SystemAppearance(this);
     connect(m_system, &SystemAppearance::brightnessChanged, this, &Theme::readInputs);
-    if (SettingsService *settings = ui.services().settings) {
-        m_settingsWatch = StateSubscription<SettingsService>(
-            *settings, [this](const SettingsState &before, const SettingsState &after) {
-                // Only the two settings that make the themes restyle the screens.
-                if (before.themeMode != after.themeMode
-                    || before.primaryColor != after.primaryColor)
-                    readInputs();
-            });
-    }
+    // Only the mode and the accent colour make a new scheme; readInputs ignores the rest.
+    if (SettingsService *settings = ui.services().settings)
+        connect(new StateChangeSignal(*settings, this), &StateChangeSignal::changed, this,
+            &Theme::readInputs);
     connect(&ui.localeScope(), &LocaleScope::catalogChanged, this, [this] {
         const QString family = fontFamilyFor(m_ui->localeScope().locale());
         if (family != m_fontFamily) {

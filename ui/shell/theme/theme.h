@@ -2,7 +2,6 @@
 
 #include "core/settings/thememode.h"
 #include "i18n/applocale.h"
-#include "ui/shell/services/statesubscription.h"
 #include "ui/shell/theme/colorscheme.h"
 #include "ui/shell/theme/themecolors.h"
 #include "ui/shell/theme/typescale.h"
@@ -198,7 +197,6 @@ private:
 
     UiContext *m_ui = nullptr;
     SystemAppearance *m_system = nullptr;
-    StateSubscription<SettingsService> m_settingsWatch;
     Inputs m_inputs;
     ColorScheme m_scheme;
     ThemeColors m_from;

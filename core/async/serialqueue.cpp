@@ -1,4 +1,4 @@
-#include "net/multicast/serialqueue.h"
+#include "core/async/serialqueue.h"
 
 #include <QTimer>
 

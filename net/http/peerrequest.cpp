@@ -1,4 +1,4 @@
-#include "transfer/send/peerrequest.h"
+#include "net/http/peerrequest.h"
 
 #include <QPointer>
 

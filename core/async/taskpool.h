@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/rundetached.h"
+
 #include <QCoro/QCoroTask>
 #include <algorithm>
 #include <coroutine>
@@ -16,6 +18,8 @@ namespace detail {
 // Runs fn on the current thread's event loop after the running code has returned; runs it
 // at once when there is no application object to post to.
 void postToEventLoop(std::function<void()> fn);
+// Where a worker's own failure (not a task's: those only yield no result) is logged.
+const Logger &taskPoolLogger();
 } // namespace detail
 
 // Runs asynchronous tasks with at most `limit` of them in flight and hands out each
@@ -135,7 +139,7 @@ TaskPool<T>::TaskPool(int limit, std::vector<TaskFn> tasks)
     // the list may already be drained before every worker is started.
     while (!s.pending.empty() && s.running < workers && !s.closed) {
         ++s.running;
-        runWorker(m_state);
+        runDetached(runWorker(m_state), detail::taskPoolLogger());
     }
 }
 

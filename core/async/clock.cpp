@@ -1,4 +1,4 @@
-#include "net/network/clock.h"
+#include "core/async/clock.h"
 
 #include <QTimer>
 #include <coroutine>
@@ -53,6 +53,11 @@ Clock &Clock::system()
 Clock::TimePoint SystemClock::now() const
 {
     return std::chrono::steady_clock::now();
+}
+
+QDateTime SystemClock::wallTime() const
+{
+    return QDateTime::currentDateTimeUtc();
 }
 
 std::unique_ptr<ScheduledCall> SystemClock::schedule(

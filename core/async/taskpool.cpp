@@ -1,4 +1,4 @@
-#include "core/util/taskpool.h"
+#include "core/async/taskpool.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -13,6 +13,12 @@ void postToEventLoop(std::function<void()> fn)
         return;
     }
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+const Logger &taskPoolLogger()
+{
+    static const Logger logger(QStringLiteral("TaskPool"));
+    return logger;
 }
 
 } // namespace parcelo::detail
