@@ -1,7 +1,6 @@
 #include "app/afterfirstframe.h"
 
 #include "app/appcontainer.h"
-#include "app/shellhost.h"
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
@@ -12,6 +11,7 @@
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
 #include "ui/shell/home/homestartupsteps.h"
+#include "ui/shell/hosts/shellhost.h"
 
 namespace parcelo {
 
