@@ -132,6 +132,30 @@ TEST_F(NavigatorTest, TextInputTrimsAndPinEntryKeepsTheTextAsTyped)
         QStringLiteral("123"));
 }
 
+TEST_F(NavigatorTest, PinEntryHidesTheTextUntilTheEyeShowsIt)
+{
+    auto task = showPinEntryDialog(nav, QStringLiteral("Box is locked"), false, false);
+    QQuickItem *view = h.topRouteItem();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *field = UiHarness::findItem(
+        view, [](QQuickItem *item) { return item->inherits("QQuickTextField"); });
+    ASSERT_NE(field, nullptr);
+    auto eye = [view](const char *tooltip) {
+        return UiHarness::findItem(view, [tooltip](QQuickItem *item) {
+            return item->property("tooltip").toString() == QString::fromUtf8(tooltip);
+        });
+    };
+    EXPECT_EQ(field->property("echoMode").toInt(), 2); // TextInput.Password
+    ASSERT_NE(eye("Show"), nullptr);
+    h.click(eye("Show"));
+    EXPECT_TRUE(waitUntil([&] { return field->property("echoMode").toInt() == 0; }));
+    ASSERT_NE(eye("Hide"), nullptr);
+    h.click(eye("Hide"));
+    EXPECT_TRUE(waitUntil([&] { return field->property("echoMode").toInt() == 2; }));
+    h.navigator().maybePop();
+    EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 0; }));
+}
+
 TEST_F(NavigatorTest, NoticeSheetIsTrueOnlyForItsAction)
 {
     EXPECT_TRUE(answerOf<bool>(
