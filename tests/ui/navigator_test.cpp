@@ -1,5 +1,6 @@
 #include "tests/ui/support/uitestkit.h"
 #include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/dialogs/transferwatch.h"
 
 #include <QQmlProperty>
 #include <gtest/gtest.h>
@@ -154,6 +155,29 @@ TEST_F(NavigatorTest, PinEntryHidesTheTextUntilTheEyeShowsIt)
     EXPECT_TRUE(waitUntil([&] { return field->property("echoMode").toInt() == 2; }));
     h.navigator().maybePop();
     EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 0; }));
+}
+
+TEST(TransferWatchTest, ASendSessionByItsIdAndTheIncomingOneByTheServer)
+{
+    auto sending = std::make_shared<const QMap<QString, SendSessionState>>(
+        QMap<QString, SendSessionState> {{QStringLiteral("s1"), SendSessionState {}}});
+    ServerState receiving;
+    receiving.session = ReceiveSessionState {};
+    EXPECT_TRUE(TransferWatch::transferExists(QStringLiteral("s1"), sending, std::nullopt));
+    EXPECT_FALSE(TransferWatch::transferExists(QStringLiteral("s2"), sending, receiving));
+    EXPECT_FALSE(TransferWatch::transferExists(QStringLiteral("s1"), {}, receiving));
+    EXPECT_TRUE(TransferWatch::transferExists(QString(), {}, receiving));
+    EXPECT_FALSE(TransferWatch::transferExists(QString(), sending, ServerState {}));
+    EXPECT_FALSE(TransferWatch::transferExists(QString(), sending, std::nullopt));
+}
+
+TEST_F(NavigatorTest, ACancelSheetForATransferThatIsGoneClosesByItselfWithoutAnAnswer)
+{
+    // No send service and no server: the transfer does not exist.
+    EXPECT_FALSE(
+        runTask(showCancelTransferSheet(nav, QStringLiteral("Box"), QStringLiteral("s1"))));
+    EXPECT_FALSE(runTask(showCancelTransferSheet(nav, QStringLiteral("Box"), std::nullopt)));
+    EXPECT_EQ(h.navigator().depth(), 0);
 }
 
 TEST_F(NavigatorTest, NoticeSheetIsTrueOnlyForItsAction)
