@@ -71,6 +71,13 @@ class Home(DesktopTestCase):
         # Pages of their own leave the current tab as it was.
         self.assertIn("selected", app.find("page tab", "Devices").states)
 
+    def test_a_hidden_start_without_a_tray_still_shows_the_window(self):
+        # Nothing could bring a hidden window back without a tray icon.
+        app = self.launch_parcelo("-startup", prefs=DONE)
+        app.window_id(timeout=30)
+        app.find("page tab", "Upload")
+        self.assertTrue(app.saw_line(r"No tray to start hidden in"))
+
     def test_escape_closes_the_dialog_and_not_the_home_screen(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
