@@ -78,6 +78,18 @@ class Home(DesktopTestCase):
         app.find("page tab", "Upload")
         self.assertTrue(app.saw_line(r"No tray to start hidden in"))
 
+    def test_files_dropped_on_the_window_are_taken_and_the_send_tab_shows(self):
+        app = self.launch_parcelo(prefs=DONE)
+        app.resize(900, 680)
+        app.find("page tab", "Devices").press("Press")
+        path = os.path.join(self.desktop.home, "dropped report.txt")
+        with open(path, "w") as f:
+            f.write("figures\n")
+        self.assertEqual(self.desktop.drop_files([path], onto=app.find("label", "Devices")),
+                         "copy")
+        uilab.wait_until(lambda: "selected" in app.find("page tab", "Upload").states, 10,
+                         what="the Send tab after the drop")
+
     def test_escape_closes_the_dialog_and_not_the_home_screen(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
