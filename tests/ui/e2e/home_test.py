@@ -90,6 +90,16 @@ class Home(DesktopTestCase):
         uilab.wait_until(lambda: "selected" in app.find("page tab", "Upload").states, 10,
                          what="the Send tab after the drop")
 
+    def test_closing_the_window_or_ctrl_q_ends_the_program_in_order(self):
+        # Without a tray icon the close button quits (after the exit announcement).
+        for how in ["close", "ctrl+q"]:
+            with self.subTest(how=how):
+                app = self.launch_parcelo(prefs=DONE)
+                app.window_id(timeout=30)
+                app.ensure_focus()
+                app.key("alt+F4" if how == "close" else "ctrl+q")
+                self.assertEqual(app.wait_exit(10), 0)
+
     def test_escape_closes_the_dialog_and_not_the_home_screen(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
