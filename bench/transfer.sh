@@ -55,7 +55,7 @@ big_bytes=$((big_mib * 1024 * 1024))
 echo "preparing files in $work"
 mkdir -p "$work/src"
 if has_case a; then
-  openssl rand -out "$work/src/big.bin" "$big_bytes"
+  head -c "$big_bytes" /dev/urandom > "$work/src/big.bin"
 fi
 if has_case c; then python3 "$here/makefiles.py" "$work/src/small" "$small_count" 16384; fi
 if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384; fi
@@ -65,7 +65,7 @@ if has_case b; then
   mount -t tmpfs -o size="${PARCELO_BENCH_TMPFS_MIB:-$((big_mib * 2 + 1024))}m" tmpfs "$tmpfs_dir"
   mkdir -p "$tmpfs_dir/src"
   if [ -f "$work/src/big.bin" ]; then cp "$work/src/big.bin" "$tmpfs_dir/src/big.bin"
-  else openssl rand -out "$tmpfs_dir/src/big.bin" "$big_bytes"; fi
+  else head -c "$big_bytes" /dev/urandom > "$tmpfs_dir/src/big.bin"; fi
 fi
 
 # ---- helpers ---------------------------------------------------------------------------
