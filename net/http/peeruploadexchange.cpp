@@ -64,6 +64,8 @@ PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
 {
     if (m_expectedFingerprint)
         m_expectedFingerprint = m_expectedFingerprint->toLower();
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &PeerUploadExchange::finish);
 }
 
 PeerUploadExchange::~PeerUploadExchange()
@@ -200,7 +202,7 @@ void PeerUploadExchange::onReadyRead()
     if (m_done)
         return;
     const QByteArray more = m_socket->readAll();
-    if (more.isEmpty())
+    if (more.isEmpty() || m_holdTimer.isActive())
         return;
     // An answer, also one that comes before the body is all out, ends the writing.
     m_answerStarted = true;
@@ -236,7 +238,10 @@ void PeerUploadExchange::onReadyRead()
                 m_parser.reset(); // an interim answer: the real one follows
                 continue;
             }
-            finish();
+            if (m_plainWritten < m_head.size() + m_bodyLength)
+                m_holdTimer.start(kEarlyAnswerHold);
+            else
+                finish();
             return;
         }
         if (used == 0)
@@ -248,6 +253,11 @@ void PeerUploadExchange::onSocketError()
 {
     if (m_done)
         return;
+    if (m_holdTimer.isActive()) {
+        m_holdTimer.stop();
+        finish();
+        return;
+    }
     // An answer without a length ends with the connection.
     if (m_parser && m_parser->is_header_done() && !m_parser->is_done()) {
         boost::beast::error_code ec;
@@ -285,6 +295,7 @@ void PeerUploadExchange::finish()
     m_connectTimer.stop();
     m_sendTimer.stop();
     m_receiveTimer.stop();
+    m_holdTimer.stop();
     if (m_socket)
         disconnect(m_socket, nullptr, this, nullptr);
     if (m_cancelToken)

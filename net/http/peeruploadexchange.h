@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
+#include <QTimer>
 #include <boost/beast/http.hpp>
 #include <coroutine>
 #include <memory>
@@ -25,6 +26,11 @@ inline constexpr qint64 kUploadReadBlockBytes = 1024 * 1024;
 // enough to keep the connection busy between two turns of the loop, small enough that a
 // slow peer costs no memory.
 inline constexpr qint64 kMaxPendingUploadBytes = 4 * 1024 * 1024;
+// An answer that comes before the whole body went out is held until the peer closes the
+// connection (the peer server does after a linger of 1 s), at most this long. A receiver
+// that cancels its session refuses the upload in flight on this connection and sends its
+// cancel on another one; held, the refusal does not overtake the cancel.
+inline constexpr std::chrono::milliseconds kEarlyAnswerHold {1500};
 // The head of a peer's answer is a few hundred bytes.
 inline constexpr std::uint32_t kMaxPeerAnswerHeadBytes = 16 * 1024;
 
@@ -103,6 +109,7 @@ private:
     PhaseTimer m_connectTimer;
     PhaseTimer m_sendTimer;
     PhaseTimer m_receiveTimer;
+    QTimer m_holdTimer;
 
     QByteArray m_block; // reused for every read of the body
     qint64 m_bodyQueued = 0; // handed to the socket

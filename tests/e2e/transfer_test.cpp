@@ -248,7 +248,8 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
             source(QStringLiteral("big.bin"))});
         ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))
             << a->output().toStdString();
-        EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled with")));
+        EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled with")))
+            << a->output().toStdString();
         EXPECT_TRUE(b->output().contains(QStringLiteral("PEER canceled-receive")));
         EXPECT_TRUE(
             test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
