@@ -15,7 +15,9 @@
 #
 # Usage (scripts/bench runs it inside `unshare --net`): bench/transfer.sh BUILD_DIR
 # Environment: PARCELO_BENCH_MIB (4096, the big file), PARCELO_BENCH_FILES (10000), PARCELO_BENCH_ROUNDS (2),
-#              PARCELO_BENCH_CASES ("a b c c1k"), PARCELO_BENCH_TMPFS_MIB (size of the tmpfs).
+#              PARCELO_BENCH_CASES ("a b c c1k"), PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
+#              PARCELO_BENCH_PERF=DIR: record both Parcelo sides with `perf record` into DIR
+#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol).
 set -euo pipefail
 build=${1:?build dir}
 peer="$build/parcelo-test-peer"
@@ -80,16 +82,26 @@ peak_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 calc() { python3 -c "print($1)"; }
 median() { python3 -c "import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
 
+perf_dir=${PARCELO_BENCH_PERF:-}
+profiled() { # name command... (runs the command under perf record when asked to)
+  local name=$1; shift
+  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; perf record -q -o "$perf_dir/$name.data" -- "$@"; else exec "$@"; fi
+}
 recv_pid=
 start_receiver() { # data-dir
-  ip netns exec "$nsb" env $(env_for "$work/b" "$1") "$peer" > "$work/b.log" 2>&1 &
-  recv_pid=$!; pids+=("$recv_pid")
-  for _ in $(seq 1 100); do grep -q "PEER ready" "$work/b.log" && return 0; sleep 0.1; done
-  cat "$work/b.log"; exit 1
+  ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled receiver '$peer'" \
+    > "$work/b.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 1 100); do grep -q "PEER ready" "$work/b.log" && break; sleep 0.1; done
+  grep -q "PEER ready" "$work/b.log" || { cat "$work/b.log"; exit 1; }
+  recv_pid=$(pgrep -f -n "^$peer\$" || true)
+  [ -n "$recv_pid" ] || { echo "receiver process not found"; exit 1; }
 }
-stop_receiver() {
-  kill "$recv_pid" 2>/dev/null || true
-  wait "$recv_pid" 2>/dev/null || true
+stop_receiver() { # under perf, perf itself is told, so that it writes its data
+  local target=$recv_pid
+  [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
+  kill -INT "$target" 2>/dev/null || true
+  while kill -0 "$target" 2>/dev/null; do sleep 0.1; done
 }
 
 # Seconds from the sender's pre-upload request to its "[STATS]" line, from the console log.
@@ -119,7 +131,8 @@ parcelo_run() { # label send-args...
   sync
   local r0; r0=$(cpu_ticks "$recv_pid"); reset_peak "$recv_pid"
   ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%U %S %M" \
-    -o "$work/a-$label.time" "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
+    -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled 'sender-$label' \"\$@\"" _ \
+    "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
   local r1; r1=$(cpu_ticks "$recv_pid")
   grep -q "PEER send-done" "$work/a-$label.log" || { tail -20 "$work/a-$label.log"; exit 1; }
   grep -q "\[STATS\] send finished with" "$work/a-$label.log" ||
@@ -289,6 +302,7 @@ if has_case b; then
   big_case b 8444 "$tmpfs_dir/src" "$tmpfs_dir/bdata"
 fi
 
+stop_receiver
 parcelo_tls=$(grep -ho 'negotiated TLS[^,]*' "$work"/a-*.log | sort | uniq -c | sort -rn | head -1 |
   sed 's/^ *[0-9]* //' || true)
 echo
