@@ -253,11 +253,8 @@ void PeerUploadExchange::onSocketError()
 {
     if (m_done)
         return;
-    if (m_holdTimer.isActive()) {
-        m_holdTimer.stop();
-        finish();
-        return;
-    }
+    if (m_holdTimer.isActive())
+        return; // the answer is whole; the peer closing after it changes nothing
     // An answer without a length ends with the connection.
     if (m_parser && m_parser->is_header_done() && !m_parser->is_done()) {
         boost::beast::error_code ec;

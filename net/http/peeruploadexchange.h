@@ -26,11 +26,12 @@ inline constexpr qint64 kUploadReadBlockBytes = 1024 * 1024;
 // enough to keep the connection busy between two turns of the loop, small enough that a
 // slow peer costs no memory.
 inline constexpr qint64 kMaxPendingUploadBytes = 4 * 1024 * 1024;
-// An answer that comes before the whole body went out is held until the peer closes the
-// connection (the peer server does after a linger of 1 s), at most this long. A receiver
-// that cancels its session refuses the upload in flight on this connection and sends its
-// cancel on another one; held, the refusal does not overtake the cancel.
-inline constexpr std::chrono::milliseconds kEarlyAnswerHold {1500};
+// An answer that comes before the whole body went out is held this long before it is
+// delivered (a cancel of the request meanwhile still wins). A receiver that cancels its
+// session refuses the upload in flight on this connection at once and sends its cancel on
+// another connection after it has ended the session; held, the refusal does not overtake
+// the cancel, and the file is not counted as failed.
+inline constexpr std::chrono::milliseconds kEarlyAnswerHold {2000};
 // The head of a peer's answer is a few hundred bytes.
 inline constexpr std::uint32_t kMaxPeerAnswerHeadBytes = 16 * 1024;
 

@@ -43,18 +43,26 @@ void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &ent
 
 ReceiveHistoryService::ReceiveHistoryService(
     PreferencesStore &prefs, QString receiveDir, Clock &clock)
-    : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>())
+    : StateNotifier<HistoryList>(std::make_shared<const NewestFirstList<HistoryEntry>>())
     , m_prefs(prefs)
     , m_receiveDir(std::move(receiveDir))
     , m_clock(clock)
     , m_logger(QStringLiteral("ReceiveHistory"))
 {
-    setState(std::make_shared<const QList<HistoryEntry>>(loadReceiveHistory(m_prefs, m_logger)));
+    publish(loadReceiveHistory(m_prefs, m_logger));
 }
 
 void ReceiveHistoryService::publish(QList<HistoryEntry> list)
 {
-    setState(std::make_shared<const QList<HistoryEntry>>(std::move(list)));
+    publish(NewestFirstList<HistoryEntry>::fromList(list));
+}
+
+void ReceiveHistoryService::publish(NewestFirstList<HistoryEntry> list)
+{
+    m_names.clear();
+    for (const HistoryEntry &entry : list)
+        ++m_names[entry.fileName];
+    setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(list)));
 }
 
 void ReceiveHistoryService::writeNow(const QList<HistoryEntry> &list)
@@ -89,14 +97,27 @@ QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     QSet<QString> names;
-    for (const HistoryEntry &entry : added)
+    bool replaces = false;
+    for (const HistoryEntry &entry : added) {
+        replaces = replaces || names.contains(entry.fileName) || m_names.contains(entry.fileName);
         names.insert(entry.fileName);
-    QList<HistoryEntry> next = added;
-    for (const HistoryEntry &entry : *state()) {
-        if (!names.contains(entry.fileName))
-            next.append(entry);
     }
-    publish(std::move(next));
+    if (!replaces) {
+        // The usual case, a new name: the new entries go in front, nothing else changes.
+        NewestFirstList<HistoryEntry> next = *state();
+        for (qsizetype i = added.size() - 1; i >= 0; --i) {
+            next.prepend(added.at(i));
+            ++m_names[added.at(i).fileName];
+        }
+        setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(next)));
+    } else {
+        QList<HistoryEntry> next = added;
+        for (const HistoryEntry &entry : *state()) {
+            if (!names.contains(entry.fileName))
+                next.append(entry);
+        }
+        publish(std::move(next));
+    }
     m_dirty = true;
     scheduleSave();
 }
@@ -109,7 +130,7 @@ QCoro::Task<> ReceiveHistoryService::flush()
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     if (m_dirty)
-        writeNow(*state());
+        writeNow(state()->toList());
 }
 
 QCoro::Task<> ReceiveHistoryService::persist(QList<HistoryEntry> list)
@@ -122,7 +143,7 @@ QCoro::Task<> ReceiveHistoryService::markRead(HistoryEntryTest test)
 {
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
-    QList<HistoryEntry> next = *state();
+    QList<HistoryEntry> next = state()->toList();
     for (HistoryEntry &entry : next) {
         if (test(entry))
             entry.unread = false;
@@ -137,7 +158,7 @@ QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
     {
         co_await m_queue.lock();
         SerialQueue::Releaser releaser(m_queue);
-        QList<HistoryEntry> next = *state();
+        QList<HistoryEntry> next = state()->toList();
         const auto it = std::find_if(
             next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
         if (it == next.end())
