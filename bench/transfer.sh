@@ -98,10 +98,11 @@ start_receiver() { # data-dir
   [ -n "$recv_pid" ] || { echo "receiver process not found"; exit 1; }
 }
 stop_receiver() { # under perf, perf itself is told, so that it writes its data
-  local target=$recv_pid
+  local target=$recv_pid i
   [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
-  kill -INT "$target" 2>/dev/null || true
-  while kill -0 "$target" 2>/dev/null; do sleep 0.1; done
+  kill -TERM "$target" 2>/dev/null || true # background jobs of a script ignore SIGINT
+  for i in $(seq 1 100); do kill -0 "$target" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$target" 2>/dev/null || true
 }
 
 # Seconds from the sender's pre-upload request to its "[STATS]" line, from the console log.

@@ -158,8 +158,8 @@ void PeerUploadExchange::writeMore()
 {
     if (m_done || !m_encrypted || m_answerStarted)
         return;
-    while (m_bodyQueued < m_bodyLength
-        && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kMaxPendingUploadBytes) {
+    while (m_bodyQueued < m_bodyLength && m_socket->bytesToWrite() < kMaxPendingPlainBytes
+        && m_socket->encryptedBytesToWrite() < kMaxPendingUploadBytes) {
         const qint64 want = std::min<qint64>(m_block.size(), m_bodyLength - m_bodyQueued);
         const qint64 got = m_body ? m_body->read(m_block.data(), want) : -1;
         if (got <= 0) {

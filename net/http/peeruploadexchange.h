@@ -21,10 +21,14 @@ class QSslSocket;
 namespace parcelo {
 
 // The body is read from its device in blocks of this size...
-inline constexpr qint64 kUploadReadBlockBytes = 1024 * 1024;
-// ...and more is written while less than this waits in the socket, plain and encrypted:
-// enough to keep the connection busy between two turns of the loop, small enough that a
-// slow peer costs no memory.
+inline constexpr qint64 kUploadReadBlockBytes = 256 * 1024;
+// ...and the next block is written while less than this waits unencrypted: the TLS socket
+// encrypts all it holds in one go into a memory buffer that grows by copying, so it is fed
+// little at a time...
+inline constexpr qint64 kMaxPendingPlainBytes = 256 * 1024;
+// ...as long as less than this waits encrypted for the kernel: enough to keep the
+// connection busy between two turns of the loop, small enough that a slow peer costs no
+// memory.
 inline constexpr qint64 kMaxPendingUploadBytes = 4 * 1024 * 1024;
 // An answer that comes before the whole body went out is held this long before it is
 // delivered (a cancel of the request meanwhile still wins). A receiver that cancels its
