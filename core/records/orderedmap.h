@@ -17,7 +17,8 @@ namespace parcelo {
 // change must not copy the other entries: a session of 10,000 files changes one file at a
 // time. Entries are immutable and shared between copies; they sit in blocks of
 // kBlockSize, and a change replaces one entry, one block of entry pointers and the list
-// of block pointers (1/kBlockSize of the entries), never the entries themselves.
+// of block pointers (1/kBlockSize of the entries), never the entries themselves; a new key
+// goes into a key index that copies share.
 template <typename K, typename V> class OrderedMap
 {
 public:
@@ -80,18 +81,17 @@ public:
     void insert(const K &key, V value)
     {
         auto entry = std::make_shared<const value_type>(key, std::move(value));
-        const auto it = m_index.constFind(key);
-        if (it != m_index.constEnd()) {
-            replaceAt(*it, std::move(entry));
+        if (const qsizetype at = positionOf(key); at >= 0) {
+            replaceAt(at, std::move(entry));
             return;
         }
-        m_index.insert(key, m_size);
+        indexNewKey(key);
         append(std::move(entry));
     }
 
     bool remove(const K &key)
     {
-        if (!m_index.contains(key))
+        if (positionOf(key) < 0)
             return false;
         // Rare (a device that went away): rebuilt whole.
         OrderedMap rest;
@@ -103,11 +103,11 @@ public:
         return true;
     }
 
-    bool contains(const K &key) const { return m_index.contains(key); }
+    bool contains(const K &key) const { return positionOf(key) >= 0; }
     const V *find(const K &key) const
     {
-        const auto it = m_index.constFind(key);
-        return it == m_index.constEnd() ? nullptr : &entryAt(*it)->second;
+        const qsizetype at = positionOf(key);
+        return at < 0 ? nullptr : &entryAt(at)->second;
     }
     V value(const K &key, const V &fallback = V()) const
     {
@@ -167,6 +167,33 @@ public:
     }
 
 private:
+    using Index = QHash<K, qsizetype>;
+
+    // The index is shared by copies and only grows: a key's position never changes, so a
+    // position found is valid for this copy when it lies within its size and holds the key
+    // (another copy may have appended keys this one does not have).
+    qsizetype positionOf(const K &key) const
+    {
+        if (!m_index)
+            return -1;
+        const auto it = m_index->constFind(key);
+        if (it == m_index->constEnd() || *it >= m_size || !(entryAt(*it)->first == key))
+            return -1;
+        return *it;
+    }
+
+    void indexNewKey(const K &key)
+    {
+        if (!m_index) {
+            m_index = std::make_shared<Index>();
+        } else if (m_index->contains(key)) {
+            // Another copy appended this key at another position: this copy goes on with an
+            // index of its own (rare: states change one after another, not in branches).
+            m_index = std::make_shared<Index>(*m_index);
+        }
+        m_index->insert(key, m_size);
+    }
+
     const Entry &entryAt(qsizetype position) const
     {
         return m_blocks.at(position / kBlockSize)->at(position % kBlockSize);
@@ -199,7 +226,7 @@ private:
     }
 
     QList<BlockPtr> m_blocks;
-    QHash<K, qsizetype> m_index;
+    std::shared_ptr<Index> m_index;
     qsizetype m_size = 0;
 };
 

@@ -195,6 +195,12 @@ TEST(RecordEquality, OrderedMapCopiesChangeApartAcrossManyBlocks)
         EXPECT_EQ(grown.keys().last(), QStringLiteral("other"));
         EXPECT_FALSE(grown.contains(QStringLiteral("new")));
         EXPECT_NE(original, changed);
+        // The key another copy appended elsewhere, appended here too: both keep their own.
+        grown.insert(QStringLiteral("new"), 9);
+        EXPECT_EQ(grown.value(QStringLiteral("new")), 9);
+        EXPECT_EQ(changed.value(QStringLiteral("new")), 7);
+        EXPECT_EQ(grown.keys().last(), QStringLiteral("new"));
+        EXPECT_FALSE(original.contains(QStringLiteral("new")));
 
         int expected = 0;
         for (const auto &[key, value] : original) {
