@@ -60,7 +60,9 @@ if has_case a; then
   head -c "$big_bytes" /dev/urandom > "$work/src/big.bin"
 fi
 if has_case c; then python3 "$here/makefiles.py" "$work/src/small" "$small_count" 16384; fi
-if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384; fi
+# Names of their own: a name received again replaces its older Inbox entry, which is a
+# different (slower) path than a new name.
+if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384 k; fi
 if has_case b; then
   tmpfs_dir="$work/tmpfs"
   mkdir -p "$tmpfs_dir"
