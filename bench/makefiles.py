@@ -6,7 +6,7 @@ import sys
 
 root, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 prefix = sys.argv[4] if len(sys.argv) > 4 else ""
-for d in range(min(100, count)):
+for d in range(min(100, count + 1)):
     os.makedirs(os.path.join(root, f"d{d}"), exist_ok=True)
 block = os.urandom(size * 64)
 for i in range(1, count + 1):
