@@ -3,18 +3,20 @@
 #include <QList>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace parcelo {
 
-// An immutable-by-copy list read newest first, where adding a newest item does not copy
-// the others: items sit oldest first in blocks of kBlockSize that copies of the list share,
-// so a copy costs one list of block pointers and adding an item at most one block. Reads
-// like a QList (size, at, first, iteration newest first); anything else goes through
-// toList().
+// An immutable-by-copy list read newest first, where adding a newest item or removing one
+// does not copy the others: items sit oldest first in blocks of kBlockSize that copies of
+// the list share, so a copy costs one list of block pointers, and adding or removing an
+// item one block. Each item keeps the position it was added at (removed items leave a gap),
+// so a caller can remember where an item is. Reads like a QList (size, at, first,
+// iteration newest first); anything else goes through toList().
 template <typename T> class NewestFirstList
 {
     static constexpr qsizetype kBlockSize = 64;
-    using Block = QList<T>;
+    using Block = QList<std::optional<T>>;
     using BlockPtr = std::shared_ptr<const Block>;
 
 public:
@@ -28,30 +30,33 @@ public:
         using reference = const T &;
 
         const_iterator() = default;
-        reference operator*() const { return m_list->at(m_index); }
-        pointer operator->() const { return &m_list->at(m_index); }
+        reference operator*() const { return *m_list->slot(m_position); }
+        pointer operator->() const { return &*m_list->slot(m_position); }
         const_iterator &operator++()
         {
-            ++m_index;
+            m_position = m_list->olderLive(m_position - 1);
             return *this;
         }
         const_iterator operator++(int)
         {
             const_iterator old = *this;
-            ++m_index;
+            ++*this;
             return old;
         }
-        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+        bool operator==(const const_iterator &other) const
+        {
+            return m_position == other.m_position;
+        }
 
     private:
         friend class NewestFirstList;
-        const_iterator(const NewestFirstList *list, qsizetype index)
+        const_iterator(const NewestFirstList *list, qsizetype position)
             : m_list(list)
-            , m_index(index)
+            , m_position(position)
         {
         }
         const NewestFirstList *m_list = nullptr;
-        qsizetype m_index = 0;
+        qsizetype m_position = -1; // -1: the end
     };
 
     NewestFirstList() = default;
@@ -64,40 +69,65 @@ public:
         return list;
     }
 
-    // The item becomes the newest, at index 0.
-    void prepend(T item)
+    // The item becomes the newest, at index 0. Returns its position.
+    qsizetype prepend(T item)
     {
-        if (m_size % kBlockSize == 0) {
+        const qsizetype position = m_slots;
+        if (m_slots % kBlockSize == 0) {
             auto block = std::make_shared<Block>();
             block->reserve(kBlockSize);
             block->append(std::move(item));
             m_blocks.append(std::move(block));
+            m_live.append(1);
         } else {
-            BlockPtr &slot = m_blocks.last();
-            // A block only this list holds grows in place; a shared one is copied first.
-            auto block = slot.use_count() == 1 ? std::const_pointer_cast<Block>(slot)
-                                               : std::make_shared<Block>(*slot);
-            block->append(std::move(item));
-            slot = std::move(block);
+            replaceBlock(m_blocks.size() - 1, [&](Block &block) { block.append(std::move(item)); });
+            ++m_live.last();
         }
+        ++m_slots;
         ++m_size;
+        return position;
+    }
+
+    // Removes the item added at position (as prepend returned it); false when none is there.
+    bool removeAt(qsizetype position)
+    {
+        if (position < 0 || position >= m_slots || !slot(position))
+            return false;
+        replaceBlock(
+            position / kBlockSize, [&](Block &block) { block[position % kBlockSize].reset(); });
+        --m_live[position / kBlockSize];
+        --m_size;
+        return true;
+    }
+
+    // Calls f(position, item) for every item, newest first.
+    template <typename F> void forEachWithPosition(F &&f) const
+    {
+        for (qsizetype p = olderLive(m_slots - 1); p >= 0; p = olderLive(p - 1))
+            f(p, *slot(p));
     }
 
     qsizetype size() const { return m_size; }
     qsizetype count() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
-    // Index 0 is the newest item.
+    // Index 0 is the newest item. Walks the blocks: cheap for the first items, and a list
+    // is read whole by iterating.
     const T &at(qsizetype index) const
     {
-        const qsizetype position = m_size - 1 - index;
-        return m_blocks.at(position / kBlockSize)->at(position % kBlockSize);
+        qsizetype block = m_blocks.size() - 1;
+        while (index >= m_live.at(block))
+            index -= m_live.at(block--);
+        qsizetype p = olderLive(block * kBlockSize + m_blocks.at(block)->size() - 1);
+        for (; index > 0; --index)
+            p = olderLive(p - 1);
+        return *slot(p);
     }
     const T &operator[](qsizetype index) const { return at(index); }
-    const T &first() const { return at(0); }
+    const T &first() const { return *slot(olderLive(m_slots - 1)); }
     const T &last() const { return at(m_size - 1); }
 
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, m_size); }
+    const_iterator begin() const { return const_iterator(this, olderLive(m_slots - 1)); }
+    const_iterator end() const { return const_iterator(this, -1); }
 
     QList<T> toList() const
     {
@@ -112,17 +142,51 @@ public:
     {
         if (a.m_size != b.m_size)
             return false;
-        for (qsizetype block = 0; block < a.m_blocks.size(); ++block) {
-            if (a.m_blocks.at(block) != b.m_blocks.at(block)
-                && !(*a.m_blocks.at(block) == *b.m_blocks.at(block)))
+        auto x = a.begin();
+        auto y = b.begin();
+        for (; x != a.end(); ++x, ++y) {
+            if (!(*x == *y))
                 return false;
         }
         return true;
     }
 
 private:
+    const std::optional<T> &slot(qsizetype position) const
+    {
+        return m_blocks.at(position / kBlockSize)->at(position % kBlockSize);
+    }
+
+    // The newest position at or below position that holds an item; -1 when none.
+    qsizetype olderLive(qsizetype position) const
+    {
+        while (position >= 0) {
+            const qsizetype block = position / kBlockSize;
+            if (m_live.at(block) == 0) {
+                position = block * kBlockSize - 1; // a block of gaps is skipped whole
+                continue;
+            }
+            if (slot(position))
+                return position;
+            --position;
+        }
+        return -1;
+    }
+
+    // A block only this list holds changes in place; a shared one is copied first.
+    template <typename F> void replaceBlock(qsizetype index, F &&change)
+    {
+        BlockPtr &held = m_blocks[index];
+        auto block = held.use_count() == 1 ? std::const_pointer_cast<Block>(held)
+                                           : std::make_shared<Block>(*held);
+        change(*block);
+        held = std::move(block);
+    }
+
     QList<BlockPtr> m_blocks; // oldest first
-    qsizetype m_size = 0;
+    QList<qsizetype> m_live; // items (not gaps) per block
+    qsizetype m_slots = 0; // positions handed out
+    qsizetype m_size = 0; // items
 };
 
 } // namespace parcelo

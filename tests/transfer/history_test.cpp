@@ -185,6 +185,19 @@ TEST_F(History, ManyEntriesStayNewestFirstAndANameReceivedAgainReplacesItsEntry)
     expected.prepend(QStringLiteral("new.txt"));
     EXPECT_EQ(names(), expected);
     EXPECT_EQ(service->unreadCount(), 151);
+    for (const int i : {0, 1, 63, 64, 75, 150})
+        EXPECT_EQ(service->state()->at(i).fileName, expected.at(i)) << i;
+
+    // Entries taken out and put in again keep the list in order.
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &name : {QStringLiteral("f100.txt"), QStringLiteral("f101.txt")}) {
+            test::runTask(service->addEntry(input(name)));
+            expected.removeOne(name);
+            expected.prepend(name);
+        }
+    }
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(service->state()->size(), 151);
 
     test::runTask(service->flush());
     EXPECT_EQ(storedCount(), 151);

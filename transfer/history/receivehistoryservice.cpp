@@ -60,8 +60,13 @@ void ReceiveHistoryService::publish(QList<HistoryEntry> list)
 void ReceiveHistoryService::publish(NewestFirstList<HistoryEntry> list)
 {
     m_names.clear();
-    for (const HistoryEntry &entry : list)
-        ++m_names[entry.fileName];
+    m_namesUnique = true;
+    list.forEachWithPosition([this](qsizetype position, const HistoryEntry &entry) {
+        if (m_names.contains(entry.fileName))
+            m_namesUnique = false; // a stored list may hold a name twice
+        else
+            m_names.insert(entry.fileName, position);
+    });
     setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(list)));
 }
 
@@ -97,18 +102,22 @@ QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     QSet<QString> names;
-    bool replaces = false;
+    bool repeated = false;
     for (const HistoryEntry &entry : added) {
-        replaces = replaces || names.contains(entry.fileName) || m_names.contains(entry.fileName);
+        repeated = repeated || names.contains(entry.fileName);
         names.insert(entry.fileName);
     }
-    if (!replaces) {
-        // The usual case, a new name: the new entries go in front, nothing else changes.
+    if (!repeated && m_namesUnique) {
+        // The new entries go in front; the one entry each name replaces (if any) is found
+        // by the name index and taken out. Nothing else is copied.
         NewestFirstList<HistoryEntry> next = *state();
-        for (qsizetype i = added.size() - 1; i >= 0; --i) {
-            next.prepend(added.at(i));
-            ++m_names[added.at(i).fileName];
+        for (const HistoryEntry &entry : added) {
+            const auto old = m_names.constFind(entry.fileName);
+            if (old != m_names.constEnd())
+                next.removeAt(*old);
         }
+        for (qsizetype i = added.size() - 1; i >= 0; --i)
+            m_names.insert(added.at(i).fileName, next.prepend(added.at(i)));
         setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(next)));
     } else {
         QList<HistoryEntry> next = added;

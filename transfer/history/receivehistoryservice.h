@@ -72,9 +72,11 @@ private:
     std::unique_ptr<ScheduledCall> m_saveCall;
     SerialQueue m_queue;
     bool m_dirty = false;
-    // The fileNames of the current list, so a new entry finds the one it replaces (if
-    // any) without a walk through the whole list.
-    QHash<QString, int> m_names;
+    // Where each fileName of the current list stands, so a new entry finds the one it
+    // replaces (if any) without a walk through the whole list. A stored list that holds a
+    // name twice is handled the long way.
+    QHash<QString, qsizetype> m_names;
+    bool m_namesUnique = true;
     Logger m_logger;
 };
 
