@@ -5,6 +5,7 @@
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
+#include "core/util/allocator.h"
 #include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "i18n/localelanguageswitcher.h"
@@ -48,6 +49,7 @@ void configureLogging(const QStringList &arguments)
 QCoro::Task<std::optional<StartedApp>> initApp(
     QStringList arguments, LocaleSettings &locales, StartupOptions options)
 {
+    keepFreedBuffersForReuse();
     configureLogging(arguments);
 
     auto languages = std::make_shared<LocaleLanguageSwitcher>(locales);

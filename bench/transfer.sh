@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Transfer throughput between two headless peers in two network namespaces joined by
-# veth: (a) one 4 GiB file, (b) 10,000 files of 16 KiB, and as the reference in the same
-# run curl uploading the same 4 GiB file over HTTPS (TLS 1.3, same cipher) to nginx, which
-# writes the body to disk. Also a 1 GiB file for the memory target. Prints MiB/s, the
-# ratio to the reference, files per second and the peak RSS of sender and receiver.
+# Transfer speed of Parcelo against a reference, between two network namespaces joined by
+# veth. Each case runs Parcelo and its reference interleaved (Parcelo, reference, Parcelo,
+# reference by default), with `sync` before every run:
+#   (a) one 4 GiB file to disk;            reference: curl PUT to nginx (WebDAV), same TLS
+#   (b) one 4 GiB file, both ends on tmpfs; reference: the same on tmpfs
+#   (c) 10,000 files of 16 KiB to disk;    reference: curl making the same 10,000 PUTs over
+#       one kept-alive connection to nginx
+#   (c1k) the same with 1,000 files, to show that the cost per file does not grow
+#   (d) the peak RSS of both sides, in every case
+# Parcelo's time runs from the sender's pre-upload request to its "[STATS]" line (both read
+# from its console log); the reference's is curl's own total time. Prints MiB/s or files/s,
+# CPU seconds per GiB of each side, peak RSS, the negotiated TLS version and cipher of both,
+# and the ratio to the reference (median of the runs of each).
+#
 # Usage (scripts/bench runs it inside `unshare --net`): bench/transfer.sh BUILD_DIR
+# Environment: PARCELO_BENCH_MIB (4096, the big file), PARCELO_BENCH_FILES (10000), PARCELO_BENCH_ROUNDS (2),
+#              PARCELO_BENCH_CASES ("a b c c1k"), PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
+#              PARCELO_BENCH_PERF=DIR: record both Parcelo sides with `perf record` into DIR
+#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol).
 set -euo pipefail
 build=${1:?build dir}
 peer="$build/parcelo-test-peer"
 [ -x "$peer" ] || { echo "missing $peer"; exit 1; }
-big_gib=${PARCELO_BENCH_GIB:-4}
+command -v nginx >/dev/null || { echo "nginx is missing (scripts/bootstrap installs it)"; exit 1; }
+big_mib=${PARCELO_BENCH_MIB:-4096}
 small_count=${PARCELO_BENCH_FILES:-10000}
+rounds=${PARCELO_BENCH_ROUNDS:-2}
+cases=${PARCELO_BENCH_CASES:-a b c c1k}
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/parcelo-bench-XXXXXX)
 tag=$$
 nsa="pcbench-a-$tag" nsb="pcbench-b-$tag"
+ipa=10.84.0.1 ipb=10.84.0.2
 pids=()
+tmpfs_dir=
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   ip netns del "$nsa" 2>/dev/null || true
   ip netns del "$nsb" 2>/dev/null || true
+  [ -n "$tmpfs_dir" ] && umount "$tmpfs_dir" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,66 +48,141 @@ trap cleanup EXIT
 ip netns add "$nsa"; ip netns add "$nsb"
 ip -n "$nsa" link set lo up; ip -n "$nsb" link set lo up
 ip link add "vba$tag" netns "$nsa" type veth peer name "vbb$tag" netns "$nsb"
-ip -n "$nsa" addr add 10.84.0.1/24 dev "vba$tag"; ip -n "$nsb" addr add 10.84.0.2/24 dev "vbb$tag"
+ip -n "$nsa" addr add $ipa/24 dev "vba$tag"; ip -n "$nsb" addr add $ipb/24 dev "vbb$tag"
 ip -n "$nsa" link set "vba$tag" up; ip -n "$nsb" link set "vbb$tag" up
 
+has_case() { [[ " $cases " == *" $1 "* ]]; }
+big_bytes=$((big_mib * 1024 * 1024))
+
 echo "preparing files in $work"
-mkdir -p "$work/src/small"
-head -c $((big_gib * 1024 * 1024 * 1024)) /dev/urandom > "$work/src/big.bin" 2>/dev/null ||
-  openssl rand -out "$work/src/big.bin" $((big_gib * 1024 * 1024 * 1024))
-head -c $((1024 * 1024 * 1024)) "$work/src/big.bin" > "$work/src/one-gib.bin"
-for i in $(seq 1 "$small_count"); do
-  d="$work/src/small/d$((i % 100))"; mkdir -p "$d"
-  head -c 16384 /dev/urandom > "$d/f$i.bin"
-done
+mkdir -p "$work/src"
+if has_case a; then
+  head -c "$big_bytes" /dev/urandom > "$work/src/big.bin"
+fi
+if has_case c; then python3 "$here/makefiles.py" "$work/src/small" "$small_count" 16384; fi
+# Names of their own: a name received again replaces its older Inbox entry, which is a
+# different (slower) path than a new name.
+if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384 k; fi
+if has_case b; then
+  tmpfs_dir="$work/tmpfs"
+  mkdir -p "$tmpfs_dir"
+  mount -t tmpfs -o size="${PARCELO_BENCH_TMPFS_MIB:-$((big_mib * 2 + 1024))}m" tmpfs "$tmpfs_dir"
+  mkdir -p "$tmpfs_dir/src"
+  if [ -f "$work/src/big.bin" ]; then cp "$work/src/big.bin" "$tmpfs_dir/src/big.bin"
+  else head -c "$big_bytes" /dev/urandom > "$tmpfs_dir/src/big.bin"; fi
+fi
 
-env_for() { # home
-  echo "XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$1/data XDG_RUNTIME_DIR=$1/data QT_QPA_PLATFORM=offscreen"
+# ---- helpers ---------------------------------------------------------------------------
+env_for() { # home data-dir
+  echo "XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$2 XDG_RUNTIME_DIR=$1/run QT_QPA_PLATFORM=offscreen"
 }
-mkdir -p "$work/a/data" "$work/b/data"
+mkdir -p "$work/a/run" "$work/b/run" "$work/a/data" "$work/b/data"
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks=$(getconf CLK_TCK)
+reset_peak() { echo 5 > "/proc/$1/clear_refs" 2>/dev/null || true; }
+peak_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+calc() { python3 -c "print($1)"; }
+median() { python3 -c "import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
 
-# Receiver B, kept running; its peak RSS is read from /proc when the runs are done.
-ip netns exec "$nsb" env $(env_for "$work/b") "$peer" > "$work/b.log" 2>&1 &
-pidb=$!; pids+=("$pidb")
-for _ in $(seq 1 100); do grep -q "PEER ready" "$work/b.log" && break; sleep 0.1; done
-grep -q "PEER ready" "$work/b.log" || { cat "$work/b.log"; exit 1; }
-recv_pid=$(pgrep -P "$pidb" -f parcelo-test-peer || echo "$pidb")
+perf_dir=${PARCELO_BENCH_PERF:-}
+profiled() { # name command... (runs the command under perf record when asked to)
+  local name=$1; shift
+  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; perf record -q -o "$perf_dir/$name.data" -- "$@"; else exec "$@"; fi
+}
+recv_pid=
+start_receiver() { # data-dir
+  ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled receiver '$peer'" \
+    > "$work/b.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 1 100); do grep -q "PEER ready" "$work/b.log" && break; sleep 0.1; done
+  grep -q "PEER ready" "$work/b.log" || { cat "$work/b.log"; exit 1; }
+  recv_pid=$(pgrep -f -n "^$peer\$" || true)
+  [ -n "$recv_pid" ] || { echo "receiver process not found"; exit 1; }
+}
+stop_receiver() { # under perf, perf itself is told, so that it writes its data
+  local target=$recv_pid i
+  [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
+  kill -TERM "$target" 2>/dev/null || true # background jobs of a script ignore SIGINT
+  for i in $(seq 1 100); do kill -0 "$target" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$target" 2>/dev/null || true
+}
 
-run_a() { # label, args...
+# Seconds from the sender's pre-upload request to its "[STATS]" line, from the console log.
+transfer_seconds() { # log
+  python3 - "$1" <<'PY'
+import re, sys, datetime
+start = end = None
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    m = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.(\d{3})(\d{3})? ", line)
+    if not m:
+        continue
+    t = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S").timestamp()
+    t += int(m.group(2)) / 1e3 + int(m.group(3) or 0) / 1e6
+    if start is None and "[TCP] Sending /PRE-UPLOAD" in line:
+        start = t
+    if "[Network] [STATS] send" in line:
+        end = t
+if start is None or end is None:
+    sys.exit("no pre-upload or statistics line in " + sys.argv[1])
+print(f"{end - start:.3f}")
+PY
+}
+
+# One Parcelo send. Prints: seconds sender-cpu-s receiver-cpu-s sender-peak-kib receiver-peak-kib
+parcelo_run() { # label send-args...
   local label=$1; shift
-  local start end
-  start=$(date +%s.%N)
-  ip netns exec "$nsa" env $(env_for "$work/a") /usr/bin/time -f "%M" -o "$work/a-$label.rss" \
-    "$peer" "$@" --exit > "$work/a-$label.log" 2>&1
-  end=$(date +%s.%N)
-  grep -q "PEER send-done\|PEER paired" "$work/a-$label.log" || { tail -20 "$work/a-$label.log"; exit 1; }
-  echo "$start $end"
+  sync
+  local r0; r0=$(cpu_ticks "$recv_pid"); reset_peak "$recv_pid"
+  ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%U %S %M" \
+    -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled 'sender-$label' \"\$@\"" _ \
+    "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
+  local r1; r1=$(cpu_ticks "$recv_pid")
+  grep -q "PEER send-done" "$work/a-$label.log" || { tail -20 "$work/a-$label.log"; exit 1; }
+  grep -q "\[STATS\] send finished with" "$work/a-$label.log" ||
+    { grep "STATS\|Error" "$work/a-$label.log" | tail -5; exit 1; }
+  local secs; secs=$(transfer_seconds "$work/a-$label.log")
+  read -r u s m < "$work/a-$label.time"
+  echo "$secs $(calc "$u + $s") $(calc "($r1 - $r0) / $ticks") $m $(peak_kib "$recv_pid")"
 }
 
-run_a pair --pair 10.84.0.2:41284 > /dev/null
-mib() { echo "scale=1; $1 / 1048576" | bc; }
-rate() { echo "scale=1; $1 / 1048576 / ($3 - $2)" | bc; }
+# One curl run against nginx. Prints the same five figures.
+reference_run() { # label curl-args...
+  local label=$1; shift
+  sync
+  local w0; w0=$(cpu_ticks "$nginx_worker"); reset_peak "$nginx_worker"
+  ip netns exec "$nsa" /usr/bin/time -f "%U %S %M" -o "$work/curl-$label.time" \
+    curl -sSk --tlsv1.3 "$@" > "$work/curl-$label.out" 2> "$work/curl-$label.err"
+  local w1; w1=$(cpu_ticks "$nginx_worker")
+  local bad; bad=$(awk '$1 !~ /^20[14]$/' "$work/curl-$label.out" | head -3)
+  if [ -n "$bad" ] || [ ! -s "$work/curl-$label.out" ]; then
+    echo "reference upload failed: $bad $(head -3 "$work/curl-$label.err")" >&2; exit 1
+  fi
+  local secs; secs=$(awk '{t += $2} END {printf "%.3f", t}' "$work/curl-$label.out")
+  read -r u s m < "$work/curl-$label.time"
+  echo "$secs $(calc "$u + $s") $(calc "($w1 - $w0) / $ticks") $m $(peak_kib "$nginx_worker")"
+}
 
-big_bytes=$(stat -c %s "$work/src/big.bin")
-read -r s e < <(run_a big --send 10.84.0.2:41284 --file "$work/src/big.bin")
-parcelo_big=$(rate "$big_bytes" "$s" "$e")
-cmp -s "$work/src/big.bin" "$work/b/data/Parcelo/big.bin" || { echo "received 4 GiB file differs"; exit 1; }
-rss_a_big=$(cat "$work/a-big.rss")
-rm -f "$work/b/data/Parcelo/big.bin"
-
-read -r s e < <(run_a onegib --send 10.84.0.2:41284 --file "$work/src/one-gib.bin")
-rss_a_one=$(cat "$work/a-onegib.rss")
-rm -f "$work/b/data/Parcelo/one-gib.bin"
-
-read -r s e < <(run_a small --send 10.84.0.2:41284 --dir "$work/src/small")
-small_fps=$(echo "scale=1; $small_count / ($e - $s)" | bc)
-received=$(find "$work/b/data/Parcelo" -name 'f*.bin' | wc -l)
-rss_b=$(awk '/VmHWM/ {print $2}' "/proc/$recv_pid/status")
-
-# Reference: nginx (WebDAV PUT writes the body to disk) and curl, TLS 1.3, same cipher.
-mkdir -p "$work/nginx/root" "$work/nginx/tmp" "$work/nginx/logs"
+# ---- reference server ------------------------------------------------------------------
+mkdir -p "$work/nginx/logs" "$work/nginx/disk/root" "$work/nginx/disk/tmp"
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/nginx/key.pem" -out "$work/nginx/cert.pem" \
   -days 1 -subj /CN=bench 2>/dev/null
+nginx_root_tmpfs=$work/nginx/disk # replaced below when the tmpfs case runs
+if [ -n "$tmpfs_dir" ]; then nginx_root_tmpfs=$tmpfs_dir/nginx; mkdir -p "$nginx_root_tmpfs/root" "$nginx_root_tmpfs/tmp"; fi
+server_block() { # port dir
+  cat <<CONF
+  server {
+    listen $ipb:$1 ssl;
+    ssl_certificate $work/nginx/cert.pem;
+    ssl_certificate_key $work/nginx/key.pem;
+    ssl_protocols TLSv1.3;
+    client_max_body_size 0;
+    client_body_temp_path $2/tmp;
+    keepalive_requests 100000;
+    root $2/root;
+    location / { dav_methods PUT; create_full_put_path on; }
+  }
+CONF
+}
 cat > "$work/nginx/nginx.conf" <<CONF
 daemon off;
 user root;
@@ -97,33 +192,125 @@ error_log $work/nginx/logs/error.log;
 events { worker_connections 64; }
 http {
   access_log off;
-  client_body_temp_path $work/nginx/tmp;
-  proxy_temp_path $work/nginx/tmp; fastcgi_temp_path $work/nginx/tmp; uwsgi_temp_path $work/nginx/tmp; scgi_temp_path $work/nginx/tmp;
-  server {
-    listen 10.84.0.2:8443 ssl;
-    ssl_certificate $work/nginx/cert.pem;
-    ssl_certificate_key $work/nginx/key.pem;
-    ssl_protocols TLSv1.3;
-    ssl_conf_command Ciphersuites TLS_AES_256_GCM_SHA384;
-    client_max_body_size 0;
-    root $work/nginx/root;
-    location / { dav_methods PUT; create_full_put_path on; }
-  }
+  proxy_temp_path $work/nginx/disk/tmp; fastcgi_temp_path $work/nginx/disk/tmp;
+  uwsgi_temp_path $work/nginx/disk/tmp; scgi_temp_path $work/nginx/disk/tmp;
+$(server_block 8443 "$work/nginx/disk")
+$(server_block 8444 "$nginx_root_tmpfs")
 }
 CONF
 ip netns exec "$nsb" nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-pids+=("$!")
-sleep 1
-s=$(date +%s.%N)
-ip netns exec "$nsa" curl -sk --tlsv1.3 --tls13-ciphers TLS_AES_256_GCM_SHA384 -T "$work/src/big.bin" \
-  -o /dev/null -w '%{http_code}\n' https://10.84.0.2:8443/big.bin > "$work/curl.status"
-e=$(date +%s.%N)
-ref_big=$(rate "$big_bytes" "$s" "$e")
-grep -q '^20' "$work/curl.status" || { echo "reference upload failed: $(cat "$work/curl.status")"; exit 1; }
+nginx_master=$!; pids+=("$nginx_master")
+nginx_worker=
+for _ in $(seq 1 50); do
+  nginx_worker=$(pgrep -P "$nginx_master" | head -1 || true)
+  [ -n "$nginx_worker" ] && break; sleep 0.1
+done
+[ -n "$nginx_worker" ] || { cat "$work/nginx/logs/error.log"; exit 1; }
 
-cipher=$(grep -o 'TLS_AES_[0-9A-Z_]*' "$work/b.log" | head -1 || true)
-echo "(a) ${big_gib} GiB file:        Parcelo $parcelo_big MiB/s, reference curl+nginx $ref_big MiB/s, ratio $(echo "scale=3; $parcelo_big / $ref_big" | bc)"
-echo "(b) $small_count x 16 KiB files: $small_fps files/s ($received received)"
-echo "peak RSS sender:   ${rss_a_big} KiB (4 GiB run), ${rss_a_one} KiB (1 GiB run)"
-echo "peak RSS receiver: ${rss_b} KiB (whole run)"
-echo "targets: ratio >= 0.9; RSS < 153600 KiB each side"
+reference_tls() {
+  ip netns exec "$nsa" curl -skv --tlsv1.3 -o /dev/null "https://$ipb:8443/" 2>&1 |
+    sed -n 's/.*SSL connection using \([^ ]*\) \/ \([^ ]*\).*/\1 \2/p' | head -1
+}
+
+# ---- pairing -------------------------------------------------------------------------------
+start_receiver "$work/b/data"
+ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") "$peer" --pair $ipb:41284 --exit \
+  > "$work/a-pair.log" 2>&1
+grep -q "PEER paired" "$work/a-pair.log" || { tail -20 "$work/a-pair.log"; exit 1; }
+
+# ---- cases ---------------------------------------------------------------------------------
+summary=()
+report() { # case-name unit amount parcelo-lines reference-lines
+  local name=$1 unit=$2 amount=$3 plines=$4 rlines=$5
+  # amount: bytes for MiB/s, file count for files/s
+  python3 - "$name" "$unit" "$amount" "$plines" "$rlines" <<'PY'
+import statistics, sys
+name, unit, amount = sys.argv[1], sys.argv[2], float(sys.argv[3])
+def parse(text):
+    return [list(map(float, l.split())) for l in text.strip().splitlines() if l.strip()]
+p, r = parse(sys.argv[4]), parse(sys.argv[5])
+gib = None
+def speed(secs):
+    return amount / 1048576 / secs if unit == "MiB/s" else amount / secs
+def summarise(runs):
+    secs = statistics.median(x[0] for x in runs)
+    return dict(speed=speed(secs), runs=[round(speed(x[0]), 1) for x in runs],
+                cpu_s=statistics.median(x[1] for x in runs), cpu_r=statistics.median(x[2] for x in runs),
+                rss_s=max(x[3] for x in runs), rss_r=max(x[4] for x in runs), secs=secs)
+ps, rs = summarise(p), summarise(r)
+def per_gib(cpu):
+    return cpu / (amount / 2**30) if unit == "MiB/s" else cpu / (amount * 16384 / 2**30)
+print(f"({name}) Parcelo   {ps['speed']:8.1f} {unit}  runs {ps['runs']}  CPU s/GiB sender {per_gib(ps['cpu_s']):.2f} receiver {per_gib(ps['cpu_r']):.2f}  peak RSS sender {ps['rss_s']/1024:.0f} MiB receiver {ps['rss_r']/1024:.0f} MiB")
+print(f"({name}) reference {rs['speed']:8.1f} {unit}  runs {rs['runs']}  CPU s/GiB curl {per_gib(rs['cpu_s']):.2f} nginx {per_gib(rs['cpu_r']):.2f}  peak RSS curl {rs['rss_s']/1024:.0f} MiB nginx {rs['rss_r']/1024:.0f} MiB")
+print(f"({name}) ratio Parcelo/reference {ps['speed']/rs['speed']:.2f}x")
+if unit == "files/s":
+    print(f"({name}) per file: Parcelo {ps['secs']/amount*1e6:.0f} us, reference {rs['secs']/amount*1e6:.0f} us;"
+          f" CPU per file: sender {ps['cpu_s']/amount*1e3:.2f} ms, receiver {ps['cpu_r']/amount*1e3:.2f} ms,"
+          f" curl {rs['cpu_s']/amount*1e3:.2f} ms, nginx {rs['cpu_r']/amount*1e3:.2f} ms")
+PY
+}
+
+curl_put_args() { # port file url-path
+  echo "-T $2 -o /dev/null -w %{http_code}\t%{time_total}\n https://$ipb:$1$3"
+}
+
+big_case() { # name port source-dir receiver-data-dir
+  local name=$1 port=$2 src=$3 data=$4 plines= rlines= i
+  for i in $(seq 1 "$rounds"); do
+    plines+="$(parcelo_run "$name$i" --file "$src/big.bin")"$'\n'
+    cmp -s "$src/big.bin" "$data/Parcelo/big.bin" || { echo "($name) received file differs"; exit 1; }
+    rm -f "$data/Parcelo/big.bin"
+    # shellcheck disable=SC2046
+    rlines+="$(reference_run "$name$i" $(curl_put_args "$port" "$src/big.bin" /big.bin))"$'\n'
+    rm -f "$work/nginx/disk/root/big.bin" "$nginx_root_tmpfs/root/big.bin"
+  done
+  summary+=("$(report "$name" MiB/s "$big_bytes" "$plines" "$rlines")")
+  echo "${summary[-1]}"
+}
+
+small_case() { # name source-dir count
+  local name=$1 src=$2 count=$3 plines= rlines= i received
+  python3 - "$src" "$ipb" "$work/curl-$name.cfg" <<'PY'
+import os, sys
+src, ip, out = sys.argv[1:]
+with open(out, "w") as f:
+    for root, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src)
+            f.write(f'url = "https://{ip}:8443/{os.path.basename(src)}/{rel}"\n'
+                    f'upload-file = "{path}"\noutput = "/dev/null"\n')
+PY
+  for i in $(seq 1 "$rounds"); do
+    plines+="$(parcelo_run "$name$i" --dir "$src")"$'\n'
+    received=$(find "$work/b/data/Parcelo" -type f -name 'f*.bin' | wc -l)
+    [ "$received" -eq "$count" ] || { echo "($name) received $received of $count files"; exit 1; }
+    rm -rf "$work/b/data/Parcelo"/*
+    rlines+="$(reference_run "$name$i" -K "$work/curl-$name.cfg" -w '%{http_code}\t%{time_total}\n')"$'\n'
+    received=$(find "$work/nginx/disk/root" -type f | wc -l)
+    [ "$received" -eq "$count" ] || { echo "($name) reference stored $received of $count files"; exit 1; }
+    rm -rf "$work/nginx/disk/root"/*
+  done
+  summary+=("$(report "$name" files/s "$count" "$plines" "$rlines")")
+  echo "${summary[-1]}"
+}
+
+has_case a && big_case a 8443 "$work/src" "$work/b/data"
+has_case c && small_case c "$work/src/small" "$small_count"
+has_case c1k && small_case c1k "$work/src/small1k" 1000
+if has_case b; then
+  stop_receiver
+  mkdir -p "$tmpfs_dir/bdata"
+  start_receiver "$tmpfs_dir/bdata"
+  big_case b 8444 "$tmpfs_dir/src" "$tmpfs_dir/bdata"
+fi
+
+stop_receiver
+parcelo_tls=$(grep -ho 'negotiated TLS[^,]*' "$work"/a-*.log | sort | uniq -c | sort -rn | head -1 |
+  sed 's/^ *[0-9]* //' || true)
+echo
+echo "== summary (machine load: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "TLS: Parcelo ${parcelo_tls:-not reported}; reference $(reference_tls)"
+printf '%s\n' "${summary[@]}"
+echo "targets: (a) ratio >= 1.0; (b) >= 1.0, aim 1.5; (c) >= 1.0 and per file no slower than c1k;" \
+  "(d) peak RSS < 150 MiB on both sides"

@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/log/logger.h"
+#include "core/log/loglines.h"
 #include "core/records/logentry.h"
 #include "core/state/statenotifier.h"
 
@@ -14,8 +15,8 @@ namespace parcelo {
 inline constexpr std::size_t kNetworkLogCapacity = 300;
 
 // Oldest first, newest last. Every change is a new list object, so watchers are told of
-// every added line, also of a repeated text.
-using NetworkLogList = std::shared_ptr<const std::vector<LogEntry>>;
+// every added line, also of a repeated text; a new line copies none of the others.
+using NetworkLogList = std::shared_ptr<const LogLines>;
 
 // The in-memory log of peer events that the log screen shows and copies. Each line is
 // also written at INFO on the "Network" logger.

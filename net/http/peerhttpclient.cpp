@@ -1,6 +1,7 @@
 #include "net/http/peerhttpclient.h"
 
 #include "net/http/peerhttpexchange.h"
+#include "net/http/peeruploadclient.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -55,6 +56,11 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
         cancelled.failure = PeerHttpFailure::Cancelled;
         cancelled.errorText = u"Request cancelled"_s;
         co_return cancelled;
+    }
+    if (request.method == PeerHttpMethod::Post && request.streamBody && !request.jsonBody) {
+        if (!m_uploads)
+            m_uploads = std::make_unique<PeerUploadClient>(m_options, m_tls, m_pins);
+        co_return co_await m_uploads->send(std::move(request));
     }
 
     QUrl url = request.url;

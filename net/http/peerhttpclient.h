@@ -12,10 +12,15 @@
 class QNetworkAccessManager;
 
 namespace parcelo {
+class PeerUploadClient;
+}
+
+namespace parcelo {
 
 // An HTTPS client for peer requests. Trusts no certificate authority: every certificate
 // goes through the fingerprint cache, and every answer is checked against the certificate
-// of the connection that carried it. Must outlive the requests it runs.
+// of the connection that carried it. Streamed bodies (file uploads) go through our own
+// client on QSslSocket. Must outlive the requests it runs.
 class PeerHttpClient
 {
 public:
@@ -38,6 +43,7 @@ private:
     QSslConfiguration m_tls;
     std::shared_ptr<PeerFingerprintCache> m_pins;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<PeerUploadClient> m_uploads;
 };
 
 } // namespace parcelo

@@ -1,8 +1,7 @@
 #include "net/http/peerhttpexchange.h"
 
-#include "core/json/jsondecodeerror.h"
-#include "core/json/jsonparse.h"
 #include "core/security/fingerprint.h"
+#include "net/http/peeranswerrules.h"
 
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -24,19 +23,6 @@ bool isStatusError(QNetworkReply::NetworkError error)
     const int code = int(error);
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
         || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
-}
-
-nlohmann::ordered_json decodeBody(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return nullptr;
-    // Peer answers are outside input: parse with the shared depth and UTF-8 limits, and
-    // keep a body that is not acceptable JSON as its text.
-    try {
-        return parseJson(bytes, u"answer"_s);
-    } catch (const JsonDecodeError &) {
-        return QString::fromUtf8(bytes).toStdString();
-    }
 }
 
 } // namespace
@@ -95,25 +81,8 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
 
 bool PeerHttpExchange::certificateAllowed(const QSslCertificate &certificate, QString *reason)
 {
-    const QString fingerprint = PeerFingerprintCache::fingerprintOf(certificate);
-    const QString address = m_host + u':' + QString::number(m_port);
-    if (fingerprint.isEmpty()) {
-        *reason = u"No certificate presented by "_s + address;
-        return false;
-    }
-    // The cache records what this address showed even when the certificate is then refused.
-    const bool pinned = m_pins->acceptCertificate(certificate, m_host, m_port);
-    if (m_expectedFingerprint && fingerprint != *m_expectedFingerprint) {
-        *reason = u"Certificate of "_s + address + u" has fingerprint "_s + fingerprint
-            + u", expected "_s + *m_expectedFingerprint;
-        return false;
-    }
-    if (!pinned) {
-        *reason = u"Certificate of "_s + address + u" with fingerprint "_s + fingerprint
-            + u" does not match the pinned fingerprint"_s;
-        return false;
-    }
-    return true;
+    return peerCertificateAllowed(
+        *m_pins, certificate, m_host, m_port, m_expectedFingerprint, reason);
 }
 
 void PeerHttpExchange::onSslErrors(const QList<QSslError> &errors)
@@ -237,7 +206,7 @@ PeerHttpResult PeerHttpExchange::result()
         return result;
     }
     result.status = status.toInt();
-    result.body = decodeBody(m_body);
+    result.body = decodePeerAnswer(m_body);
     if (*result.status < 200 || *result.status > 299) {
         result.failure = PeerHttpFailure::Status;
         result.errorText = u"The peer answered with status "_s + QString::number(*result.status);

@@ -145,14 +145,17 @@ bool HttpConnection::readInput(qint64 maxBytes)
 {
     if (maxBytes <= 0)
         return false;
-    const QByteArray more = m_io->read(maxBytes);
-    if (more.isEmpty())
-        return false;
     if (m_inputOffset > kCompactThreshold && m_inputOffset * 2 > m_input.size()) {
         m_input.remove(0, m_inputOffset);
         m_inputOffset = 0;
     }
-    m_input += more;
+    // Read straight into the end of the input buffer: no buffer per read.
+    const qsizetype had = m_input.size();
+    m_input.resize(had + qsizetype(maxBytes));
+    const qint64 got = m_io->read(m_input.data() + had, maxBytes);
+    m_input.resize(had + qsizetype(std::max<qint64>(got, 0)));
+    if (got <= 0)
+        return false;
     m_lastActivity = std::chrono::steady_clock::now();
     return true;
 }
@@ -259,6 +262,8 @@ void HttpConnection::startRequest()
     m_response.reset();
     m_request = request;
     m_phase = Phase::Request;
+    m_rawBody = !m_parser->chunked() && !m_parser->is_done();
+    m_rawBodyLeft = m_rawBody ? qint64(m_parser->content_length().value_or(0)) : 0;
 
     RequestBody *body = request->body.get();
     connect(body, &RequestBody::consumed, this, &HttpConnection::pump);
@@ -279,13 +284,56 @@ void HttpConnection::startRequest()
         serverLogger());
 }
 
+bool HttpConnection::bodyDone() const
+{
+    return m_rawBody ? m_rawBodyLeft == 0 : m_parser->is_done();
+}
+
 bool HttpConnection::feedBody()
 {
     RequestBody *body = m_request->body.get();
-    if (m_parser->is_done() || !body->wantsMoreData())
+    if (bodyDone() || !body->wantsMoreData())
         return false;
-    const qint64 room = kMaxBufferedBodyBytes - body->bufferedBytes();
-    if (bufferedInputBytes() == 0 && !readInput(std::min(room, kMaxBodyChunkBytes))) {
+    return m_rawBody ? feedRawBody(body) : feedParsedBody(body);
+}
+
+// A body of known length needs no parsing: its bytes go from the socket (or from what was
+// read together with the head) straight into the body's block, one copy.
+bool HttpConnection::feedRawBody(RequestBody *body)
+{
+    const std::span<char> room = body->writableSpace();
+    const qint64 want = std::min<qint64>(qint64(room.size()), m_rawBodyLeft);
+    qint64 got = 0;
+    if (bufferedInputBytes() > 0) {
+        got = std::min<qint64>(want, bufferedInputBytes());
+        std::copy_n(m_input.constData() + m_inputOffset, got, room.data());
+        consumeInput(qsizetype(got));
+    } else {
+        got = std::max<qint64>(m_io->read(room.data(), want), 0);
+        if (got == 0) {
+            if (m_peerFinished) {
+                body->fail(RequestBodyError::Kind::Aborted);
+                abort();
+            }
+            return false;
+        }
+        m_lastActivity = std::chrono::steady_clock::now();
+    }
+    armTimer(m_timeouts.bodyIdle);
+    m_rawBodyLeft -= got;
+    body->commit(got);
+    if (m_rawBodyLeft == 0) {
+        body->finish();
+        m_timer.stop();
+    }
+    return true;
+}
+
+// A chunked body: the parser takes the framing off and writes the data straight into the
+// body's block.
+bool HttpConnection::feedParsedBody(RequestBody *body)
+{
+    if (bufferedInputBytes() == 0 && !readInput(kMaxBodyChunkBytes)) {
         if (m_peerFinished) {
             body->fail(RequestBodyError::Kind::Aborted);
             abort();
@@ -294,10 +342,10 @@ bool HttpConnection::feedBody()
     }
     armTimer(m_timeouts.bodyIdle);
 
-    m_scratch.resize(std::min(room, kMaxBodyChunkBytes));
+    const std::span<char> room = body->writableSpace();
     auto &bodyBuffer = m_parser->get().body();
-    bodyBuffer.data = m_scratch.data();
-    bodyBuffer.size = size_t(m_scratch.size());
+    bodyBuffer.data = room.data();
+    bodyBuffer.size = room.size();
     bodyBuffer.more = true;
     boost::beast::error_code ec;
     const std::size_t used
@@ -305,11 +353,10 @@ bool HttpConnection::feedBody()
                             m_input.constData() + m_inputOffset, size_t(bufferedInputBytes())),
             ec);
     consumeInput(qsizetype(used));
-    const qsizetype produced = m_scratch.size() - qsizetype(bodyBuffer.size);
+    const qsizetype produced = qsizetype(room.size() - bodyBuffer.size);
     bodyBuffer.data = nullptr;
     bodyBuffer.size = 0;
-    if (produced > 0)
-        body->append(QByteArray(m_scratch.constData(), produced));
+    body->commit(produced);
     if (ec == http::error::need_buffer)
         ec = {};
     if (ec == http::error::need_more) {
@@ -319,7 +366,7 @@ bool HttpConnection::feedBody()
             body->fail(RequestBodyError::Kind::Malformed);
             return false;
         }
-        return readInput(std::min(room, kMaxBodyChunkBytes)) || produced > 0;
+        return readInput(kMaxBodyChunkBytes) || produced > 0;
     }
     if (ec) {
         m_bodyMalformed = true;
@@ -353,7 +400,7 @@ void HttpConnection::writeResponse()
     HttpResponse response = std::move(*m_response);
     m_response.reset();
     RequestBody *body = m_request->body.get();
-    const bool bodyFinished = m_parser->is_done() && !m_bodyMalformed;
+    const bool bodyFinished = bodyDone() && !m_bodyMalformed;
     // The client waiting for 100 Continue has not sent its body: without it the next
     // bytes on this connection are unknown, so it ends here too.
     const bool close

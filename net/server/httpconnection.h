@@ -80,6 +80,9 @@ private:
     bool parseHeader();
     void startRequest();
     bool feedBody();
+    bool feedRawBody(RequestBody *body);
+    bool feedParsedBody(RequestBody *body);
+    bool bodyDone() const;
     void onResponseReady(HttpResponse response);
     void writeResponse();
     void answerProtocolError(int status, const QByteArray &text);
@@ -99,7 +102,9 @@ private:
     std::optional<Parser> m_parser;
     QByteArray m_input;
     qsizetype m_inputOffset = 0;
-    QByteArray m_scratch;
+    // A body with a Content-Length is read by the connection itself, not the parser.
+    bool m_rawBody = false;
+    qint64 m_rawBodyLeft = 0;
     HttpRequestPtr m_request;
     std::optional<HttpResponse> m_response;
     bool m_isHead = false;

@@ -8,6 +8,10 @@ namespace parcelo {
 
 namespace {
 
+// Bytes that wait this long in a block that is not full go to the reader anyway, so a
+// slow sender's bytes still reach the file (and count as activity).
+constexpr int kHandOffIntervalMs = 250;
+
 const char *describe(RequestBodyError::Kind kind)
 {
     switch (kind) {
@@ -35,6 +39,11 @@ RequestBody::RequestBody(std::optional<quint64> declaredLength, QObject *parent)
     : QObject(parent)
     , m_declaredLength(declaredLength)
 {
+    m_handOffTimer.setSingleShot(true);
+    connect(&m_handOffTimer, &QTimer::timeout, this, [this] {
+        if (handOff(true))
+            notifyChanged();
+    });
 }
 
 RequestBody::~RequestBody()
@@ -75,7 +84,94 @@ void RequestBody::notifyChanged()
 
 bool RequestBody::wantsMoreData() const
 {
-    return !m_complete && !m_canceled && !m_error && m_buffer.size() < kMaxBufferedBodyBytes;
+    return !m_complete && !m_canceled && !m_error && m_filled < kBodyBlockBytes;
+}
+
+std::span<char> RequestBody::writableSpace()
+{
+    if (!wantsMoreData())
+        return {};
+    if (m_filling.size() != kBodyBlockBytes) {
+        m_filling = std::exchange(m_spare, QByteArray());
+        // Growing within the capacity a recycled block still has allocates nothing.
+        m_filling.resize(kBodyBlockBytes);
+    }
+    return {m_filling.data() + m_filled, std::size_t(kBodyBlockBytes - m_filled)};
+}
+
+void RequestBody::commit(qint64 bytes)
+{
+    if (bytes <= 0 || m_complete || m_error)
+        return;
+    m_received += bytes;
+    if (m_limit && m_received > *m_limit) {
+        fail(RequestBodyError::Kind::TooLarge);
+        return;
+    }
+    if (m_canceled)
+        return;
+    if (m_filled == 0) {
+        m_sinceHandOff.start(); // the age of the oldest byte in the block
+        m_handOffTimer.start(kHandOffIntervalMs);
+    }
+    m_filled += bytes;
+    if (handOff())
+        notifyChanged();
+}
+
+void RequestBody::append(const QByteArray &bytes)
+{
+    qsizetype offset = 0;
+    while (offset < bytes.size() && !m_complete && !m_error && !m_canceled) {
+        const std::span<char> room = writableSpace();
+        if (room.empty()) {
+            // Nobody took the waiting block: keep the rest in a block of its own.
+            m_filling.resize(m_filled);
+            m_filling.append(bytes.constData() + offset, bytes.size() - offset);
+            m_filled = m_filling.size();
+            m_received += bytes.size() - offset;
+            if (m_limit && m_received > *m_limit)
+                fail(RequestBodyError::Kind::TooLarge);
+            else if (handOff())
+                notifyChanged();
+            return;
+        }
+        const qsizetype n = std::min<qsizetype>(qsizetype(room.size()), bytes.size() - offset);
+        std::copy_n(bytes.constData() + offset, n, room.data());
+        offset += n;
+        commit(n);
+    }
+}
+
+bool RequestBody::handOff(bool waited)
+{
+    if (m_filled == 0 || !m_ready.isEmpty())
+        return false;
+    const bool due = waited || m_filled >= kBodyBlockBytes || m_complete
+        || (m_sinceHandOff.isValid() && m_sinceHandOff.elapsed() >= kHandOffIntervalMs);
+    if (!due)
+        return false;
+    m_filling.resize(m_filled); // shrinking keeps the allocation: no copy
+    m_ready = std::exchange(m_filling, QByteArray());
+    m_filled = 0;
+    m_handOffTimer.stop();
+    return true;
+}
+
+void RequestBody::dropBlocks()
+{
+    m_ready = QByteArray();
+    m_filling = QByteArray();
+    m_spare = QByteArray();
+    m_filled = 0;
+    m_handOffTimer.stop();
+}
+
+void RequestBody::recycle(QByteArray block)
+{
+    if (m_spare.isNull() && !m_complete && !m_error && !m_canceled && block.isDetached()
+        && block.capacity() >= kBodyBlockBytes)
+        m_spare = std::move(block);
 }
 
 QCoro::Task<std::optional<QByteArray>> RequestBody::read()
@@ -91,16 +187,13 @@ QCoro::Task<std::optional<QByteArray>> RequestBody::read()
             throw RequestBodyError(*m_error);
         if (m_canceled)
             throw RequestBodyError(RequestBodyError::Kind::Aborted);
-        if (!m_buffer.isEmpty()) {
-            QByteArray chunk;
-            if (m_buffer.size() <= kMaxBodyChunkBytes) {
-                chunk = std::exchange(m_buffer, QByteArray());
-            } else {
-                chunk = m_buffer.left(kMaxBodyChunkBytes);
-                m_buffer.remove(0, kMaxBodyChunkBytes);
-            }
+        handOff(); // bytes that have waited long enough
+        if (!m_ready.isEmpty()) {
+            QByteArray block = std::exchange(m_ready, QByteArray());
+            // A full block waiting behind it moves up at once, and the connection reads on.
+            handOff();
             Q_EMIT consumed();
-            co_return chunk;
+            co_return block;
         }
         if (m_complete)
             co_return std::nullopt;
@@ -114,23 +207,8 @@ void RequestBody::cancel()
     if (m_canceled)
         return;
     m_canceled = true;
-    m_buffer.clear();
+    dropBlocks();
     Q_EMIT consumed();
-    notifyChanged();
-}
-
-void RequestBody::append(const QByteArray &bytes)
-{
-    if (bytes.isEmpty() || m_complete || m_error)
-        return;
-    m_received += bytes.size();
-    if (m_limit && m_received > *m_limit) {
-        fail(RequestBodyError::Kind::TooLarge);
-        return;
-    }
-    if (m_canceled)
-        return;
-    m_buffer += bytes;
     notifyChanged();
 }
 
@@ -139,6 +217,7 @@ void RequestBody::finish()
     if (m_complete || m_error)
         return;
     m_complete = true;
+    handOff();
     notifyChanged();
 }
 
@@ -147,7 +226,7 @@ void RequestBody::fail(RequestBodyError::Kind kind)
     if (m_error || m_complete)
         return;
     m_error = kind;
-    m_buffer.clear();
+    dropBlocks();
     notifyChanged();
 }
 

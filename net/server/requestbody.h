@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <coroutine>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace parcelo {
@@ -22,8 +25,11 @@ private:
     Kind m_kind;
 };
 
-// The body of one request as a stream. The connection appends bytes as they arrive and
-// stops reading the socket while kMaxBufferedBodyBytes wait here unread, so a slow
+// The body of one request as a stream of blocks. The connection parses body bytes straight
+// into the block being filled (writableSpace, commit); a block goes to the reader when it
+// holds kBodyBlockBytes, when the body ends, or when its bytes have waited 250 ms, and the
+// reader is woken only then. The reader may hand a block back (recycle) to be filled again.
+// With one block waiting and one full, the connection stops reading the socket, so a slow
 // handler slows the sender down instead of filling memory.
 class RequestBody : public QObject
 {
@@ -41,9 +47,11 @@ public:
     void setLimit(std::optional<qint64> limit) { m_limit = limit; }
     std::optional<qint64> limit() const { return m_limit; }
 
-    // The next bytes of the body, or nothing at its end. Throws RequestBodyError when the
+    // The next block of the body, or nothing at its end. Throws RequestBodyError when the
     // body is too large for its route, the connection broke or the sender stalled.
     QCoro::Task<std::optional<QByteArray>> read();
+    // Gives a block that read() returned back to be filled again (saves an allocation).
+    void recycle(QByteArray block);
 
     // The reader gives up: buffered and later bytes are dropped, and the connection
     // closes after the answer instead of reading the rest.
@@ -54,12 +62,16 @@ public:
     bool hasFailed() const { return m_error.has_value(); }
     bool wasReadRequested() const { return m_readRequested; }
     // Every byte of the body has been taken by the reader.
-    bool isFullyConsumed() const { return m_complete && m_buffer.isEmpty() && !m_error; }
-    qint64 bufferedBytes() const { return m_buffer.size(); }
+    bool isFullyConsumed() const { return m_complete && bufferedBytes() == 0 && !m_error; }
+    qint64 bufferedBytes() const { return m_ready.size() + m_filled; }
     // The connection should parse more body bytes into this stream.
     bool wantsMoreData() const;
 
-    // Producer side, used by the connection.
+    // Producer side, used by the connection: room in the block being filled (empty when
+    // the body takes nothing now), then the number of bytes written there.
+    std::span<char> writableSpace();
+    void commit(qint64 bytes);
+    // Copies bytes in (tests, and producers that hold their bytes already).
     void append(const QByteArray &bytes);
     void finish();
     void fail(RequestBodyError::Kind kind);
@@ -95,11 +107,20 @@ private:
 
     // Tells listeners and wakes a waiting reader.
     void notifyChanged();
+    // Moves the block being filled to the reader when it is due and the reader's slot is
+    // free (waited: its bytes are known to have waited long enough); true when it did.
+    bool handOff(bool waited = false);
+    void dropBlocks();
 
     std::coroutine_handle<> m_waiter;
     std::optional<quint64> m_declaredLength;
     std::optional<qint64> m_limit;
-    QByteArray m_buffer;
+    QByteArray m_ready; // the block the reader takes next
+    QByteArray m_filling; // allocated to kBodyBlockBytes; m_filled bytes written
+    qint64 m_filled = 0;
+    QByteArray m_spare; // a recycled block
+    QElapsedTimer m_sinceHandOff; // since the first byte of the block being filled
+    QTimer m_handOffTimer;
     qint64 m_received = 0;
     bool m_complete = false;
     bool m_canceled = false;

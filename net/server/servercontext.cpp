@@ -11,6 +11,11 @@ std::optional<ServerState> ServerContext::readState() const
     return m_service.state();
 }
 
+const std::optional<ServerState> &ServerContext::state() const
+{
+    return m_service.state();
+}
+
 ServerState ServerContext::requireState() const
 {
     if (!m_service.state())

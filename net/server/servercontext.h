@@ -21,6 +21,8 @@ public:
     }
 
     std::optional<ServerState> readState() const;
+    // The current state in place, for checks made often (every block of an upload).
+    const std::optional<ServerState> &state() const;
     // Throws std::runtime_error while the server is stopped.
     ServerState requireState() const;
     // Stores change(current state) as the new state (watchers told only on a difference)

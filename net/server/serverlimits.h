@@ -10,9 +10,14 @@ namespace parcelo {
 
 // Request line plus header fields; peers send a handful of short headers.
 inline constexpr quint32 kMaxHeaderBytes = 16 * 1024;
-// Body bytes parsed ahead of the handler. Reading from the socket stops above this until
-// the handler consumes, so a large upload streams instead of piling up in memory.
-inline constexpr qint64 kMaxBufferedBodyBytes = 1024 * 1024;
+// A request body reaches its handler in blocks of this size (the last one, and one that
+// waited 250 ms, may be shorter): the connection parses body bytes straight into the
+// block, and the handler writes whole blocks to a file.
+inline constexpr qint64 kBodyBlockBytes = 1024 * 1024;
+// Body bytes parsed ahead of the handler: one block waiting for it and one being filled.
+// Reading from the socket stops above this until the handler consumes, so a large upload
+// streams instead of piling up in memory.
+inline constexpr qint64 kMaxBufferedBodyBytes = 2 * kBodyBlockBytes;
 // Decrypted bytes the TLS socket may hold before it stops reading from the kernel.
 inline constexpr qint64 kSocketReadBufferBytes = 256 * 1024;
 // Largest slice handed to a body reader at once.

@@ -173,6 +173,57 @@ TEST(RecordEquality, OrderedMapReplacesInPlaceAndRemoves)
     EXPECT_EQ(map.find(QStringLiteral("c")), nullptr);
 }
 
+TEST(RecordEquality, OrderedMapCopiesChangeApartAcrossManyBlocks)
+{
+    // Sizes around the block boundaries: copies share their entries, and a change to one
+    // copy never shows in another.
+    for (const int n : {1, 63, 64, 65, 200}) {
+        OrderedMap<QString, int> original;
+        for (int i = 0; i < n; ++i)
+            original.insert(QString::number(i), i);
+        OrderedMap<QString, int> changed = original;
+        changed.insert(QString::number(n - 1), -1);
+        changed.insert(QStringLiteral("new"), 7);
+        OrderedMap<QString, int> grown = original;
+        grown.insert(QStringLiteral("other"), 8);
+
+        EXPECT_EQ(original.size(), n);
+        EXPECT_EQ(original.value(QString::number(n - 1)), n - 1) << n;
+        EXPECT_FALSE(original.contains(QStringLiteral("new")));
+        EXPECT_EQ(changed.value(QString::number(n - 1)), -1);
+        EXPECT_EQ(changed.keys().last(), QStringLiteral("new"));
+        EXPECT_EQ(grown.keys().last(), QStringLiteral("other"));
+        EXPECT_FALSE(grown.contains(QStringLiteral("new")));
+        EXPECT_NE(original, changed);
+        // The key another copy appended elsewhere, appended here too: both keep their own.
+        grown.insert(QStringLiteral("new"), 9);
+        EXPECT_EQ(grown.value(QStringLiteral("new")), 9);
+        EXPECT_EQ(changed.value(QStringLiteral("new")), 7);
+        EXPECT_EQ(grown.keys().last(), QStringLiteral("new"));
+        EXPECT_FALSE(original.contains(QStringLiteral("new")));
+
+        int expected = 0;
+        for (const auto &[key, value] : original) {
+            EXPECT_EQ(key, QString::number(expected));
+            EXPECT_EQ(value, expected++);
+        }
+        EXPECT_EQ(expected, n);
+
+        // The same content built in another order is equal; one other value is not.
+        OrderedMap<QString, int> reversed;
+        for (int i = n - 1; i >= 0; --i)
+            reversed.insert(QString::number(i), i);
+        EXPECT_EQ(original, reversed) << n;
+        reversed.insert(QStringLiteral("0"), 99);
+        EXPECT_NE(original, reversed) << n;
+
+        EXPECT_TRUE(changed.remove(QString::number(0)));
+        EXPECT_EQ(changed.size(), n);
+        EXPECT_EQ(changed.keys().first(), n > 1 ? QStringLiteral("1") : QStringLiteral("new"));
+        EXPECT_EQ(original.value(QStringLiteral("0"), -5), 0);
+    }
+}
+
 TEST(TextForms, RecordsEnumsAndHiddenSecrets)
 {
     const NetworkState network {.localIps = {QStringLiteral("192.168.1.20")}, .initialized = true};

@@ -182,6 +182,35 @@ TEST_F(TransferE2e, PairsAndSendsAFileAndAFolderTree)
     EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
+// Two thousand small files in one session: the per-file work on both sides stays small
+// enough for all of them to arrive, each whole under its own name, with nothing left over,
+// and both sides count every one.
+TEST_F(TransferE2e, TwoThousandSmallFilesArriveWholeInOneSession)
+{
+    constexpr int kFiles = 2000;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(source(QStringLiteral("many/d%1/f%2.bin").arg(i % 20).arg(i)),
+            1000 + (i % 50) * 41, char('a' + i % 26));
+    auto b = startReceiver();
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--dir"), source(QStringLiteral("many"))});
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 300s)) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send finished with")));
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 2000 ok, 0 failed, 0 skipped, ")));
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_TRUE(b->waitFor(QStringLiteral("[STATS] receive finished with")));
+    EXPECT_TRUE(b->output().contains(QStringLiteral(", 2000 ok, 0 failed, 0 skipped, ")));
+
+    const QStringList sent = filesUnder(source(QStringLiteral("many")));
+    ASSERT_EQ(sent.size(), kFiles);
+    EXPECT_EQ(filesUnder(b->receiveDir()), sent); // every name, no numbered copies, no leftovers
+    for (const QString &rel : sent) {
+        ASSERT_EQ(
+            hashOf(b->receiveDir() + u'/' + rel), hashOf(source(QStringLiteral("many/") + rel)))
+            << rel.toStdString();
+    }
+}
+
 TEST_F(TransferE2e, AWrongPinIsRefusedThenTheRightOneAccepted)
 {
     writeFile(source(QStringLiteral("secret.txt")), 4096, 's');
@@ -248,7 +277,8 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
             source(QStringLiteral("big.bin"))});
         ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))
             << a->output().toStdString();
-        EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled with")));
+        EXPECT_TRUE(a->output().contains(QStringLiteral("[STATS] send canceled with")))
+            << a->output().toStdString();
         EXPECT_TRUE(b->output().contains(QStringLiteral("PEER canceled-receive")));
         EXPECT_TRUE(
             test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));

@@ -4,6 +4,7 @@
 #include "net/server/serverlimits.h"
 #include "testutil.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -102,3 +103,64 @@ TEST(RequestBodyTest, ReaderMayFreeTheBodyWhenResumed)
 }
 
 } // namespace
+
+namespace {
+
+// The connection's side: fill the writable space with a pattern, as much as offered.
+qint64 fill(RequestBody &body, qint64 bytes, char pattern)
+{
+    qint64 done = 0;
+    while (done < bytes) {
+        const std::span<char> room = body.writableSpace();
+        if (room.empty())
+            break;
+        const qint64 n = std::min<qint64>(qint64(room.size()), bytes - done);
+        std::fill_n(room.data(), n, pattern);
+        body.commit(n);
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+// Bytes go to the reader in whole blocks, one waiting and one filling at most, and a block
+// handed back is filled again in place.
+TEST(RequestBodyTest, ReaderGetsWholeBlocksAndTheProducerStopsWhenTwoAreHeld)
+{
+    RequestBody body;
+    EXPECT_EQ(fill(body, 3 * kBodyBlockBytes, 'a'), 2 * kBodyBlockBytes);
+    EXPECT_FALSE(body.wantsMoreData());
+    EXPECT_EQ(body.bufferedBytes(), kMaxBufferedBodyBytes);
+
+    std::optional<QByteArray> first = test::runTask(body.read());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), kBodyBlockBytes);
+    EXPECT_TRUE(body.wantsMoreData()); // the full block moved up; a new one can fill
+    const char *firstData = first->constData();
+    body.recycle(std::move(*first));
+    EXPECT_EQ(body.writableSpace().data(), firstData);
+
+    EXPECT_EQ(fill(body, kBodyBlockBytes / 2, 'b'), kBodyBlockBytes / 2);
+    body.finish();
+    const std::optional<QByteArray> second = test::runTask(body.read());
+    const std::optional<QByteArray> last = test::runTask(body.read());
+    ASSERT_TRUE(second && last);
+    EXPECT_EQ(*second, QByteArray(kBodyBlockBytes, 'a'));
+    EXPECT_EQ(*last, QByteArray(kBodyBlockBytes / 2, 'b'));
+    EXPECT_EQ(test::runTask(body.read()), std::nullopt);
+    EXPECT_TRUE(body.isFullyConsumed());
+}
+
+// A slow sender's few bytes reach a waiting reader after a short wait, not only once a
+// block is full.
+TEST(RequestBodyTest, BytesThatWaitAreHandedOverWithoutABlockOrAnEnd)
+{
+    RequestBody body;
+    QTimer::singleShot(1, &body, [&body] { fill(body, 10, 's'); });
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QByteArray> chunk = test::runTask(body.read());
+    EXPECT_EQ(chunk, std::optional<QByteArray>(QByteArray(10, 's')));
+    EXPECT_LT(clock.elapsed(), 5000);
+}

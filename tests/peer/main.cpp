@@ -203,11 +203,8 @@ int main(int argc, char **argv)
         return 0;
     AppContainer &c = *started->container;
 
-    // Echo the network log, so the test sees every peer event as it happens.
-    c.networkLogProvider().addListener([](const NetworkLogList &, const NetworkLogList &next) {
-        if (!next->empty())
-            ScriptedUi::print(QStringLiteral("log ") + next->back().log);
-    });
+    // Every network-log line reaches the console once, through the "Network" logger; the
+    // tests read peer events there.
     if (flags.cancelReceiveAfterMs >= 0) {
         c.serverProvider().addListener(
             [&c, ms = flags.cancelReceiveAfterMs](

@@ -160,3 +160,45 @@ TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
 }
 
 } // namespace
+
+// Past the size of a block of the list: every new name goes in front, a name received
+// again replaces its older entry wherever it stands, and the stored list follows.
+TEST_F(History, ManyEntriesStayNewestFirstAndANameReceivedAgainReplacesItsEntry)
+{
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        test::runTask(service->addEntry(input(QStringLiteral("f%1.txt").arg(i))));
+        expected.prepend(QStringLiteral("f%1.txt").arg(i));
+    }
+    ASSERT_EQ(names(), expected);
+
+    test::runTask(service->addEntry(input(QStringLiteral("f20.txt"))));
+    expected.removeOne(QStringLiteral("f20.txt"));
+    expected.prepend(QStringLiteral("f20.txt"));
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(service->state()->size(), 150);
+
+    test::runTask(
+        service->addEntries({input(QStringLiteral("new.txt")), input(QStringLiteral("f0.txt"))}));
+    expected.removeOne(QStringLiteral("f0.txt"));
+    expected.prepend(QStringLiteral("f0.txt"));
+    expected.prepend(QStringLiteral("new.txt"));
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(service->unreadCount(), 151);
+    for (const int i : {0, 1, 63, 64, 75, 150})
+        EXPECT_EQ(service->state()->at(i).fileName, expected.at(i)) << i;
+
+    // Entries taken out and put in again keep the list in order.
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &name : {QStringLiteral("f100.txt"), QStringLiteral("f101.txt")}) {
+            test::runTask(service->addEntry(input(name)));
+            expected.removeOne(name);
+            expected.prepend(name);
+        }
+    }
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(service->state()->size(), 151);
+
+    test::runTask(service->flush());
+    EXPECT_EQ(storedCount(), 151);
+}

@@ -43,18 +43,31 @@ void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &ent
 
 ReceiveHistoryService::ReceiveHistoryService(
     PreferencesStore &prefs, QString receiveDir, Clock &clock)
-    : StateNotifier<HistoryList>(std::make_shared<const QList<HistoryEntry>>())
+    : StateNotifier<HistoryList>(std::make_shared<const NewestFirstList<HistoryEntry>>())
     , m_prefs(prefs)
     , m_receiveDir(std::move(receiveDir))
     , m_clock(clock)
     , m_logger(QStringLiteral("ReceiveHistory"))
 {
-    setState(std::make_shared<const QList<HistoryEntry>>(loadReceiveHistory(m_prefs, m_logger)));
+    publish(loadReceiveHistory(m_prefs, m_logger));
 }
 
 void ReceiveHistoryService::publish(QList<HistoryEntry> list)
 {
-    setState(std::make_shared<const QList<HistoryEntry>>(std::move(list)));
+    publish(NewestFirstList<HistoryEntry>::fromList(list));
+}
+
+void ReceiveHistoryService::publish(NewestFirstList<HistoryEntry> list)
+{
+    m_names.clear();
+    m_namesUnique = true;
+    list.forEachWithPosition([this](qsizetype position, const HistoryEntry &entry) {
+        if (m_names.contains(entry.fileName))
+            m_namesUnique = false; // a stored list may hold a name twice
+        else
+            m_names.insert(entry.fileName, position);
+    });
+    setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(list)));
 }
 
 void ReceiveHistoryService::writeNow(const QList<HistoryEntry> &list)
@@ -89,14 +102,31 @@ QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     QSet<QString> names;
-    for (const HistoryEntry &entry : added)
+    bool repeated = false;
+    for (const HistoryEntry &entry : added) {
+        repeated = repeated || names.contains(entry.fileName);
         names.insert(entry.fileName);
-    QList<HistoryEntry> next = added;
-    for (const HistoryEntry &entry : *state()) {
-        if (!names.contains(entry.fileName))
-            next.append(entry);
     }
-    publish(std::move(next));
+    if (!repeated && m_namesUnique) {
+        // The new entries go in front; the one entry each name replaces (if any) is found
+        // by the name index and taken out. Nothing else is copied.
+        NewestFirstList<HistoryEntry> next = *state();
+        for (const HistoryEntry &entry : added) {
+            const auto old = m_names.constFind(entry.fileName);
+            if (old != m_names.constEnd())
+                next.removeAt(*old);
+        }
+        for (qsizetype i = added.size() - 1; i >= 0; --i)
+            m_names.insert(added.at(i).fileName, next.prepend(added.at(i)));
+        setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(next)));
+    } else {
+        QList<HistoryEntry> next = added;
+        for (const HistoryEntry &entry : *state()) {
+            if (!names.contains(entry.fileName))
+                next.append(entry);
+        }
+        publish(std::move(next));
+    }
     m_dirty = true;
     scheduleSave();
 }
@@ -109,7 +139,7 @@ QCoro::Task<> ReceiveHistoryService::flush()
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     if (m_dirty)
-        writeNow(*state());
+        writeNow(state()->toList());
 }
 
 QCoro::Task<> ReceiveHistoryService::persist(QList<HistoryEntry> list)
@@ -122,7 +152,7 @@ QCoro::Task<> ReceiveHistoryService::markRead(HistoryEntryTest test)
 {
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
-    QList<HistoryEntry> next = *state();
+    QList<HistoryEntry> next = state()->toList();
     for (HistoryEntry &entry : next) {
         if (test(entry))
             entry.unread = false;
@@ -137,7 +167,7 @@ QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
     {
         co_await m_queue.lock();
         SerialQueue::Releaser releaser(m_queue);
-        QList<HistoryEntry> next = *state();
+        QList<HistoryEntry> next = state()->toList();
         const auto it = std::find_if(
             next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
         if (it == next.end())

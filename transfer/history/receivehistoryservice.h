@@ -4,10 +4,12 @@
 #include "core/async/serialqueue.h"
 #include "core/log/logger.h"
 #include "core/records/historyentry.h"
+#include "core/records/newestfirstlist.h"
 #include "core/state/statenotifier.h"
 #include "transfer/history/historyentryinput.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <chrono>
 #include <functional>
@@ -18,7 +20,8 @@ namespace parcelo {
 
 class PreferencesStore;
 
-using HistoryList = std::shared_ptr<const QList<HistoryEntry>>;
+// Newest first. A received file adds its entry without copying the others.
+using HistoryList = std::shared_ptr<const NewestFirstList<HistoryEntry>>;
 using HistoryEntryTest = std::function<bool(const HistoryEntry &)>;
 
 // New entries are written this long after the last change, so a burst of received files
@@ -60,6 +63,7 @@ private:
     void writeNow(const QList<HistoryEntry> &list);
     void scheduleSave();
     void publish(QList<HistoryEntry> list);
+    void publish(NewestFirstList<HistoryEntry> list);
     void deleteStoredFile(const QString &fileName);
 
     PreferencesStore &m_prefs;
@@ -68,6 +72,11 @@ private:
     std::unique_ptr<ScheduledCall> m_saveCall;
     SerialQueue m_queue;
     bool m_dirty = false;
+    // Where each fileName of the current list stands, so a new entry finds the one it
+    // replaces (if any) without a walk through the whole list. A stored list that holds a
+    // name twice is handled the long way.
+    QHash<QString, qsizetype> m_names;
+    bool m_namesUnique = true;
     Logger m_logger;
 };
 

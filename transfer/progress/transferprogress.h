@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/filestatus.h"
+#include "core/records/orderedmap.h"
 
 #include <QHash>
 #include <QString>
@@ -11,8 +12,9 @@ namespace parcelo {
 struct TransferProgress
 {
     QHash<QString, qint64> sizes; // file id -> bytes
-    QHash<QString, double> progress; // file id -> fraction 0.0 .. 1.0
-    QHash<QString, FileStatus> statuses; // finished and failed only
+    // Changed one file at a time, so held in maps whose change does not copy the others.
+    OrderedMap<QString, double> progress; // file id -> fraction 0.0 .. 1.0
+    OrderedMap<QString, FileStatus> statuses; // finished and failed only
     qint64 totalBytes = 0;
     qint64 transferredBytes = 0;
 

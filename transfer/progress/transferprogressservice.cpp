@@ -56,15 +56,15 @@ void TransferProgressService::setFileSizes(
     next.sizes = sizes;
     next.totalBytes = total;
     qint64 transferred = 0;
-    for (auto it = current.progress.cbegin(); it != current.progress.cend(); ++it) {
-        if (!sizes.contains(it.key()))
+    for (const auto &[id, fraction] : current.progress) {
+        if (!sizes.contains(id))
             continue;
-        next.progress.insert(it.key(), it.value());
-        transferred += roundedShare(it.value(), sizes.value(it.key()));
+        next.progress.insert(id, fraction);
+        transferred += roundedShare(fraction, sizes.value(id));
     }
-    for (auto it = current.statuses.cbegin(); it != current.statuses.cend(); ++it) {
-        if (sizes.contains(it.key()))
-            next.statuses.insert(it.key(), it.value());
+    for (const auto &[id, status] : current.statuses) {
+        if (sizes.contains(id))
+            next.statuses.insert(id, status);
     }
     next.transferredBytes = std::clamp<qint64>(transferred, 0, total);
     publish(sessionId, next);
@@ -77,11 +77,11 @@ void TransferProgressService::setFileProgress(
     holdWakeLock();
     const bool exists = state()->contains(sessionId);
     TransferProgress next = progressOf(sessionId);
-    const auto previous = next.progress.constFind(fileId);
-    if (exists && previous != next.progress.cend() && *previous == fraction)
+    const double *previous = next.progress.find(fileId);
+    if (exists && previous && *previous == fraction)
         return;
     const qint64 size = next.sizes.value(fileId, 0);
-    const qint64 oldShare = previous == next.progress.cend() ? 0 : roundedShare(*previous, size);
+    const qint64 oldShare = previous ? roundedShare(*previous, size) : 0;
     next.progress.insert(fileId, fraction);
     next.transferredBytes = std::clamp<qint64>(
         next.transferredBytes + roundedShare(fraction, size) - oldShare, 0, next.totalBytes);

@@ -7,9 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QTimer>
 #include <cerrno>
-#include <coroutine>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -81,41 +79,10 @@ bool deleteFileQuietly(const QString &path, const QString &loggerName, const QSt
     return false;
 }
 
-namespace {
-
-// Resumes the awaiting coroutine once, from the event loop, after the body's next change.
-// Disconnecting at the first emission means no later emission can reach a finished awaiter.
-struct BodyChange
-{
-    RequestBody *body;
-    QMetaObject::Connection connection;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        connection = QObject::connect(body, &RequestBody::changed, body, [this, waiter] {
-            QObject::disconnect(connection);
-            QTimer::singleShot(0, body, [waiter] { waiter.resume(); });
-        });
-    }
-    void await_resume() noexcept { }
-};
-
-} // namespace
-
 QCoro::Task<std::optional<QByteArray>> nextBodyChunk(HttpRequestPtr request)
 {
-    RequestBody *body = request->body.get();
-    if (!body->wasReadRequested())
-        Q_EMIT body->readRequested(); // lets an "Expect: 100-continue" sender start
-    while (body->bufferedBytes() == 0 && !body->isComplete() && !body->hasFailed()
-        && !body->isCanceled()) {
-        BodyChange change {body, {}};
-        co_await change;
-    }
-    std::optional<QByteArray> chunk;
-    chunk = co_await body->read();
-    co_return chunk;
+    // The body wakes its reader through its own one-shot awaiter, once per block.
+    co_return co_await request->body->read();
 }
 
 namespace {
@@ -193,14 +160,21 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
                         + QStringLiteral(", got ") + QString::number(got));
             }
             if (chunk->size() >= kWriteBatchBytes) {
-                if (!buffer.isEmpty())
-                    writer.write(std::exchange(buffer, QByteArray()));
+                // A whole block of the body goes to the file as it is, and back to the body
+                // to be filled again.
+                if (!buffer.isEmpty()) {
+                    writer.write(buffer);
+                    buffer.resize(0); // keeps its allocation
+                }
                 writer.write(*chunk);
+                request->body->recycle(std::move(*chunk));
                 continue;
             }
             buffer += *chunk;
-            if (buffer.size() >= kWriteBatchBytes || writer.batchIntervalPassed())
-                writer.write(std::exchange(buffer, QByteArray()));
+            if (buffer.size() >= kWriteBatchBytes || writer.batchIntervalPassed()) {
+                writer.write(buffer);
+                buffer.resize(0);
+            }
         }
         if (!buffer.isEmpty())
             writer.write(buffer);

@@ -25,10 +25,7 @@ struct StreamOptions
     qint64 expectedSize = 0;
 };
 
-// The next bytes of the body, or nothing at its end. Waits for the body with its own
-// one-shot awaiter and takes the bytes only once they are there: awaiting a signal through
-// qCoro() crashed when the body changed again before the queued resumption ran (the
-// queued call then reached an awaiter that was already gone).
+// The next block of the body, or nothing at its end.
 QCoro::Task<std::optional<QByteArray>> nextBodyChunk(HttpRequestPtr request);
 
 // Streams the request body into a new file at tempPath (which must not exist) and

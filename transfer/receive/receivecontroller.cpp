@@ -106,8 +106,10 @@ std::optional<FavoriteDevice> ReceiveController::pairedDevice(const QString &pai
 
 bool ReceiveController::isReceiving(const QString &sessionId) const
 {
-    const std::optional<ReceiveSessionState> session = currentSession();
-    return session && session->sessionId == sessionId && session->status == SessionStatus::sending;
+    // Asked for every block written: reads the state in place, copies nothing.
+    const std::optional<ServerState> &state = m_deps.context->state();
+    return state && state->session && state->session->sessionId == sessionId
+        && state->session->status == SessionStatus::sending;
 }
 
 QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(

@@ -8,6 +8,7 @@
 #include "core/security/fingerprint.h"
 #include "net/http/peerrequest.h"
 #include "net/server/receiveroutehandler.h"
+#include "transfer/receive/receivefiletally.h"
 #include "transfer/receive/routeerror.h"
 
 #include <QCoro/QCoroTask>
@@ -160,6 +161,8 @@ private:
     // Temporary upload files per session id, so an end finds them even when their file
     // failed and lost its path.
     QHash<QString, QSet<QString>> m_tempFiles;
+    // Reserved paths and open/finished/failed counts of the incoming session's files.
+    ReceiveFileTally m_tally;
 };
 
 } // namespace parcelo

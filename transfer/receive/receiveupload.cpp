@@ -52,15 +52,11 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
     if (!file || !file->token || *file->token != token)
         return invalidToken();
 
-    QSet<QString> reserved;
-    for (const auto &[id, other] : session.files) {
-        if (other.path)
-            reserved.insert(*other.path);
-    }
+    m_tally.follow(session);
     QString targetPath;
     try {
         targetPath = findAvailablePath(file->desiredName.value_or(file->file.fileName),
-            session.overwriteFiles, session.destinationDirectory, reserved);
+            session.overwriteFiles, session.destinationDirectory, m_tally.reservedPaths());
     } catch (...) {
         const UploadErrorInfo info = uploadErrorInfo(std::current_exception());
         return RouteError {500, info.detail, info.code};
@@ -72,6 +68,7 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
     admitted.status = FileStatus::sending;
     admitted.token.reset(); // one token, one upload
     admitted.path = targetPath;
+    m_tally.update(*file, admitted);
     session.files.insert(fileId, admitted);
     if (!session.startTime)
         session.startTime = nowMs();
@@ -83,24 +80,19 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
 FileUpdateResult ReceiveController::updateFile(ReceiveSessionState session, const QString &fileId,
     FileStatus status, std::optional<QString> path, std::optional<QString> errorMessage)
 {
-    ReceivingFile file = session.files.value(fileId);
+    m_tally.follow(session);
+    const ReceivingFile before = session.files.value(fileId);
+    ReceivingFile file = before;
     file.status = status;
     file.path = std::move(path);
     file.errorMessage = std::move(errorMessage);
+    m_tally.update(before, file);
     session.files.insert(fileId, file);
 
     FileUpdateResult result;
-    bool allDone = true;
-    bool anyFailed = false;
-    int finishedCount = 0;
-    for (const auto &[id, f] : session.files) {
-        allDone = allDone
-            && (f.status == FileStatus::finished || f.status == FileStatus::skipped
-                || f.status == FileStatus::failed);
-        anyFailed = anyFailed || f.status == FileStatus::failed;
-        finishedCount += f.status == FileStatus::finished ? 1 : 0;
-    }
-    if (allDone) {
+    const bool anyFailed = m_tally.failedCount() > 0;
+    const int finishedCount = m_tally.finishedCount();
+    if (m_tally.allDone()) {
         session.status = anyFailed ? SessionStatus::finishedWithErrors : SessionStatus::finished;
         session.endTime = nowMs();
         result.finished = ReceiveSessionResult {session,
