@@ -8,15 +8,13 @@
 #include "i18n/localescope.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
-#include "transfer/selection/crossfileconverters.h"
-#include "transfer/selection/selectedfilesservice.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/home/homestartupsteps.h"
 #include "ui/shell/hosts/shellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/uicontext.h"
+#include "ui/shell/send/sendprompts.h"
 
-#include <QFileInfo>
 #include <QQuickWindow>
 #include <QTimer>
 #include <exception>
@@ -107,33 +105,6 @@ private:
     QPointer<HomeController> m_home;
 };
 
-// Plain files from a drop, until the full reading of dropped items (folders, waits) exists.
-QCoro::Task<> addDroppedFiles(QPointer<HomeController> home, SelectedFilesService *selection,
-    QPointer<RootNavigator> navigator, QList<QUrl> urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            paths.append(url.toLocalFile());
-    }
-    if (paths.isEmpty() || !selection)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await selection->addFiles<QString>(paths, &crossFileFromPath);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        homeLogger().warning(QStringLiteral("Adding dropped files failed"), errorText(failure));
-        if (navigator && home && home->isMounted())
-            navigator->showErrorSnackBar(errorText(failure));
-        co_return;
-    }
-    if (home && home->isMounted())
-        home->selectTab(int(HomeTab::send));
-}
-
 } // namespace
 
 HomeController::HomeController(UiContext &ui)
@@ -161,9 +132,6 @@ HomeController::HomeController(UiContext &ui)
             });
     }
     m_currentTab = ui.homeTab().state();
-    m_dropHandler = [this](QList<QUrl> urls) {
-        return addDroppedFiles(this, m_ui.services().selection, &m_ui.navigator(), std::move(urls));
-    };
 }
 
 HomeController::~HomeController() = default;
@@ -379,8 +347,7 @@ QCoro::Task<> HomeController::runServerErrorSheet()
 
 void HomeController::handleDrop(const QList<QUrl> &urls)
 {
-    if (m_dropHandler)
-        runDetached(m_dropHandler(urls), homeLogger());
+    runDetached(handleDroppedFiles(m_ui, urls), homeLogger());
 }
 
 QString HomeController::ownDragFormat() const

@@ -14,7 +14,6 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -22,10 +21,6 @@ class QJSEngine;
 namespace parcelo {
 
 class UiContext;
-
-// Handles files dropped on the window (local file URLs); the default adds the plain files
-// to the selection and shows the Send tab.
-using DroppedFilesHandler = std::function<QCoro::Task<>(QList<QUrl> urls)>;
 
 // The home screen's state and actions: the current tab, the after-first-frame start-up,
 // the server-error indicator and sheet, the unread count, the floating button of each tab,
@@ -74,10 +69,8 @@ public:
     Q_INVOKABLE void pressFloatingButton();
     Q_INVOKABLE void showServerErrorSheet();
     Q_INVOKABLE void pushSettingsPage();
+    // Files dropped on the window: handleDroppedFiles (send/sendprompts.h).
     Q_INVOKABLE void handleDrop(const QList<QUrl> &urls);
-
-    // For issue-sized replacements of the drop handling.
-    void setDroppedFilesHandler(DroppedFilesHandler handler) { m_dropHandler = std::move(handler); }
 
     HomeTab currentTab() const { return m_currentTab; }
     int currentTabIndex() const { return int(m_currentTab); }
@@ -113,7 +106,6 @@ private:
     bool m_inboxSelecting = false;
     bool m_compact = false;
     int m_totalUnread = 0;
-    DroppedFilesHandler m_dropHandler;
     bool m_gridView = true;
 };
 

@@ -3,11 +3,13 @@
 #include "core/log/logger.h"
 #include "i18n/localescope.h"
 #include "transfer/pairing/pairingservice.h"
+#include "ui/shell/devices/pairingprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/hosts/noticetexts.h"
 #include "ui/shell/hosts/windowshellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/uicontext.h"
+#include "ui/shell/send/sendprompts.h"
 
 namespace parcelo {
 
@@ -88,18 +90,16 @@ QCoro::Task<std::optional<bool>> NavigatorTransferUi::askOverwrite(QStringList c
 QCoro::Task<bool> NavigatorTransferUi::showUploadResult(
     QString alias, int finishedCount, int failedCount, qint64 totalBytes, qint64 durationMs)
 {
-    shellLogger().info(QStringLiteral("Sent to %1: %2 finished, %3 failed, %4 bytes in %5 ms")
-                           .arg(escapeForLog(alias))
-                           .arg(finishedCount)
-                           .arg(failedCount)
-                           .arg(totalBytes)
-                           .arg(durationMs));
-    co_return false;
+    if (!isViewPresent())
+        co_return false;
+    co_return co_await parcelo::showUploadResult(
+        *m_ui, alias, finishedCount, failedCount, totalBytes, durationMs);
 }
 
 void NavigatorTransferUi::openAddFiles()
 {
-    shellLogger().info(QStringLiteral("File picker: not built yet"));
+    if (isViewPresent())
+        parcelo::openAddFiles(*m_ui);
 }
 
 QCoro::Task<bool> NavigatorTransferUi::confirmPairingRequest(QString alias)
@@ -119,11 +119,13 @@ void NavigatorTransferUi::bringWindowForward()
 
 QCoro::Task<> NavigatorTransferUi::showPairingRequestPage(FavoriteDevice candidate)
 {
-    shellLogger().info(QStringLiteral("Pairing request from %1 declined: no page to ask on yet")
-                           .arg(escapeForLog(candidate.alias)));
-    if (m_pairing)
-        m_pairing->answerPairingRequest(false);
-    co_return;
+    if (!m_ui) {
+        // No window to ask on: nobody can approve.
+        if (m_pairing)
+            m_pairing->answerPairingRequest(false);
+        co_return;
+    }
+    co_await parcelo::showPairingRequestPage(*m_ui, std::move(candidate));
 }
 
 void NavigatorTransferUi::showUploadStarted(const QString &deviceName)

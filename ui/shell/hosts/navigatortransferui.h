@@ -32,15 +32,15 @@ public:
     QCoro::Task<std::optional<QString>> askPassword(
         QString deviceName, bool firstPrompt, bool pinMode) override;
     QCoro::Task<std::optional<bool>> askOverwrite(QStringList clashingNames) override;
-    // Result sheet seam: until the sheet exists, logged and answered "keep the selection".
+    // The Send tab's result sheet (send/sendprompts.h).
     QCoro::Task<bool> showUploadResult(QString alias, int finishedCount, int failedCount,
         qint64 totalBytes, qint64 durationMs) override;
-    // "Add" of the "No files selected" notice: the file picker once the Send tab has one.
+    // "Add" of the "No files selected" notice (send/sendprompts.h).
     void openAddFiles() override;
 
     QCoro::Task<bool> confirmPairingRequest(QString alias) override;
     void bringWindowForward() override;
-    // Pairing request page seam: until the page exists, the request is declined.
+    // The pairing request page (devices/pairingprompts.h).
     QCoro::Task<> showPairingRequestPage(FavoriteDevice candidate) override;
 
     void showUploadStarted(const QString &deviceName) override;
