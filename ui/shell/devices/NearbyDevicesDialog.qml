@@ -14,6 +14,8 @@ AppDialog {
         text: Texts.tr.text("devicesPage.noUnpairedDevices")
         color: Theme.mutedText
         font: Theme.bodyMedium
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 

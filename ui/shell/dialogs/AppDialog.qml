@@ -48,7 +48,7 @@ Dialog {
     header: Label {
         LayoutMirroring.enabled: Texts.rtl
         visible: text.length > 0
-        text: root.title
+        text: Texts.paragraph(root.title)
         textFormat: Text.PlainText
         font: Theme.headlineSmall
         color: Theme.onSurface

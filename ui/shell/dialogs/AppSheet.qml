@@ -86,7 +86,7 @@ Popup {
                     Layout.topMargin: root.padding4.top
                     Layout.leftMargin: root.padding4.left
                     Layout.rightMargin: root.padding4.right
-                    text: root.title
+                    text: Texts.paragraph(root.title)
                     textFormat: Text.PlainText
                     font.family: Theme.headlineSmall.family
                     font.pixelSize: Theme.headlineSmall.pixelSize
@@ -102,7 +102,7 @@ Popup {
                     Layout.bottomMargin: 20
                     Layout.leftMargin: root.padding4.left + 10
                     Layout.rightMargin: root.padding4.right + 10
-                    text: root.message
+                    text: Texts.paragraph(root.message)
                     textFormat: Text.PlainText
                     font: Theme.bodyLarge
                     color: root.textColor

@@ -11,8 +11,10 @@ AppDialog {
 
     Label {
         Layout.fillWidth: true
-        text: root.text
+        text: Texts.paragraph(root.text)
         textFormat: Text.PlainText
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         font: Theme.bodyMedium
         color: Theme.onSurfaceVariant

@@ -20,6 +20,8 @@ AppDialog {
         Layout.fillWidth: true
         text: root.names
         textFormat: Text.PlainText
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WrapAnywhere
         font: Theme.bodyMedium
         color: Theme.onSurfaceVariant

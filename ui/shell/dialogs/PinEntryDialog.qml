@@ -47,8 +47,10 @@ AppDialog {
         visible: root.message.length > 0
         Layout.fillWidth: true
         Layout.topMargin: 10 - 16 // the column's spacing is 16; the message sits 10 px below
-        text: root.message
+        text: Texts.paragraph(root.message)
         textFormat: Text.PlainText
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         font: Theme.bodyMedium
         color: root.error ? Theme.error : Theme.onSurfaceVariant

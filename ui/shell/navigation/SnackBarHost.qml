@@ -57,8 +57,10 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
-                text: root.bar.text
+                text: Texts.paragraph(root.bar.text)
                 textFormat: Text.PlainText
+                // Follows the layout direction, whatever the text's own direction.
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
                 color: root.textColor

@@ -98,6 +98,12 @@ QString Texts::languageTag() const
     return localeTag(catalog().locale());
 }
 
+QString Texts::paragraph(const QString &text) const
+{
+    static const QChar kRightToLeftMark(0x200F);
+    return isRtl() && !text.isEmpty() ? kRightToLeftMark + text : text;
+}
+
 QString Texts::productName() const
 {
     return catalog().appName();

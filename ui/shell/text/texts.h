@@ -65,6 +65,10 @@ public:
     // The language's own tag ("zh-Hant").
     QString languageTag() const;
     QString productName() const;
+    // A text shown as a paragraph of the interface language: in right-to-left languages it
+    // starts with a right-to-left mark, so a sentence that begins with a name in Latin
+    // script (a device) still reads right to left.
+    Q_INVOKABLE QString paragraph(const QString &text) const;
 
 Q_SIGNALS:
     void changed();
