@@ -1,5 +1,6 @@
 #include "tests/ui/support/uitestkit.h"
 #include "ui/shell/home/homecontroller.h"
+#include "ui/shell/text/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,19 @@ TEST_F(HomeTest, ALanguageChangeRelabelsEveryTabAtOnce)
             == QStringList({"Posteingang", "Hochladen", "Geräte", "Einstellungen", "Info"});
     })) << destinations(h.window()).join(u',').toStdString();
     EXPECT_EQ(h.window()->title(), QStringLiteral("Parcelo"));
+}
+
+TEST_F(HomeTest, RightToLeftLanguagesMirrorAndReadSentencesRightToLeft)
+{
+    Texts &texts = h.ui().facade<Texts>();
+    const QString notice = QStringLiteral("Box: Upload started");
+    EXPECT_FALSE(texts.isRtl());
+    EXPECT_EQ(texts.paragraph(notice), notice);
+    runTask(h.locales().setLocale(AppLocale::ar));
+    ASSERT_TRUE(waitUntil([&] { return texts.isRtl(); }));
+    // A sentence that starts with a Latin device name still reads as an Arabic paragraph.
+    EXPECT_EQ(texts.paragraph(notice), QChar(0x200F) + notice);
+    EXPECT_EQ(texts.paragraph(QString()), QString());
 }
 
 } // namespace
