@@ -2,12 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Parcelo.Shell
 
-// A help icon whose text shows in a tooltip below it on hover, on a long press or a click
-// (a second click hides it).
+// A help icon whose `text` (the button's own, shown nowhere else) appears in a tooltip
+// below it on hover, on a long press or a click (a second click hides it).
 IconButton {
     id: root
 
-    property string text
     property bool pinned: false
 
     glyph: Icons.help
@@ -25,8 +24,9 @@ IconButton {
         x: (root.width - width) / 2
         padding: 10
         delay: 300
+        // The text wraps at 300 px.
+        width: Math.min(implicitWidth, 300 + leftPadding + rightPadding)
         contentItem: Text {
-            width: Math.min(implicitWidth, 300)
             text: root.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
