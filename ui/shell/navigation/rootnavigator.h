@@ -45,6 +45,7 @@ class RootNavigator : public QObject
     QML_NAMED_ELEMENT(Navigator)
     QML_SINGLETON
     Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
+    Q_PROPERTY(bool mounted READ isMounted NOTIFY mountedChanged)
     Q_PROPERTY(parcelo::SnackBarController *snackBar READ snackBar CONSTANT)
     // Where the snackbar sits among the routes: above the newest page that covers the
     // window, below every dialog and sheet opened after it.
