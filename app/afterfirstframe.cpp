@@ -1,19 +1,17 @@
 #include "app/afterfirstframe.h"
 
 #include "app/appcontainer.h"
-#include "app/shellhost.h"
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/persistence/persistenceservice.h"
-#include "core/util/errortext.h"
 #include "core/util/platform.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
-
-#include <exception>
+#include "ui/shell/home/homestartupsteps.h"
+#include "ui/shell/hosts/shellhost.h"
 
 namespace parcelo {
 
@@ -53,61 +51,70 @@ void AfterFirstFrame::restartDiscoveryOnNetworkChange()
         });
 }
 
+// The steps' view of the container and the headless shell.
+class AfterFirstFrame::Environment final : public HomeStartupEnvironment
+{
+public:
+    explicit Environment(AfterFirstFrame &owner)
+        : m_owner(owner)
+    {
+    }
+
+    bool isMounted() const override { return m_owner.m_shell.isHomeMounted(); }
+    QCoro::Task<> syncWindowBrightness() override
+    {
+        co_await m_owner.m_shell.syncWindowBrightness();
+    }
+    QCoro::Task<> refreshNetworkState() override
+    {
+        m_owner.m_container.networkStateProvider().dispatch(RefreshNetworkStateAction {});
+        co_return;
+    }
+    QCoro::Task<> startServer() override
+    {
+        co_await m_owner.m_container.serverProvider().startFromSettings();
+    }
+    bool portMigrated() const override
+    {
+        return m_owner.m_container.persistenceProvider()->portMigrated();
+    }
+    QString portMigratedNotice() const override
+    {
+        return m_owner.m_locales.currentTexts()->notices().portMigrated();
+    }
+    void showInfoSnackBar(const QString &text) override { m_owner.m_shell.showInfoSnackBar(text); }
+    void showErrorSnackBar(const QString &text) override
+    {
+        m_owner.m_shell.showErrorSnackBar(text);
+    }
+    QCoro::Task<> smartScanAfterRestart() override
+    {
+        co_await m_owner.m_container.discoveryServiceProvider().smartScan(/*afterRestart=*/true);
+    }
+    void scheduleAutostartSync() override
+    {
+        if (!isDesktop())
+            return;
+        m_owner.m_autostartTimer = std::make_unique<QTimer>();
+        m_owner.m_autostartTimer->setSingleShot(true);
+        ShellHost *shell = &m_owner.m_shell;
+        QObject::connect(m_owner.m_autostartTimer.get(), &QTimer::timeout,
+            [shell] { shell->syncAutostartFromSettings(); });
+        m_owner.m_autostartTimer->start(kAutostartSyncDelay);
+    }
+
+private:
+    AfterFirstFrame &m_owner;
+};
+
 QCoro::Task<> AfterFirstFrame::run()
 {
-    // STARTUP-WIRING(home tab): dispatch SetHomeTab(send) to homeTabProvider once it exists.
-    std::exception_ptr failure;
-    try {
-        co_await startupSteps();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        initLogger().warning(QStringLiteral("Start-up steps failed"), errorText(failure));
+    restartDiscoveryOnNetworkChange();
+    // The steps handle their own failures; nothing reaches here.
+    co_await runHomeStartupSteps(std::make_shared<Environment>(*this));
     // Sleep and wake are handled only from here on, after the first scan.
     m_shell.registerSleepHandler();
     m_done = true;
-}
-
-QCoro::Task<> AfterFirstFrame::startupSteps()
-{
-    co_await m_shell.syncWindowBrightness();
-
-    restartDiscoveryOnNetworkChange();
-    m_container.networkStateProvider().dispatch(RefreshNetworkStateAction {});
-
-    if (!m_shell.isHomeMounted())
-        co_return;
-
-    std::exception_ptr serverFailure;
-    try {
-        co_await m_container.serverProvider().startFromSettings();
-    } catch (...) {
-        serverFailure = std::current_exception();
-    }
-    if (serverFailure) {
-        // The home screen offers a restart once start-up is done; the steps go on.
-        const QString reason = errorText(serverFailure);
-        initLogger().warning(QStringLiteral("Starting the server failed"), reason);
-        if (m_shell.isHomeMounted())
-            m_shell.showErrorSnackBar(reason);
-    }
-
-    if (m_container.persistenceProvider()->portMigrated() && m_shell.isHomeMounted())
-        m_shell.showInfoSnackBar(m_locales.currentTexts()->notices().portMigrated());
-
-    // Known devices and the /24 probes are left to later scans: right after start-up the
-    // announcements and DNS-SD answers find the peers sooner.
-    co_await m_container.discoveryServiceProvider().smartScan(/*afterRestart=*/true);
-
-    if (isDesktop()) {
-        m_autostartTimer = std::make_unique<QTimer>();
-        m_autostartTimer->setSingleShot(true);
-        ShellHost *shell = &m_shell;
-        QObject::connect(m_autostartTimer.get(), &QTimer::timeout,
-            [shell] { shell->syncAutostartFromSettings(); });
-        m_autostartTimer->start(kAutostartSyncDelay);
-    }
 }
 
 } // namespace parcelo

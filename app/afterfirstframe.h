@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
-#include <chrono>
 #include <memory>
 
 namespace parcelo {
@@ -12,12 +11,11 @@ class AppContainer;
 class LocaleSettings;
 class ShellHost;
 
-// Launch at login is brought in line with the setting this long after the start-up scan.
-inline constexpr std::chrono::milliseconds kAutostartSyncDelay {2000};
-
-// The second half of start-up, run once the first frame is up: network view, server,
-// the port-migration notice, the first scan, launch at login, the sleep handler. The
-// home screen runs it; a build without screens runs it as soon as the event loop starts.
+// The second half of start-up for a program without screens (no display): the home
+// screen's steps (runHomeStartupSteps: network view, server, the port-migration notice,
+// the first scan, launch at login) on the headless shell, then the sleep handler, run as
+// soon as the event loop starts. It also keeps the root view's duty of restarting
+// discovery on every network change.
 class AfterFirstFrame
 {
 public:
@@ -29,9 +27,10 @@ public:
     bool isDone() const { return m_done; }
 
 private:
-    QCoro::Task<> startupSteps();
-    // The root view's duty while there are no screens: every change of the local
-    // network restarts discovery (announcements, listener, DNS-SD, scans).
+    class Environment;
+
+    // Every change of the local network restarts discovery (announcements, listener,
+    // DNS-SD, scans).
     void restartDiscoveryOnNetworkChange();
 
     AppContainer &m_container;

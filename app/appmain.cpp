@@ -4,14 +4,19 @@
 #include "app/displaysession.h"
 #include "app/signalquitter.h"
 #include "app/startup.h"
+#include "app/windowedui.h"
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
+#include "ui/shell/hosts/navigatortransferui.h"
+#include "ui/shell/hosts/windowshellhost.h"
 
 #include <QApplication>
+#include <QQuickStyle>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -20,6 +25,9 @@ namespace parcelo {
 
 namespace {
 
+// A quit waits at most this long for the exit announcement.
+constexpr std::chrono::milliseconds kExitAnnouncementWait {400};
+
 struct StartupOutcome
 {
     std::optional<StartedApp> started;
@@ -27,17 +35,41 @@ struct StartupOutcome
 };
 
 // waitFor would never return if the awaited task threw, so the error is caught here.
-QCoro::Task<StartupOutcome> startCatchingErrors(QStringList arguments, LocaleSettings *locales)
+QCoro::Task<StartupOutcome> startCatchingErrors(
+    QStringList arguments, LocaleSettings *locales, StartupOptions options)
 {
     StartupOutcome outcome;
     try {
-        outcome.started = co_await initApp(std::move(arguments), *locales);
+        outcome.started = co_await initApp(std::move(arguments), *locales, std::move(options));
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
         outcome.error = QStringLiteral("unknown error");
     }
     co_return outcome;
+}
+
+QCoro::Task<> announceExit(AppContainer *container)
+{
+    if (container->isBuilt())
+        co_await container->multicastProvider().announceExit();
+}
+
+// Ends the program after the exit announcement (bounded); a second call changes nothing.
+QCoro::Task<> exitAfterAnnouncement(AppContainer *container, bool *quitting)
+{
+    if (*quitting)
+        co_return;
+    *quitting = true;
+    QTimer::singleShot(kExitAnnouncementWait, qApp, [] { QCoreApplication::exit(0); });
+    co_await announceExit(container);
+    QCoreApplication::exit(0);
+}
+
+// Platforms that draw nothing: the program runs there without screens (the tests do).
+bool isHeadlessPlatform(const QString &platform)
+{
+    return platform == QLatin1StringView("offscreen") || platform == QLatin1StringView("minimal");
 }
 
 } // namespace
@@ -56,16 +88,27 @@ int appMain(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qUtf8Printable(display.note));
     if (display.action == DisplayDecision::Action::Refuse)
         return kNoDesktopSessionExitCode;
-    if (display.action == DisplayDecision::Action::RunOffscreen)
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     // The UI toolkit first: every later step may need it.
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
+    const bool windowed = !isHeadlessPlatform(QGuiApplication::platformName());
+
+    StartupOptions options;
+    std::shared_ptr<WindowShellHost> windowShell;
+    std::shared_ptr<NavigatorTransferUi> transferUi;
+    if (windowed) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        windowShell = std::make_shared<WindowShellHost>();
+        transferUi = std::make_shared<NavigatorTransferUi>(windowShell.get());
+        options.shell = windowShell;
+        options.transferUi = transferUi;
+    }
 
     // The texts of every language built so far; lives as long as the process.
     LocaleSettings locales;
-    StartupOutcome outcome = QCoro::waitFor(startCatchingErrors(arguments, &locales));
+    StartupOutcome outcome
+        = QCoro::waitFor(startCatchingErrors(arguments, &locales, std::move(options)));
     if (outcome.error) {
         // No window, tray or server exists yet: end rather than linger invisibly.
         std::fprintf(stderr, "Parcelo could not start: %s\n", qUtf8Printable(*outcome.error));
@@ -76,16 +119,28 @@ int appMain(int argc, char **argv)
 
     StartedApp &started = *outcome.started;
     AppContainer &container = *started.container;
-    SignalQuitter quitter([&container]() -> QCoro::Task<> {
-        if (container.isBuilt())
-            co_await container.multicastProvider().announceExit();
-    });
+    SignalQuitter quitter([&container]() -> QCoro::Task<> { co_await announceExit(&container); });
 
-    // STARTUP-WIRING(screens): the home screen runs these steps after its first frame.
-    AfterFirstFrame afterFirstFrame(container, *started.shell, locales);
-    QTimer::singleShot(0, &application,
-        [&afterFirstFrame] { runDetached(afterFirstFrame.run(), Logger(QStringLiteral("Init"))); });
+    if (!windowed) {
+        // Without screens the second half of start-up runs as soon as the loop starts.
+        AfterFirstFrame afterFirstFrame(container, *started.shell, locales);
+        QTimer::singleShot(0, &application, [&afterFirstFrame] {
+            runDetached(afterFirstFrame.run(), Logger(QStringLiteral("Init")));
+        });
+        return QApplication::exec();
+    }
 
+    bool quitting = false;
+    UiServices services = uiServicesOf(container);
+    services.locales = &locales;
+    services.exitApp = [&container, &quitting] {
+        runDetached(exitAfterAnnouncement(&container, &quitting), Logger(QStringLiteral("Init")));
+    };
+    WindowedUi ui(std::move(services), windowShell, transferUi);
+    if (const std::optional<QString> failure = ui.load()) {
+        std::fprintf(stderr, "Parcelo could not show its window: %s\n", qUtf8Printable(*failure));
+        return kStartupFailedExitCode;
+    }
     return QApplication::exec();
 }
 

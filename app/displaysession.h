@@ -15,7 +15,6 @@ struct DisplayDecision
 {
     enum class Action {
         UseDesktop, // start the toolkit as it is configured
-        RunOffscreen, // no display: run on the offscreen platform, without a window
         Refuse, // no display: say so and end with kNoDesktopSessionExitCode
     };
     Action action = Action::UseDesktop;
@@ -23,10 +22,11 @@ struct DisplayDecision
     QString note;
 };
 
-// The decision, from the process environment and the command line. A platform the user
-// chose (QT_QPA_PLATFORM, "-platform") and a display that is named (DISPLAY,
-// WAYLAND_DISPLAY) are used as they are. Without either, the program runs headless on the
-// offscreen platform while it has no screens; the screens switch this one place to Refuse.
+// The decision, from the process environment and the command line. The toolkit's platform
+// ("-platform", else QT_QPA_PLATFORM, a ';' list tried in order) is used when it can run:
+// "xcb" needs DISPLAY, "wayland" needs WAYLAND_DISPLAY, any other platform draws by itself
+// ("offscreen" and "minimal" run the program without a window, as the tests do). Without
+// a platform a named display (DISPLAY, WAYLAND_DISPLAY) is used. Otherwise: Refuse.
 DisplayDecision decideDisplay(const QProcessEnvironment &environment, const QStringList &arguments);
 
 } // namespace parcelo

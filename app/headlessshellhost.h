@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shellhost.h"
+#include "ui/shell/hosts/shellhost.h"
 
 namespace parcelo {
 

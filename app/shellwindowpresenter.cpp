@@ -1,8 +1,8 @@
 #include "app/shellwindowpresenter.h"
 
-#include "app/shellhost.h"
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
+#include "ui/shell/hosts/shellhost.h"
 
 #include <QCoro/QCoroTask>
 

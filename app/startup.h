@@ -2,10 +2,10 @@
 
 #include "app/appcontainer.h"
 #include "app/dynamiccolors.h"
-#include "app/shellhost.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/records/storedsecuritycontext.h"
 #include "core/settings/thememode.h"
+#include "ui/shell/hosts/shellhost.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -4,6 +4,11 @@ namespace parcelo {
 
 QString substituteParameters(const QString &pattern, std::initializer_list<TextArg> args)
 {
+    return substituteParameters(pattern, QList<TextArg>(args));
+}
+
+QString substituteParameters(const QString &pattern, const QList<TextArg> &args)
+{
     QString result;
     result.reserve(pattern.size() + 16);
     qsizetype i = 0;
@@ -67,12 +72,22 @@ QString TextLookup::text(QStringView path) const
 
 QString TextLookup::format(QStringView path, std::initializer_list<TextArg> args) const
 {
+    return format(path, QList<TextArg>(args));
+}
+
+QString TextLookup::format(QStringView path, const QList<TextArg> &args) const
+{
     const QString *t = entry<QString>(path);
     return t ? substituteParameters(*t, args) : path.toString();
 }
 
 QString TextLookup::plural(
     QStringView path, qint64 count, std::initializer_list<TextArg> args) const
+{
+    return plural(path, count, QList<TextArg>(args));
+}
+
+QString TextLookup::plural(QStringView path, qint64 count, const QList<TextArg> &args) const
 {
     bool fromEnglish = false;
     const PluralForms *forms = entry<PluralForms>(path, &fromEnglish);

@@ -4,6 +4,7 @@
 #include "i18n/cataloguepart.h"
 #include "i18n/pluralrule.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -48,6 +49,7 @@ struct TextArg
 // Replaces every {name} of the template by the value of that parameter, in one pass:
 // a value that itself contains braces is never expanded again. Unknown names stay.
 QString substituteParameters(const QString &pattern, std::initializer_list<TextArg> args);
+QString substituteParameters(const QString &pattern, const QList<TextArg> &args);
 
 // The texts of one language with the English fallback: a key the language does not
 // supply is answered by the English part. Lookups by dotted key path.
@@ -67,9 +69,11 @@ public:
     QString text(QStringView path) const;
     // A text with named parameters.
     QString format(QStringView path, std::initializer_list<TextArg> args) const;
+    QString format(QStringView path, const QList<TextArg> &args) const;
     // A counted text: the form chosen for the count, with the parameters inserted (the
     // count is usually one of them, named n).
     QString plural(QStringView path, qint64 count, std::initializer_list<TextArg> args) const;
+    QString plural(QStringView path, qint64 count, const QList<TextArg> &args) const;
     // A list of texts (a new list on every call).
     QStringList list(QStringView path) const;
 

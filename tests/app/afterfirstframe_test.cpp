@@ -1,6 +1,5 @@
 #include "app/afterfirstframe.h"
 #include "app/appcontainer.h"
-#include "app/shellhost.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/security/identity.h"
 #include "core/settings/settingsservice.h"
@@ -8,6 +7,7 @@
 #include "i18n/localesettings.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
+#include "ui/shell/hosts/shellhost.h"
 
 #include <QDir>
 #include <QFile>

@@ -67,7 +67,7 @@ TEST(StartupE2eTest, WithoutVerboseOnlyInfoAndAbove)
     EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Network port changed")));
 }
 
-TEST(StartupE2eTest, WithoutADisplayItRunsHeadlessAndSaysSo)
+TEST(StartupE2eTest, WithoutADisplayItSaysItNeedsADesktopSessionAndEnds)
 {
     ParceloHome home;
     NetworkNamespace netns;
@@ -77,13 +77,12 @@ TEST(StartupE2eTest, WithoutADisplayItRunsHeadlessAndSaysSo)
         QStringLiteral("WAYLAND_DISPLAY")};
     ParceloProcess parcelo(options);
     ASSERT_TRUE(parcelo.start());
-    ASSERT_TRUE(parcelo.waitForOutput(QStringLiteral("Server started.")))
+    ASSERT_TRUE(parcelo.waitForFinished(10s)) << qPrintable(parcelo.output());
+    EXPECT_EQ(parcelo.exitCode(), 1) << qPrintable(parcelo.output());
+    EXPECT_EQ(parcelo.output().count(QStringLiteral("needs a desktop session")), 1)
         << qPrintable(parcelo.output());
-    EXPECT_EQ(parcelo.output().count(QStringLiteral("running without a window")), 1)
-        << qPrintable(parcelo.output());
-    parcelo.terminate();
-    ASSERT_TRUE(parcelo.waitForFinished(10s));
-    EXPECT_EQ(parcelo.exitCode(), 0) << qPrintable(parcelo.output());
+    // Nothing was started: no server, no preferences written.
+    EXPECT_FALSE(parcelo.output().contains(QStringLiteral("Server started")));
 }
 
 TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)

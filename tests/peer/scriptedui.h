@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/transferuihost.h"
+#include "transfer/transferuihost.h"
 
 #include <QStringList>
 #include <deque>

@@ -41,3 +41,118 @@ def scene(name, fresh=False):
 def window(shot):
     """Whatever the program shows after start-up."""
     shot.capture()
+
+
+# -- texts ------------------------------------------------------------------------------
+
+_catalogues = {}
+
+
+def text(language, key):
+    """A text of the program's catalogue in a language (English where it has none), by its
+    dotted key ("inbox.title"): scenes find controls by the names a user reads."""
+    from . import paths
+    import json
+    import os
+
+    def load(tag):
+        if tag not in _catalogues:
+            path = os.path.join(paths.SOURCE_DIR, "assets", "i18n", f"{tag}.json")
+            with open(path, encoding="utf-8") as f:
+                _catalogues[tag] = json.load(f)
+        return _catalogues[tag]
+
+    for tag in (language, "en"):
+        node = load(tag)
+        for part in key.split("."):
+            node = node.get(part) if isinstance(node, dict) else None
+        if isinstance(node, str):
+            return node
+    raise KeyError(key)
+
+
+def compact(shot):
+    return shot.size[0] < 700
+
+
+def press_tab(shot, key):
+    # Navigation destinations are page tabs; their first action is SetFocus.
+    shot.app.find("page tab", text(shot.language, key)).press("Press")
+
+
+# -- the home screen ----------------------------------------------------------------------
+
+TABS = ["inbox.title", "upload.title", "devices.title", "settings.title", "about.title"]
+
+
+@scene("home-tabs")
+def home_tabs(shot):
+    """Each tab the layout offers; in the compact layout Settings and About as pages."""
+    for key in TABS[:3] if compact(shot) else TABS:
+        press_tab(shot, key)
+        shot.capture(f"home-{key.split('.')[0]}")
+    if compact(shot):
+        shot.app.find("push button", text(shot.language, "settings.title")).press()
+        shot.capture("home-settings-page")
+        shot.app.key("Escape")
+        shot.app.wait_gone("push button", text(shot.language, "common.close"))
+    press_tab(shot, "upload.title")
+
+
+@scene("home-drawer")
+def home_drawer(shot):
+    """The compact layout's drawer (the wide layout has none)."""
+    if not compact(shot):
+        return
+    shot.app.find("push button", text(shot.language, "common.navigationBar")).press()
+    shot.app.find("label", "Parcelo")
+    shot.capture()
+    shot.app.key("Escape")
+    shot.app.wait_gone("label", "Parcelo")
+
+
+@scene("home-floating-buttons")
+def home_floating_buttons(shot):
+    """What the floating buttons of Send and Devices open."""
+    press_tab(shot, "upload.title")
+    shot.app.find("push button", text(shot.language, "deviceMenu.quickOptions")).press()
+    shot.capture("home-quick-options")
+    shot.app.key("Escape")
+    press_tab(shot, "devices.title")
+    shot.app.find("push button", text(shot.language, "devices.addDevice")).press()
+    shot.app.find("dialog", text(shot.language, "devicesPage.title"))
+    shot.capture("home-nearby-devices")
+    shot.app.key("Escape")
+    shot.app.wait_gone("dialog", text(shot.language, "devicesPage.title"))
+    press_tab(shot, "upload.title")
+
+
+@scene("dialogs")
+def dialogs(shot):
+    """The shared dialogs, sheets and snackbars over the home screen, drawn by the gallery
+    program on the same desktop in this size, theme and language."""
+    import os
+    from . import paths
+    w, h = shot.size
+    gallery = os.path.join(paths.build_dir(), "parcelo-ui-gallery")
+    app = shot.desktop.launch([gallery, "--out", shot.runner.out_dir, "--size", f"{w}x{h}",
+                               "--theme", shot.theme, "--language", shot.language],
+                              name="parcelo-ui-gallery")
+    app.wait_exit(timeout=120)
+    for line in app.lines():
+        if line.endswith(".png"):
+            shot.runner.written.append(line)
+
+
+@scene("onboarding")
+def onboarding(shot):
+    """The first start: the onboarding over the home screen. The program starts again with
+    the onboarding not done, and finishes it."""
+    shot.state.home.update_prefs(welcome_completed=False)
+    shot.app.terminate()
+    shot.app = shot.runner.launch()
+    shot.runner.fit(shot.app, shot.size)
+    get_started = shot.app.find("push button", text(shot.language, "welcome.getStarted"))
+    shot.capture()
+    get_started.press()
+    shot.app.wait_gone("push button", text(shot.language, "welcome.getStarted"))

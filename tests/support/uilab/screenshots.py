@@ -159,7 +159,10 @@ class Runner:
                         app.terminate()
                         app = self.launch()
                         self.fit(app, size)
-                    scene.run(Shot(self, app, scene, size, theme, language))
+                    shot = Shot(self, app, scene, size, theme, language)
+                    scene.run(shot)
+                    # A scene may have started the program again.
+                    app = shot.app
         finally:
             app.terminate()
 

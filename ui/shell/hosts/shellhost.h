@@ -11,7 +11,8 @@ class PersistenceService;
 enum class WindowBrightness { light, dark };
 
 // What start-up and the after-first-frame steps need of the desktop shell: tray, main
-// window and notices. The UI implements it; until then a headless one stands in.
+// window and notices. The windowed program implements it on its window and navigator;
+// a program without a display uses the headless one.
 class ShellHost
 {
 public:

@@ -1,6 +1,0 @@
-// placeholder so that the layer library is never empty
-namespace parcelo {
-void uiLayerAnchor()
-{
-}
-} // namespace parcelo

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+
+// A filled button: its own background and foreground, a state layer in the foreground
+// colour (10 % pressed, 8 % hovered, 10 % focused), fully rounded ends.
+Button {
+    id: root
+
+    property color backgroundColor: Theme.primary
+    property color foregroundColor: Theme.onPrimary
+    property color disabledBackgroundColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
+                                                    Theme.onSurface.b, 0.12)
+
+    font: Theme.labelLarge
+    topInset: 0
+    bottomInset: 0
+    leftPadding: 24
+    rightPadding: 24
+    topPadding: 10
+    bottomPadding: 10
+    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    focusPolicy: Qt.StrongFocus
+
+    contentItem: Text {
+        text: root.text
+        font: root.font
+        color: root.enabled ? root.foregroundColor : Theme.mutedText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+    }
+    background: Rectangle {
+        implicitHeight: 40
+        radius: height / 2
+        color: root.enabled ? root.backgroundColor : root.disabledBackgroundColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.foregroundColor
+            opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.10 : 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: root.visualFocus
+        }
+    }
+    Accessible.name: text
+    Accessible.onPressAction: root.clicked()
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+
+// A text button: the label in the primary colour on no background, 16 px padding, a
+// state layer while hovered, pressed or focused.
+Button {
+    id: root
+
+    property color foregroundColor: Theme.primary
+
+    font: Theme.labelLarge
+    topInset: 0
+    bottomInset: 0
+    padding: 16
+    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    focusPolicy: Qt.StrongFocus
+
+    contentItem: Text {
+        text: root.text
+        font: root.font
+        color: root.enabled ? root.foregroundColor : Theme.mutedText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        implicitHeight: 40
+        radius: height / 2
+        color: root.foregroundColor
+        opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.12 : 0
+    }
+    Accessible.name: text
+    Accessible.onPressAction: root.clicked()
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Parcelo.Shell
+
+// A busy indicator over the window that neither Escape nor a press outside can close; the
+// caller closes it when the work is done.
+Popup {
+    id: root
+
+    required property RouteHandle route
+    readonly property bool dismissible: false
+
+    function answer(value) {
+        route.answer(value)
+        close()
+    }
+
+    anchors.centerIn: parent
+    modal: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+    }
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+    background: Rectangle {
+        color: Theme.dialogBackground
+        radius: 28
+    }
+    contentItem: BusyIndicator {
+        running: root.visible
+        Material.accent: Theme.primary
+    }
+
+    onClosed: route.closed()
+
+    Connections {
+        target: root.route
+        function onCloseRequested() {
+            root.close()
+        }
+    }
+
+    Component.onCompleted: open()
+}

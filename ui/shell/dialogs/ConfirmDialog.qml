@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// Asks to confirm: "OK" answers true, "Cancel" false.
+AppDialog {
+    id: root
+
+    property string text
+
+    Label {
+        Layout.fillWidth: true
+        text: Texts.paragraph(root.text)
+        textFormat: Text.PlainText
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.Wrap
+        font: Theme.bodyMedium
+        color: Theme.onSurfaceVariant
+    }
+
+    actions: [
+        TextButton {
+            text: Texts.tr.text("common.cancel")
+            onClicked: root.answer(false)
+        },
+        FilledButton {
+            text: Texts.tr.text("common.ok")
+            onClicked: root.answer(true)
+        }
+    ]
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// A sheet with a title, a message and one full-width action that answers true.
+AppSheet {
+    id: root
+
+    property string actionLabel
+
+    maximumWidth: 440
+    contentPadding: ({ left: 16, top: 16, right: 16, bottom: 26 })
+
+    FilledButton {
+        Layout.fillWidth: true
+        text: root.actionLabel
+        padding: 16
+        font.pixelSize: Theme.bodyLarge.pixelSize
+        backgroundColor: root.error ? Theme.error : Theme.primary
+        foregroundColor: root.error ? Theme.onError : Theme.onPrimary
+        onClicked: root.answer(true)
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// Asks whether files that exist may be replaced: "Yes" answers true, "No" false,
+// "Cancel" nothing. `names`: the clashing names, one per line, or empty.
+AppDialog {
+    id: root
+
+    property string names
+
+    title: Texts.tr.text(Formats.overwriteTitleIsPlural(names)
+                         ? "confirm.overwriteFiles" : "confirm.overwriteFile")
+    outerHorizontalMargin: 16
+    outerVerticalMargin: 32
+
+    Label {
+        visible: root.names.length > 0
+        Layout.fillWidth: true
+        text: root.names
+        textFormat: Text.PlainText
+        // Follows the layout direction, whatever the text's own direction.
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WrapAnywhere
+        font: Theme.bodyMedium
+        color: Theme.onSurfaceVariant
+    }
+
+    actions: [
+        TextButton {
+            text: Texts.tr.text("common.yes")
+            onClicked: root.answer(true)
+        },
+        TextButton {
+            text: Texts.tr.text("common.no")
+            onClicked: root.answer(false)
+        },
+        FilledButton {
+            text: Texts.tr.text("common.cancel")
+            onClicked: root.close()
+        }
+    ]
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// A scrolling page frame: a column centred horizontally, at most 540 px wide, 16 px
+// padding on all sides, at least as tall as the visible area.
+Flickable {
+    id: root
+
+    default property alias content: column.data
+
+    contentWidth: width
+    contentHeight: Math.max(height, column.implicitHeight + 32)
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: column
+        x: (root.width - width) / 2
+        y: 16
+        width: Math.min(540, root.width) - 32
+        spacing: 0
+    }
+}

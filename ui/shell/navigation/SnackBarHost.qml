@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// The navigator's snackbar, fixed at the bottom edge of the window: the icon, the text
+// (wrapping), then the action or the close icon. A new one replaces the current one at
+// once; it slides in, and can be swiped away downwards.
+Popup {
+    id: root
+
+    readonly property var bar: Navigator.snackBar
+    property real bottomOffset: 0
+
+    parent: Overlay.overlay
+    x: 0
+    y: parent ? parent.height - height - bottomOffset : 0
+    width: parent ? parent.width : 0
+    // Above the home screen and pushed pages, below dialogs and sheets (their scrim covers it).
+    z: Navigator.snackBarZ
+    modal: false
+    focus: false
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+    visible: bar.shown
+    background: null
+
+    readonly property color barColor: bar.error ? Theme.error : Theme.inverseSurface
+    readonly property color textColor: bar.error ? Theme.onError : Theme.onInverseSurface
+
+    contentItem: Rectangle {
+        id: panel
+
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
+        implicitHeight: Math.max(48, row.implicitHeight + 16)
+        color: root.barColor
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.bar.text
+
+        transform: Translate {
+            id: slide
+        }
+
+        RowLayout {
+            id: row
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 10
+
+            MaterialIcon {
+                glyph: root.bar.error ? Icons.errorOutline : Icons.infoOutline
+                color: root.textColor
+            }
+            Label {
+                Layout.fillWidth: true
+                text: Texts.paragraph(root.bar.text)
+                textFormat: Text.PlainText
+                // Follows the layout direction, whatever the text's own direction.
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                font: Theme.bodyMedium
+                color: root.textColor
+            }
+            TextButton {
+                visible: root.bar.actionLabel.length > 0
+                text: root.bar.actionLabel
+                foregroundColor: root.bar.error ? Theme.onError : Theme.inversePrimary
+                onClicked: root.bar.triggerAction()
+            }
+            IconButton {
+                visible: root.bar.closable
+                glyph: Icons.close
+                iconColor: root.textColor
+                tooltip: Texts.tr.text("common.close")
+                onClicked: root.bar.dismiss()
+            }
+        }
+
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: slide.y = Math.max(0, translation.y)
+            onActiveChanged: {
+                if (active)
+                    return
+                if (slide.y > panel.height / 3)
+                    root.bar.dismiss()
+                slide.y = 0
+            }
+        }
+    }
+
+    // A new snackbar replaces the old one at once and slides in.
+    readonly property int serial: bar.serial
+    onSerialChanged: slideIn.restart()
+
+    NumberAnimation {
+        id: slideIn
+        target: slide
+        property: "y"
+        from: panel.height
+        to: 0
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+}

@@ -1,0 +1,264 @@
+#include "ui/shell/navigation/rootnavigator.h"
+
+#include "core/log/logger.h"
+#include "ui/shell/navigation/routehandle.h"
+#include "ui/shell/root/uicontext.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <ranges>
+
+namespace parcelo {
+
+namespace {
+
+const Logger &navigatorLogger()
+{
+    static const Logger logger(QStringLiteral("Navigator"));
+    return logger;
+}
+
+// Route frames may refuse to be dismissed themselves (a busy indicator).
+bool viewAllowsDismissal(QObject *view)
+{
+    const QVariant value = QQmlProperty::read(view, QStringLiteral("dismissible"));
+    return !value.isValid() || value.toBool();
+}
+
+} // namespace
+
+RootNavigator::RootNavigator(UiContext &ui)
+    : m_ui(ui)
+{
+}
+
+RootNavigator::~RootNavigator()
+{
+    // Routes still open go with the window; whoever waits for them is not resumed.
+    for (const QPointer<RouteHandle> &route : std::as_const(m_routes)) {
+        if (route)
+            route->disconnect(this);
+    }
+}
+
+RootNavigator *RootNavigator::create(QQmlEngine *qml, QJSEngine *)
+{
+    return singletonOf<RootNavigator>(qml);
+}
+
+void RootNavigator::attachWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    if (window) {
+        connect(window, &QObject::destroyed, this, [this] {
+            // The routes go with their window: each answers nothing.
+            const QList<QPointer<RouteHandle>> routes = std::exchange(m_routes, {});
+            for (const QPointer<RouteHandle> &route : routes) {
+                if (route)
+                    route->closed();
+            }
+            m_snackBar.dismiss();
+            Q_EMIT routesChanged();
+            Q_EMIT mountedChanged();
+        });
+    }
+    Q_EMIT mountedChanged();
+}
+
+RouteHandle *RootNavigator::create(
+    QQmlComponent *component, const QVariantMap &properties, bool dismissible, bool keptOnPopToHome)
+{
+    if (!m_window || !component)
+        return nullptr;
+    if (component->isError()) {
+        navigatorLogger().warning(QStringLiteral("Cannot open %1").arg(component->url().toString()),
+            component->errorString());
+        return nullptr;
+    }
+    auto *route = new RouteHandle(dismissible, keptOnPopToHome, this);
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("route"), QVariant::fromValue(route));
+    initial.insert(QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem()));
+    initial.insert(QStringLiteral("z"), qreal(m_nextZ++));
+    QObject *view = component->createWithInitialProperties(initial, qmlContext(m_window));
+    if (!view) {
+        navigatorLogger().warning(QStringLiteral("Cannot open %1").arg(component->url().toString()),
+            component->errorString());
+        delete route;
+        return nullptr;
+    }
+    view->setParent(route);
+    // A view that goes away without closing (its window torn down) closes its route.
+    connect(view, &QObject::destroyed, route, &RouteHandle::closed);
+    connect(route, &RouteHandle::finished, this, [this, route] { forget(route); });
+    m_routes.append(route);
+    Q_EMIT routesChanged();
+    return route;
+}
+
+void RootNavigator::forget(RouteHandle *route)
+{
+    m_routes.removeIf([route](const QPointer<RouteHandle> &r) { return !r || r == route; });
+    if (m_routes.isEmpty())
+        m_nextZ = 1;
+    route->deleteLater();
+    Q_EMIT routesChanged();
+}
+
+RouteHandle *RootNavigator::show(RouteRequest request)
+{
+    return create(m_ui.component(request.module, request.type), request.properties,
+        request.dismissible, request.keptOnPopToHome);
+}
+
+QCoro::Task<std::optional<QVariant>> RootNavigator::open(RouteRequest request)
+{
+    RouteHandle *route = show(std::move(request));
+    if (!route)
+        co_return std::nullopt;
+    co_return co_await route->closing();
+}
+
+RouteHandle *RootNavigator::pushPage(
+    const QString &module, const QString &type, const QString &title, const QVariantMap &properties)
+{
+    RouteRequest request;
+    request.type = QStringLiteral("PageRoute");
+    request.properties = {
+        {QStringLiteral("title"), title},
+        {QStringLiteral("page"), QVariant::fromValue(m_ui.component(module, type))},
+        {QStringLiteral("pageProperties"), properties},
+    };
+    return show(std::move(request));
+}
+
+bool RootNavigator::maybePop()
+{
+    RouteHandle *top = topRoute();
+    if (!top || !top->isDismissible())
+        return false;
+    const QList<QObject *> views = top->children();
+    if (!views.isEmpty() && !viewAllowsDismissal(views.constFirst()))
+        return false;
+    top->requestClose();
+    return true;
+}
+
+void RootNavigator::popToHome()
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        RouteHandle *route = m_routes.at(i);
+        if (route && !route->isKeptOnPopToHome())
+            route->requestClose();
+    }
+}
+
+qreal RootNavigator::snackBarZ() const
+{
+    for (QObject *view : routeViews() | std::views::reverse) {
+        if (QQmlProperty::read(view, QStringLiteral("coversWindow")).toBool())
+            return QQmlProperty::read(view, QStringLiteral("z")).toReal() + 0.5;
+    }
+    return 0.5;
+}
+
+RouteHandle *RootNavigator::topRoute() const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (m_routes.at(i) && !m_routes.at(i)->hasFinished())
+            return m_routes.at(i);
+    }
+    return nullptr;
+}
+
+QList<QObject *> RootNavigator::routeViews() const
+{
+    QList<QObject *> views;
+    for (const QPointer<RouteHandle> &route : m_routes) {
+        if (route && !route->children().isEmpty())
+            views.append(route->children().constFirst());
+    }
+    return views;
+}
+
+void RootNavigator::openRoute(QObject *caller, const QString &module, const QString &type,
+    const QVariantMap &properties, const QJSValue &onClosed)
+{
+    openComponent(caller, m_ui.component(module, type), properties, onClosed);
+}
+
+void RootNavigator::openComponent(QObject *caller, QQmlComponent *component,
+    const QVariantMap &properties, const QJSValue &onClosed)
+{
+    RouteHandle *route = create(component, properties, true, false);
+    if (!route || !onClosed.isCallable())
+        return;
+    QPointer<QObject> guard(caller);
+    connect(route, &RouteHandle::finished, this, [this, guard, route, onClosed]() {
+        // The screen that asked may be gone; then nobody is told.
+        if (!guard || !m_ui.engine())
+            return;
+        QJSValue callback = onClosed;
+        const std::optional<QVariant> &result = route->result();
+        callback.call({QJSValue(result.has_value()),
+            result ? m_ui.engine()->toScriptValue(*result) : QJSValue()});
+    });
+}
+
+void RootNavigator::openPage(
+    const QString &module, const QString &type, const QString &title, const QVariantMap &properties)
+{
+    pushPage(module, type, title, properties);
+}
+
+QQmlComponent *RootNavigator::component(const QString &module, const QString &type)
+{
+    QQmlComponent *c = m_ui.component(module, type);
+    QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
+    return c;
+}
+
+void RootNavigator::showInfoSnackBar(const QString &text, std::optional<SnackBarAction> action)
+{
+    if (isMounted())
+        m_snackBar.showInfo(text, std::move(action));
+}
+
+void RootNavigator::showErrorSnackBar(const QString &text)
+{
+    if (isMounted())
+        m_snackBar.showError(text);
+}
+
+void RootNavigator::showInfo(
+    const QString &text, const QString &actionLabel, const QJSValue &action)
+{
+    if (actionLabel.isEmpty() || !action.isCallable()) {
+        showInfoSnackBar(text);
+        return;
+    }
+    showInfoSnackBar(text, SnackBarAction {actionLabel, [action]() mutable { action.call(); }});
+}
+
+void RootNavigator::showError(const QString &text)
+{
+    showErrorSnackBar(text);
+}
+
+void RootNavigator::activateFocusedControl()
+{
+    if (!m_window || !m_window->activeFocusItem())
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(m_window, &press);
+    QCoreApplication::sendEvent(m_window, &release);
+}
+
+} // namespace parcelo

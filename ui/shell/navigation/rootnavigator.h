@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ui/shell/navigation/snackbarcontroller.h"
+
+#include <QCoro/QCoroTask>
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QQmlComponent;
+class QQmlEngine;
+class QJSEngine;
+
+namespace parcelo {
+
+class RouteHandle;
+class UiContext;
+
+// One dialog, sheet or page to open: a QML type whose root is one of the route frames
+// (AppDialog, AppSheet, PageRoute, FullScreenRoute), and its properties.
+struct RouteRequest
+{
+    QString module = QStringLiteral("Parcelo.Shell");
+    QString type;
+    QVariantMap properties;
+    // Escape, a tap outside and back close it without an answer.
+    bool dismissible = true;
+    // Stays open when the screens are reset to the home screen (popToHome).
+    bool keptOnPopToHome = false;
+};
+
+// The window's one navigator: the home screen at the bottom, then the open routes
+// (dialogs, bottom sheets, pushed and full-screen pages) from oldest to newest, and the
+// snackbar. Services and screens open routes here and await their answer: closing with a
+// value answers it, any other close answers nothing. A route opens only while the window
+// is there (isMounted); otherwise it answers nothing at once.
+class RootNavigator : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+    Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
+    Q_PROPERTY(bool mounted READ isMounted NOTIFY mountedChanged)
+    Q_PROPERTY(parcelo::SnackBarController *snackBar READ snackBar CONSTANT)
+    // Where the snackbar sits among the routes: above the newest page that covers the
+    // window, below every dialog and sheet opened after it.
+    Q_PROPERTY(qreal snackBarZ READ snackBarZ NOTIFY routesChanged)
+
+public:
+    explicit RootNavigator(UiContext &ui);
+    ~RootNavigator() override;
+    static RootNavigator *create(QQmlEngine *qml, QJSEngine *);
+
+    // The root view hands over its window once it is complete.
+    Q_INVOKABLE void attachWindow(QQuickWindow *window);
+    QQuickWindow *window() const { return m_window; }
+    bool isMounted() const { return m_window != nullptr; }
+
+    // Opens a route and waits for it to close: the answer, or nothing.
+    QCoro::Task<std::optional<QVariant>> open(RouteRequest request);
+    // Opens a route without waiting; null when it could not be opened.
+    RouteHandle *show(RouteRequest request);
+    // A page of its own (Settings or About in the compact layout): the type's view under a
+    // bar with a back button and the title.
+    RouteHandle *pushPage(const QString &module, const QString &type, const QString &title,
+        const QVariantMap &properties = {});
+
+    // Closes the newest route if it allows it (Escape): true when one was closed.
+    Q_INVOKABLE bool maybePop();
+    // Closes every route except those kept on reset, newest first.
+    Q_INVOKABLE void popToHome();
+    int depth() const { return int(m_routes.size()); }
+    qreal snackBarZ() const;
+    RouteHandle *topRoute() const;
+    // The open route views, oldest first (for tests and the screenshots).
+    QList<QObject *> routeViews() const;
+
+    // QML: opens a route; onClosed(answered, value) runs afterwards only while the caller
+    // object still exists (so a screen that went away is not called back).
+    Q_INVOKABLE void openRoute(QObject *caller, const QString &module, const QString &type,
+        const QVariantMap &properties, const QJSValue &onClosed = QJSValue());
+    Q_INVOKABLE void openComponent(QObject *caller, QQmlComponent *component,
+        const QVariantMap &properties, const QJSValue &onClosed = QJSValue());
+    Q_INVOKABLE void openPage(const QString &module, const QString &type, const QString &title,
+        const QVariantMap &properties = {});
+    // The component of a type, for views that place another module's page (the home tabs).
+    Q_INVOKABLE QQmlComponent *component(const QString &module, const QString &type);
+
+    SnackBarController *snackBar() { return &m_snackBar; }
+    void showInfoSnackBar(const QString &text, std::optional<SnackBarAction> action = std::nullopt);
+    void showErrorSnackBar(const QString &text);
+    // QML: an info snackbar with an optional action (label and function).
+    Q_INVOKABLE void showInfo(const QString &text, const QString &actionLabel = QString(),
+        const QJSValue &action = QJSValue());
+    Q_INVOKABLE void showError(const QString &text);
+
+    // The Select key: activates the focused control as Space would.
+    Q_INVOKABLE void activateFocusedControl();
+
+Q_SIGNALS:
+    void routesChanged();
+    void mountedChanged();
+
+private:
+    RouteHandle *create(QQmlComponent *component, const QVariantMap &properties, bool dismissible,
+        bool keptOnPopToHome);
+    void forget(RouteHandle *route);
+
+    UiContext &m_ui;
+    QPointer<QQuickWindow> m_window;
+    QList<QPointer<RouteHandle>> m_routes;
+    // Each route is stacked above the ones opened before it.
+    int m_nextZ = 1;
+    SnackBarController m_snackBar;
+};
+
+} // namespace parcelo

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "core/settings/thememode.h"
+#include "i18n/applocale.h"
+#include "ui/shell/theme/colorscheme.h"
+#include "ui/shell/theme/themecolors.h"
+#include "ui/shell/theme/typescale.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace parcelo {
+
+class SettingsService;
+class SystemAppearance;
+class UiContext;
+
+// The two themes of the window (light and dark, from the accent colour, else the system's
+// dynamic colour, else the default) and the one in use: every colour role and text style
+// the screens read. QML reads colours and fonts only from here (and sets the Material
+// style from it). A change of theme mode, accent colour or system brightness moves every
+// colour to its new value over kThemeAnimation, linearly.
+class Theme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ isDark NOTIFY brightnessChanged)
+    Q_PROPERTY(int mode READ modeIndex NOTIFY brightnessChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontsChanged)
+    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onError READ onError NOTIFY colorsChanged)
+    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onBackground READ onBackground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceRaised READ surfaceRaised NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceElevated READ surfaceElevated NOTIFY colorsChanged)
+    Q_PROPERTY(QColor outline READ outline NOTIFY colorsChanged)
+    Q_PROPERTY(QColor divider READ divider NOTIFY colorsChanged)
+    Q_PROPERTY(QColor mutedText READ mutedText NOTIFY colorsChanged)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onInverseSurface READ onInverseSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY colorsChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY colorsChanged)
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY colorsChanged)
+    Q_PROPERTY(QColor dialogBackground READ dialogBackground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor fabBackground READ fabBackground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor fabForeground READ fabForeground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor elevatedButtonForeground READ elevatedButtonForeground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor gradientStart READ gradientStart NOTIFY colorsChanged)
+    Q_PROPERTY(QColor gradientMiddle READ gradientMiddle NOTIFY colorsChanged)
+    Q_PROPERTY(QColor gradientEnd READ gradientEnd NOTIFY colorsChanged)
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY fontsChanged)
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY fontsChanged)
+    Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY fontsChanged)
+    Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY fontsChanged)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY fontsChanged)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY fontsChanged)
+    Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY fontsChanged)
+    Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY fontsChanged)
+    Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY fontsChanged)
+    Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY fontsChanged)
+
+public:
+    explicit Theme(UiContext &ui);
+    ~Theme() override;
+    static Theme *create(QQmlEngine *qml, QJSEngine *);
+
+    struct Inputs
+    {
+        ThemeMode mode = ThemeMode::system;
+        std::optional<ArgbColor> accent;
+        std::optional<ArgbColor> dynamicSeed;
+        Brightness system = Brightness::light;
+        bool operator==(const Inputs &) const = default;
+    };
+    // A theme without services, driven by setInputs() (tests, previews). (A QML singleton
+    // must not have a default constructor: the engine would take it over create().)
+    explicit Theme(Inputs inputs);
+
+    // The brightness a mode gives on a system of the given brightness.
+    static Brightness brightnessFor(ThemeMode mode, Brightness system);
+
+    void setInputs(Inputs inputs);
+    const Inputs &inputs() const { return m_inputs; }
+    // The scheme the theme is moving to (or shows).
+    const ColorScheme &scheme() const { return m_scheme; }
+    Brightness brightness() const { return m_scheme.brightness; }
+    bool isDark() const { return brightness() == Brightness::dark; }
+    int modeIndex() const { return int(m_inputs.mode); }
+    bool isAnimating() const;
+
+    QColor color(ThemeColor role) const { return m_current[size_t(role)]; }
+    // A style of the type scale in the current family.
+    QFont font(const TextStyle &style) const;
+    QString fontFamily() const { return m_fontFamily; }
+    QString iconFontFamily() const;
+    // The family for an interface language: the CJK languages get the Noto CJK face of
+    // their own region where it is installed, so shared characters take their own forms.
+    static QString fontFamilyFor(AppLocale locale);
+
+    QColor primary() const { return color(ThemeColor::primary); }
+    QColor onPrimary() const { return color(ThemeColor::onPrimary); }
+    QColor primaryContainer() const { return color(ThemeColor::primaryContainer); }
+    QColor onPrimaryContainer() const { return color(ThemeColor::onPrimaryContainer); }
+    QColor secondary() const { return color(ThemeColor::secondary); }
+    QColor onSecondary() const { return color(ThemeColor::onSecondary); }
+    QColor secondaryContainer() const { return color(ThemeColor::secondaryContainer); }
+    QColor onSecondaryContainer() const { return color(ThemeColor::onSecondaryContainer); }
+    QColor tertiary() const { return color(ThemeColor::tertiary); }
+    QColor onTertiary() const { return color(ThemeColor::onTertiary); }
+    QColor tertiaryContainer() const { return color(ThemeColor::tertiaryContainer); }
+    QColor onTertiaryContainer() const { return color(ThemeColor::onTertiaryContainer); }
+    QColor error() const { return color(ThemeColor::error); }
+    QColor onError() const { return color(ThemeColor::onError); }
+    QColor errorContainer() const { return color(ThemeColor::errorContainer); }
+    QColor onErrorContainer() const { return color(ThemeColor::onErrorContainer); }
+    QColor background() const { return color(ThemeColor::background); }
+    QColor onBackground() const { return color(ThemeColor::onBackground); }
+    QColor surface() const { return color(ThemeColor::surface); }
+    QColor onSurface() const { return color(ThemeColor::onSurface); }
+    QColor surfaceVariant() const { return color(ThemeColor::surfaceVariant); }
+    QColor onSurfaceVariant() const { return color(ThemeColor::onSurfaceVariant); }
+    QColor surfaceContainerLowest() const { return color(ThemeColor::surfaceContainerLowest); }
+    QColor surfaceContainerLow() const { return color(ThemeColor::surfaceContainerLow); }
+    QColor surfaceContainer() const { return color(ThemeColor::surfaceContainer); }
+    QColor surfaceContainerHigh() const { return color(ThemeColor::surfaceContainerHigh); }
+    QColor surfaceContainerHighest() const { return color(ThemeColor::surfaceContainerHighest); }
+    QColor surfaceRaised() const { return color(ThemeColor::surfaceRaised); }
+    QColor surfaceElevated() const { return color(ThemeColor::surfaceElevated); }
+    QColor outline() const { return color(ThemeColor::outline); }
+    QColor divider() const { return color(ThemeColor::divider); }
+    QColor mutedText() const { return color(ThemeColor::mutedText); }
+    QColor inverseSurface() const { return color(ThemeColor::inverseSurface); }
+    QColor onInverseSurface() const { return color(ThemeColor::onInverseSurface); }
+    QColor inversePrimary() const { return color(ThemeColor::inversePrimary); }
+    QColor surfaceTint() const { return color(ThemeColor::surfaceTint); }
+    QColor shadow() const { return color(ThemeColor::shadow); }
+    QColor scrim() const { return color(ThemeColor::scrim); }
+    QColor dialogBackground() const { return color(ThemeColor::dialogBackground); }
+    QColor fabBackground() const { return color(ThemeColor::fabBackground); }
+    QColor fabForeground() const { return color(ThemeColor::fabForeground); }
+    QColor elevatedButtonForeground() const { return color(ThemeColor::elevatedButtonForeground); }
+    QColor gradientStart() const { return color(ThemeColor::gradientStart); }
+    QColor gradientMiddle() const { return color(ThemeColor::gradientMiddle); }
+    QColor gradientEnd() const { return color(ThemeColor::gradientEnd); }
+    QFont headlineLarge() const { return font(kTypeScale.headlineLarge); }
+    QFont headlineSmall() const { return font(kTypeScale.headlineSmall); }
+    QFont titleLarge() const { return font(kTypeScale.titleLarge); }
+    QFont titleMedium() const { return font(kTypeScale.titleMedium); }
+    QFont bodyLarge() const { return font(kTypeScale.bodyLarge); }
+    QFont bodyMedium() const { return font(kTypeScale.bodyMedium); }
+    QFont bodySmall() const { return font(kTypeScale.bodySmall); }
+    QFont labelLarge() const { return font(kTypeScale.labelLarge); }
+    QFont labelMedium() const { return font(kTypeScale.labelMedium); }
+    QFont labelSmall() const { return font(kTypeScale.labelSmall); }
+
+Q_SIGNALS:
+    void colorsChanged();
+    void brightnessChanged();
+    void fontsChanged();
+
+private:
+    void readInputs();
+    void applyScheme(bool animate);
+
+    UiContext *m_ui = nullptr;
+    SystemAppearance *m_system = nullptr;
+    Inputs m_inputs;
+    ColorScheme m_scheme;
+    ThemeColors m_from;
+    ThemeColors m_target;
+    ThemeColors m_current;
+    QVariantAnimation m_animation;
+    QString m_fontFamily;
+    bool m_hasScheme = false;
+};
+
+} // namespace parcelo
