@@ -84,8 +84,11 @@ WindowShellHost::WindowShellHost(LocaleSettings *locales, PlatformChannel *host)
         [this] { runDetached(m_exit->exitAfterAnnouncement(), shellLogger()); });
     if (locales) {
         // The menu speaks the new language; initTray leaves exactly one icon.
-        connect(locales, &LocaleSettings::currentLocaleChanged, this,
-            [this] { runDetached(initTray(), shellLogger()); });
+        // (Before start-up made the icon, start-up's own call picks the language up.)
+        connect(locales, &LocaleSettings::currentLocaleChanged, this, [this] {
+            if (m_tray->icon())
+                runDetached(initTray(), shellLogger());
+        });
     }
     // A logout asks the program to quit through the session manager.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
