@@ -34,7 +34,8 @@ class DesktopShell(LabTestCase):
         cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=True, logind=True)
 
     def setUp(self):
-        self.desktop.parcelo_home.update_prefs(close_to_tray=True, autostart=False, locale="en")
+        self.desktop.parcelo_home.update_prefs(close_to_tray=True, autostart=False, locale="en",
+                                               theme_mode="system")
         self.peer = start_headless(self.network[1], ["/usr/bin/python3", "-c", LISTENER, self.network[1].ip],
                                    name="listener")
         self.addCleanup(self.peer.terminate)
@@ -150,6 +151,19 @@ class DesktopShell(LabTestCase):
             return None
         g = json.loads(text)
         return (round(g["x"]), round(g["y"]), round(g["width"]), round(g["height"]))
+
+    def test_the_frame_follows_the_theme_and_shows_the_icon(self):
+        for mode in ["dark", "light"]:
+            with self.subTest(mode=mode):
+                app = self.launch(theme_mode=mode)
+                window = app.window_id(timeout=30)
+                uilab.wait_until(lambda: f'"{mode}"' in self.desktop.tool(
+                    ["xprop", "-id", str(window), "_GTK_THEME_VARIANT"]), 10,
+                    what=f"the {mode} frame")
+                # The window manager and taskbar show the program's icon.
+                icon = self.desktop.tool(["xprop", "-id", str(window), "-len", "8", "_NET_WM_ICON"])
+                app.terminate()
+                self.assertIn("Icon (256 x 256)", icon)
 
     def test_launch_at_login_writes_and_removes_the_autostart_entry(self):
         entry = os.path.join(self.desktop.parcelo_home.config_home, "autostart",

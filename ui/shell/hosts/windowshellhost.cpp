@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
+#include <QIcon>
 #include <stdexcept>
 
 namespace parcelo {
@@ -92,6 +93,12 @@ WindowShellHost::WindowShellHost(LocaleSettings *locales, PlatformChannel *host)
     }
     // A logout asks the program to quit through the session manager.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // The window's and the taskbar's icon.
+        QIcon icon;
+        for (const int size : {256, 512, 1024})
+            icon.addFile(
+                QStringLiteral(":/assets/img/app_icon-%1.png").arg(size), QSize(size, size));
+        QGuiApplication::setWindowIcon(icon);
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { requestTerminate(); });
     }
 }
