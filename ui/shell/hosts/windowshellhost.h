@@ -84,6 +84,8 @@ public:
     // Whether the window is shown, not minimised and has the focus.
     bool isWindowInFront() const;
 
+    // The frame's brightness last asked for; none before start-up set one.
+    std::optional<WindowBrightness> windowBrightness() const { return m_brightness; }
     WindowWatcher *watcher() const { return m_watcher; }
     TrayHelper &tray() const { return *m_tray; }
     SleepNotifier &sleepNotifier() const { return *m_sleep; }
