@@ -168,6 +168,16 @@ int main(int argc, char **argv)
     }
     print("derive SendViewState", figuresOf(derive), 20);
 
+    // The selection service's own change, without any view (what the view adds is the rest).
+    std::vector<double> serviceOnly;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer t;
+        t.start();
+        selection.removeFile(selection.files().size() - 1);
+        serviceOnly.push_back(t.nsecsElapsed() / 1e6);
+    }
+    print("selection change, service alone", figuresOf(serviceOnly), 20);
+
     // The page on a window.
     QQuickStyle::setStyle(QStringLiteral("Material"));
     LocaleSettings locales([] { return QList<PlatformLocale>(); });
@@ -197,7 +207,7 @@ int main(int argc, char **argv)
         recompute.push_back(t.nsecsElapsed() / 1e6);
     }
     print("selection change, view and models updated", figuresOf(recompute), 20);
-    if (view.view().files.size() != fileCount - 50)
+    if (view.view().files.size() != fileCount - 70)
         return 1;
 
     // Frames while scrolling through the device list, with the file panel expanded.

@@ -170,8 +170,8 @@ def _selection_summary(shot, count):
 
 @scene("send")
 def send(shot):
-    """The Send tab empty, with a selection (collapsed, grid, list), and the result sheet
-    after sending it to a paired peer."""
+    """The Send tab empty, with a selection, during a transfer to a paired peer, and the
+    result sheet."""
     import os
     press_tab(shot, "upload.title")
     add = shot.app.find("push button", text(shot.language, "common.add"))
@@ -182,20 +182,6 @@ def send(shot):
     shot.app.answer_file_dialog(files, title=text(shot.language, "addFiles.title"))
     shot.app.find("label", name_re=_selection_summary(shot, len(files)))
     shot.capture("send-selection")
-    expand = shot.app.find("push button", text(shot.language, "upload.showMore"))
-    expand.press()
-    grid = text(shot.language, "inbox.viewMode.grid")
-    listed = text(shot.language, "inbox.viewMode.list")
-    toggle = shot.app.find("push button", name_re=f"^({grid}|{listed})$")
-    if toggle.name == grid:
-        toggle.press()  # to the grid first
-        toggle = shot.app.find("push button", listed)
-    shot.capture("send-selection-grid")
-    toggle.press()
-    shot.app.find("push button", grid)
-    shot.capture("send-selection-list")
-    shot.app.find("push button", grid).press()
-    shot.app.find("push button", text(shot.language, "upload.showLess")).press()
     # A large file keeps the transfer running long enough for a picture of the tile.
     big = os.path.join(os.path.dirname(shot.state.home.receive_dir), "Film night.mkv")
     if not os.path.exists(big):

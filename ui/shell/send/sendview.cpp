@@ -355,8 +355,13 @@ void SelectedFilesModel::reload()
     const QList<CrossFile> &all = m_view ? m_view->view().files : QList<CrossFile> {};
     const qsizetype shown = m_limit < 0 ? all.size() : std::min<qsizetype>(m_limit, all.size());
     const int before = int(m_files.size());
+    QList<CrossFile> files = all.mid(0, shown);
+    // A change beyond the shown files (the usual case with a long selection) keeps the
+    // delegates as they are.
+    if (files == m_files)
+        return;
     beginResetModel();
-    m_files = all.mid(0, shown);
+    m_files = std::move(files);
     endResetModel();
     if (before != m_files.size())
         Q_EMIT countChanged();
