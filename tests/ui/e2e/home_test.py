@@ -40,11 +40,12 @@ class Home(DesktopTestCase):
     def test_wide_layout_reaches_all_five_tabs(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
+        # A label each tab's page shows (its title until its screen is built).
+        shown = {"Upload": "Nearby devices"}
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
-            # Each tab shows its page (its title until its screen is built).
-            app.find("label", tab)
+            app.find("label", shown.get(tab, tab))
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device")
