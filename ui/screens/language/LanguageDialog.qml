@@ -56,8 +56,6 @@ AppDialog {
 
     ColumnLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: -16
-        Layout.rightMargin: -16
         spacing: 0
 
         LanguageRow {

@@ -145,6 +145,10 @@ AppDialog {
                     font: Theme.bodyLarge
                     color: parent.parent.ink
                     selectByMouse: true
+                    topPadding: 0
+                    bottomPadding: 0
+                    leftPadding: 0
+                    verticalAlignment: TextInput.AlignVCenter
                     maximumLength: 7
                     background: Item {}
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase

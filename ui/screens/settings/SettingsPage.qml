@@ -27,6 +27,32 @@ Item {
         Navigator.openPage("Parcelo.Screens", "NetworkLogPage", Texts.tr.text("networkLog.title"))
     }
 
+    // Keyboard focus (Tab, a screen reader) moving to a row scrolls it into view.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (!item)
+                return
+            let inColumn = false
+            for (let p = item; p; p = p.parent) {
+                if (p === column) {
+                    inColumn = true
+                    break
+                }
+            }
+            if (!inColumn)
+                return
+            const top = item.mapToItem(column, 0, 0).y + column.y
+            const bottom = top + item.height
+            if (top - 8 < scroller.contentY)
+                scroller.contentY = Math.max(0, top - 8)
+            else if (bottom + 8 > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(scroller.contentHeight - scroller.height,
+                                             bottom + 8 - scroller.height)
+        }
+    }
+
     Flickable {
         id: scroller
 

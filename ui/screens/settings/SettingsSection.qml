@@ -42,7 +42,7 @@ Item {
         id: card
 
         width: parent.width
-        implicitHeight: column.implicitHeight + 10 + 8
+        implicitHeight: column.y + column.implicitHeight + 8
         radius: 16
         color: Theme.surfaceContainerLow
         border.width: 1

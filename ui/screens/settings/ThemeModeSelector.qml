@@ -64,9 +64,6 @@ ItemDelegate {
             implicitHeight: 40
             radius: 20
             color: "transparent"
-            border.width: 1
-            border.color: Theme.outline
-            clip: true
 
             Row {
                 id: buttons
@@ -95,11 +92,26 @@ ItemDelegate {
                         ToolTip.text: Texts.tr.text(root.modeKeys[index])
                         ToolTip.delay: 600
 
-                        background: Rectangle {
-                            color: modeButton.selected ? Theme.secondaryContainer
-                                 : modeButton.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                                Theme.onSurface.b, 0.08)
-                                 : "transparent"
+                        background: Item {
+                            readonly property color fill: modeButton.selected
+                                ? Theme.secondaryContainer
+                                : modeButton.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
+                                                               Theme.onSurface.b, 0.08)
+                                : "transparent"
+                            // The outer buttons follow the pill's rounded ends.
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: modeButton.index === 1 ? 0 : 20
+                                color: parent.fill
+                            }
+                            Rectangle {
+                                visible: modeButton.index !== 1
+                                width: parent.width / 2
+                                height: parent.height
+                                anchors.right: modeButton.index === 0 ? parent.right : undefined
+                                anchors.left: modeButton.index === 2 ? parent.left : undefined
+                                color: parent.fill
+                            }
                             Rectangle {
                                 // The divider between joined buttons.
                                 visible: modeButton.index > 0
@@ -126,6 +138,13 @@ ItemDelegate {
                         }
                     }
                 }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.outline
             }
         }
     }
