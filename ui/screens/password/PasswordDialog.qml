@@ -52,8 +52,8 @@ AppDialog {
                 checked = Qt.binding(() => root.lockEnabled)
             }
             contentItem: Label {
-                rightPadding: lockRow.mirrored ? 0 : lockRow.indicator.width + 8
-                leftPadding: lockRow.mirrored ? lockRow.indicator.width + 8 : 0
+                rightPadding: Texts.rtl ? 0 : lockRow.indicator.width + 8
+                leftPadding: Texts.rtl ? lockRow.indicator.width + 8 : 0
                 text: lockRow.text
                 font: lockRow.font
                 color: Theme.onSurface
@@ -76,8 +76,8 @@ AppDialog {
         selectByMouse: true
         // The field is never copied from.
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText
-        rightPadding: mirrored ? 12 : clearButton.width + 4
-        leftPadding: mirrored ? clearButton.width + 4 : 12
+        rightPadding: Texts.rtl ? 12 : clearButton.width + 4
+        leftPadding: Texts.rtl ? clearButton.width + 4 : 12
         Accessible.role: Accessible.EditableText
         Accessible.name: Texts.tr.text("password.title")
         Accessible.passwordEdit: true

@@ -129,6 +129,9 @@ AppDialog {
                                          ? "#000000" : "#FFFFFF"
 
             RowLayout {
+                // A hexadecimal code reads left to right in every language.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 4

@@ -123,8 +123,8 @@ AppDialog {
         Layout.fillWidth: true
         selectByMouse: true
         font: Theme.bodyLarge
-        rightPadding: mirrored ? 12 : helpButton.width + 4
-        leftPadding: mirrored ? helpButton.width + 4 : 12
+        rightPadding: Texts.rtl ? 12 : helpButton.width + 4
+        leftPadding: Texts.rtl ? helpButton.width + 4 : 12
         Accessible.name: placeholderText
         Accessible.description: help
         Material.accent: error ? Theme.error : Theme.primary
@@ -169,8 +169,8 @@ AppDialog {
             spacing: 2
             Label {
                 Layout.fillWidth: true
-                Layout.rightMargin: row.mirrored ? 0 : row.indicator.width + 8
-                Layout.leftMargin: row.mirrored ? row.indicator.width + 8 : 0
+                // Layout margins mirror by themselves in right-to-left text.
+                Layout.rightMargin: row.indicator.width + 8
                 text: row.text
                 font: row.font
                 color: Theme.onSurface
@@ -179,8 +179,8 @@ AppDialog {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.rightMargin: row.mirrored ? 0 : row.indicator.width + 8
-                Layout.leftMargin: row.mirrored ? row.indicator.width + 8 : 0
+                // Layout margins mirror by themselves in right-to-left text.
+                Layout.rightMargin: row.indicator.width + 8
                 visible: row.subtitle.length > 0
                 text: row.subtitle
                 font: Theme.bodyMedium

@@ -39,8 +39,8 @@ SwitchDelegate {
         }
         Label {
             Layout.fillWidth: true
-            Layout.rightMargin: root.mirrored ? 0 : root.indicator.width + 8
-            Layout.leftMargin: root.mirrored ? root.indicator.width + 8 : 0
+            // Layout margins mirror by themselves in right-to-left text.
+            Layout.rightMargin: root.indicator.width + 8
             text: root.text
             font: root.font
             color: root.enabled ? Theme.onSurface : Theme.mutedText

@@ -69,8 +69,8 @@ AppSheet {
             row.changeRequested(wanted)
         }
         contentItem: Label {
-            rightPadding: row.mirrored ? 0 : row.indicator.width + 8
-            leftPadding: row.mirrored ? row.indicator.width + 8 : 0
+            rightPadding: Texts.rtl ? 0 : row.indicator.width + 8
+            leftPadding: Texts.rtl ? row.indicator.width + 8 : 0
             text: row.text
             font: row.font
             color: Theme.onSurface

@@ -184,7 +184,7 @@ QCoro::Task<> SettingsModel::runSetAutostart(QPointer<QObject> page, bool value)
     bool applied = true;
     try {
         if (shell)
-            applied = co_await shell->setAutostart(value);
+            applied = co_await shell->applyAutostart(value);
     } catch (...) {
         settingsLogger().warning(
             QStringLiteral("Failed to edit autostart"), errorText(std::current_exception()));

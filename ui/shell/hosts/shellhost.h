@@ -39,7 +39,7 @@ public:
     virtual void syncAutostartFromSettings() = 0;
     // Adds or removes the program's launch at login (the Settings switch): false when the
     // system refused. Hosts without launch at login change nothing and answer true.
-    virtual QCoro::Task<bool> setAutostart(bool enabled)
+    virtual QCoro::Task<bool> applyAutostart(bool enabled)
     {
         Q_UNUSED(enabled);
         co_return true;
