@@ -10,6 +10,7 @@
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
+#include "ui/shell/desktop/platformchannel.h"
 #include "ui/shell/hosts/navigatortransferui.h"
 #include "ui/shell/hosts/windowshellhost.h"
 
@@ -24,9 +25,6 @@
 namespace parcelo {
 
 namespace {
-
-// A quit waits at most this long for the exit announcement.
-constexpr std::chrono::milliseconds kExitAnnouncementWait {400};
 
 struct StartupOutcome
 {
@@ -55,17 +53,6 @@ QCoro::Task<> announceExit(AppContainer *container)
         co_await container->multicastProvider().announceExit();
 }
 
-// Ends the program after the exit announcement (bounded); a second call changes nothing.
-QCoro::Task<> exitAfterAnnouncement(AppContainer *container, bool *quitting)
-{
-    if (*quitting)
-        co_return;
-    *quitting = true;
-    QTimer::singleShot(kExitAnnouncementWait, qApp, [] { QCoreApplication::exit(0); });
-    co_await announceExit(container);
-    QCoreApplication::exit(0);
-}
-
 // Platforms that draw nothing: the program runs there without screens (the tests do).
 bool isHeadlessPlatform(const QString &platform)
 {
@@ -74,7 +61,7 @@ bool isHeadlessPlatform(const QString &platform)
 
 } // namespace
 
-int appMain(int argc, char **argv)
+int appMain(int argc, char **argv, PlatformChannel *host)
 {
     // The arguments as given, before the toolkit takes out the options it knows.
     QStringList arguments;
@@ -91,22 +78,24 @@ int appMain(int argc, char **argv)
 
     // The UI toolkit first: every later step may need it.
     QApplication application(argc, argv);
+    if (host)
+        host->applicationCreated();
     QCoreApplication::setApplicationVersion(QStringLiteral(PARCELO_VERSION));
     const bool windowed = !isHeadlessPlatform(QGuiApplication::platformName());
 
+    // The texts of every language built so far; lives as long as the process.
+    LocaleSettings locales;
     StartupOptions options;
     std::shared_ptr<WindowShellHost> windowShell;
     std::shared_ptr<NavigatorTransferUi> transferUi;
     if (windowed) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        windowShell = std::make_shared<WindowShellHost>();
+        windowShell = std::make_shared<WindowShellHost>(&locales, host);
         transferUi = std::make_shared<NavigatorTransferUi>(windowShell.get());
         options.shell = windowShell;
         options.transferUi = transferUi;
     }
 
-    // The texts of every language built so far; lives as long as the process.
-    LocaleSettings locales;
     StartupOutcome outcome
         = QCoro::waitFor(startCatchingErrors(arguments, &locales, std::move(options)));
     if (outcome.error) {
@@ -119,7 +108,14 @@ int appMain(int argc, char **argv)
 
     StartedApp &started = *outcome.started;
     AppContainer &container = *started.container;
-    SignalQuitter quitter([&container]() -> QCoro::Task<> { co_await announceExit(&container); });
+    // A signal is the system's quit request: with a window the desktop integration says
+    // goodbye (and removes the tray icon), else the exit announcement alone.
+    SignalQuitter quitter([&container, shell = windowShell.get()]() -> QCoro::Task<> {
+        if (shell)
+            co_await shell->terminateApp();
+        else
+            co_await announceExit(&container);
+    });
 
     if (!windowed) {
         // Without screens the second half of start-up runs as soon as the loop starts.
@@ -130,12 +126,9 @@ int appMain(int argc, char **argv)
         return QApplication::exec();
     }
 
-    bool quitting = false;
     UiServices services = uiServicesOf(container);
     services.locales = &locales;
-    services.exitApp = [&container, &quitting] {
-        runDetached(exitAfterAnnouncement(&container, &quitting), Logger(QStringLiteral("Init")));
-    };
+    services.exitApp = [shell = windowShell.get()] { shell->requestExit(); };
     WindowedUi ui(std::move(services), windowShell, transferUi);
     if (const std::optional<QString> failure = ui.load()) {
         std::fprintf(stderr, "Parcelo could not show its window: %s\n", qUtf8Printable(*failure));

@@ -20,7 +20,7 @@ namespace {
 // One pair per process: the write end is used from the signal handler.
 int g_pipe[2] = {-1, -1};
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void onSignal(int signalNumber)
 {

@@ -8,9 +8,10 @@ class QSocketNotifier;
 
 namespace parcelo {
 
-// Turns SIGINT and SIGTERM into an orderly end on the event loop: the handler only writes
-// to a pipe (all a signal handler may safely do); the loop reads it, runs the shut-down
-// step (the exit announcement) and then quits. A second signal while that runs ends at once.
+// Turns SIGINT, SIGTERM and SIGHUP (the terminal or session went away) into an orderly end on the
+// event loop: the handler only writes to a pipe (all a signal handler may safely do); the loop
+// reads it, runs the shut-down step (the exit announcement) and then quits. A second signal while
+// that runs ends at once.
 class SignalQuitter : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,96 @@
+#include "ui/shell/desktop/appexit.h"
+
+#include "core/log/logger.h"
+#include "core/util/errortext.h"
+#include "ui/shell/desktop/boundedwait.h"
+#include "ui/shell/desktop/windowcontrol.h"
+
+#include <QCoreApplication>
+
+namespace parcelo {
+
+namespace {
+
+const Logger &trayLogger()
+{
+    static const Logger logger(QStringLiteral("TrayHelper"));
+    return logger;
+}
+
+// Runs one native call; a failure is logged under text and the next step goes on.
+template <typename F> bool guarded(const QString &text, F &&call)
+{
+    try {
+        call();
+        return true;
+    } catch (...) {
+        trayLogger().warning(text, errorText(std::current_exception()));
+        return false;
+    }
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+} // namespace
+
+AppExit::AppExit(Steps steps)
+    : m_steps(std::move(steps))
+{
+    if (!m_steps.endProcess)
+        m_steps.endProcess = [](int code) { QCoreApplication::exit(code); };
+}
+
+QCoro::Task<> AppExit::exitApp(bool alreadyHidden)
+{
+    return run(alreadyHidden, /*announce=*/true);
+}
+
+QCoro::Task<> AppExit::exitAfterAnnouncement()
+{
+    return run(/*alreadyHidden=*/false, /*announce=*/false);
+}
+
+QCoro::Task<> AppExit::run(bool alreadyHidden, bool announce)
+{
+    if (m_exitRequested)
+        co_return;
+    m_exitRequested = true;
+    WindowControl *window = m_steps.window ? m_steps.window() : nullptr;
+    QPointer<WindowControl> windowGuard(window);
+    if (window && !alreadyHidden)
+        guarded(QStringLiteral("Failed to hide window while exiting"), [&] { window->hide(); });
+
+    // Both clean-ups start at once; together they get kCleanupLimit.
+    std::function<void()> removeTray = m_steps.removeTray;
+    std::function<QCoro::Task<>()> announceExit = announce ? m_steps.announceExit : nullptr;
+    // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
+    std::function<QCoro::Task<>()> cleanups = [removeTray, announceExit]() -> QCoro::Task<> {
+        std::exception_ptr trayFailure;
+        QCoro::Task<> announcement = announceExit ? announceExit() : nothing();
+        try {
+            if (removeTray)
+                removeTray();
+        } catch (...) {
+            trayFailure = std::current_exception();
+        }
+        co_await std::move(announcement);
+        if (trayFailure)
+            std::rethrow_exception(trayFailure);
+    };
+    const bool cleaned = co_await completesWithin(std::move(cleanups), kCleanupLimit);
+    if (!cleaned)
+        trayLogger().warning(QStringLiteral("Exit cleanup did not complete"));
+
+    if (windowGuard) {
+        guarded(QStringLiteral("Failed to destroy window while exiting"), [&] {
+            windowGuard->setPreventClose(false);
+            windowGuard->destroy();
+        });
+    }
+    m_steps.endProcess(0);
+}
+
+} // namespace parcelo
