@@ -1,5 +1,6 @@
 """The Settings page end to end: a new port through the port and discovery dialog moves the
-server (curl finds it on the new port and nothing on the old one); a PIN set in the
+server (curl finds it on the new port and nothing on the old one); the autostart switch
+writes and removes the login entry; a PIN set in the
 password dialog refuses a paired peer's upload until the peer gives it; German chosen in
 the language dialog relabels the tabs, and the dialog's export writes the German
 catalogue byte for byte."""
@@ -30,6 +31,7 @@ class SettingsPage(LabTestCase):
         for key in ("password_hash", "locale"):
             prefs.pop(key, None)
         prefs["port"] = OLD_PORT
+        prefs["autostart"] = False
         self.state.home.write_prefs(prefs)
 
     def launch(self):
@@ -63,6 +65,20 @@ class SettingsPage(LabTestCase):
             lambda: self.state.home.read_prefs().get("port") == NEW_PORT, 10, what="port stored")
         self.assertTrue(self.answers(NEW_PORT))
         self.assertFalse(self.answers(OLD_PORT))
+
+    def test_the_autostart_switch_writes_and_removes_the_login_entry(self):
+        entry = os.path.join(self.desktop.parcelo_home.config_home, "autostart",
+                             "parcelo.desktop")
+        app = self.launch()
+        switch = app.find(None, "Autostart on system startup", showing=None)
+        switch.focus()
+        switch.press("Press")
+        uilab.proc.wait_until(lambda: os.path.exists(entry), 20, what="the autostart entry")
+        self.assertTrue(self.state.home.read_prefs().get("autostart"))
+        self.assertIn("checked", app.find(None, "Autostart on system startup").states)
+        switch.press("Press")
+        uilab.proc.wait_until(lambda: not os.path.exists(entry), 20, what="the entry removed")
+        self.assertFalse(self.state.home.read_prefs().get("autostart"))
 
     def send(self, name, *extra):
         peer = self.state.peers[0]
