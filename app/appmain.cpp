@@ -105,6 +105,9 @@ int appMain(int argc, char **argv, PlatformChannel *host)
     }
     if (!outcome.started)
         return 0;
+    // "Quit" in the tray menu during start-up: the quit already ran.
+    if (windowShell && windowShell->exitRequested())
+        return 0;
 
     StartedApp &started = *outcome.started;
     AppContainer &container = *started.container;

@@ -4,6 +4,7 @@
 #include "net/http/peeruploadclient.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -112,8 +113,13 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
     auto exchange
         = std::make_unique<PeerHttpExchange>(reply.get(), m_options, m_pins, request, bodyLength);
 
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
         co_await reply.get();
+        // The reply may finish inside its own abort() (a phase time-out): continue from the
+        // event loop, so that a caller that now drops this client (and its network manager)
+        // does not free them under the running abort.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
     co_return exchange->result();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/trayentry.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -12,8 +14,7 @@ class QMenu;
 
 namespace parcelo {
 
-// The menu entries by their keys.
-enum class TrayEntry { open, close };
+// The menu item's key of an entry ("open", "close").
 QString trayEntryKey(TrayEntry entry);
 
 // The tray icon (a StatusNotifierItem where the desktop has a host for it, else the X11
