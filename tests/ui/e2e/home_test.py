@@ -43,8 +43,8 @@ class Home(DesktopTestCase):
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
-            # Each tab shows its page (its title until its screen is built).
-            app.find("label", tab)
+            # Each tab shows its page (its title until its screen is built; Settings its rows).
+            app.find("label", {"Settings": "Port & Discovery"}.get(tab, tab))
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device")
