@@ -368,7 +368,8 @@ TEST(AppExit, QuitsOnceAndBoundsTheCleanUps)
     runTask(quit.exit->exitApp()); // returns at once, does not wait for the first
     EXPECT_LT(timer.elapsed(), 200);
     runTask(std::move(first));
-    EXPECT_GE(timer.elapsed(), 390);
+    // The 400 ms bound is a coarse timer, which Qt may fire up to 5 % early.
+    EXPECT_GE(timer.elapsed(), 380);
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(quit.announcements, 1);
     EXPECT_EQ(quit.trayRemovals, 1);

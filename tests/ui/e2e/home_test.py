@@ -40,8 +40,8 @@ class Home(DesktopTestCase):
     def test_wide_layout_reaches_all_five_tabs(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
-        # A label each tab's page shows (its title until its screen is built).
-        shown = {"Upload": "Nearby devices"}
+        # A label each tab's page shows (its title where the page has one).
+        shown = {"Upload": "Nearby devices", "Settings": "Port & Discovery"}
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)

@@ -61,6 +61,8 @@ public:
     void showInfoSnackBar(const QString &message) override;
     void showErrorSnackBar(const QString &message) override;
     void syncAutostartFromSettings() override;
+    // The Settings switch: setAutostart, answered to the awaiting page.
+    QCoro::Task<bool> applyAutostart(bool enabled) override { co_return setAutostart(enabled); }
     void registerSleepHandler() override;
 
     // Hides the window; it leaves the taskbar.
