@@ -156,3 +156,55 @@ def onboarding(shot):
     shot.capture()
     get_started.press()
     shot.app.wait_gone("push button", text(shot.language, "welcome.getStarted"))
+
+
+# -- settings -------------------------------------------------------------------------------
+
+def open_settings(shot):
+    """The Settings tab (wide) or page (compact), ready once its rows are there."""
+    if compact(shot):
+        shot.app.find("push button", text(shot.language, "settings.title")).press()
+    else:
+        press_tab(shot, "settings.title")
+    shot.app.find(None, text(shot.language, "settings.portAndDiscovery"))
+
+
+def close_settings(shot):
+    if compact(shot):
+        shot.app.key("Escape")
+        shot.app.wait_gone(None, text(shot.language, "settings.portAndDiscovery"))
+    press_tab(shot, "upload.title")
+
+
+@scene("settings")
+def settings(shot):
+    """The Settings page, top and bottom, and each of its dialogs."""
+    lang = shot.language
+    open_settings(shot)
+    shot.capture()
+    # Focusing the last row scrolls the page to it.
+    shot.app.find(None, text(lang, "settings.homepage"), showing=None).focus()
+    shot.capture("settings-bottom")
+
+    def dialog(row_key, marker_key, name, also=None):
+        row = shot.app.find(None, text(lang, row_key), showing=None)
+        row.focus()
+        row.press("Press")
+        marker = text(lang, marker_key)
+        shot.app.find(None, marker)
+        shot.capture(name)
+        if also:
+            also()
+        shot.app.key("Escape")
+        shot.app.wait_gone(None, marker)
+
+    dialog("settings.password", "password.lockInbox", "settings-password")
+    dialog("settings.portAndDiscovery", "network.mdns", "settings-port")
+    dialog("settings.languageTitle", "settings.language.system", "settings-language")
+
+    def custom_tab():
+        shot.app.find("page tab", text(lang, "colorPicker.custom")).press("Press")
+        shot.capture("settings-accent-custom")
+
+    dialog("settings.accentColorTitle", "colorDialog.dynamicColor", "settings-accent", custom_tab)
+    close_settings(shot)

@@ -37,6 +37,13 @@ public:
     virtual void showInfoSnackBar(const QString &message) = 0;
     virtual void showErrorSnackBar(const QString &message) = 0;
     virtual void syncAutostartFromSettings() = 0;
+    // Adds or removes the program's launch at login (the Settings switch): false when the
+    // system refused. Hosts without launch at login change nothing and answer true.
+    virtual QCoro::Task<bool> setAutostart(bool enabled)
+    {
+        Q_UNUSED(enabled);
+        co_return true;
+    }
     virtual void registerSleepHandler() = 0;
 };
 

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// A drop-down of the 22 interface languages, each as its badge and its own name. With no
+// language selected it shows the current language as its hint. Choosing an entry calls
+// changeAction with the entry's tag ("de", "zh-Hans"); by default that stores the language,
+// switches every screen and makes the tray menu anew in it (the welcome page's top bar).
+ComboBox {
+    id: root
+
+    // The selected language's tag; empty: none (the device's language is followed).
+    property string selectedTag: Languages.storedTag
+    property var changeAction: function (tag) {
+        Languages.changeLanguageAndTray(tag)
+    }
+
+    readonly property string shownTag: selectedTag.length > 0 ? selectedTag : Texts.languageTag
+    readonly property real labelWidth: Math.max(0, width - 92)
+
+    function indexOfTag(tag) {
+        for (let i = 0; i < model.length; ++i) {
+            if (model[i].tag === tag)
+                return i
+        }
+        return -1
+    }
+
+    model: Languages.entries
+    textRole: "label"
+    valueRole: "tag"
+    currentIndex: indexOfTag(shownTag)
+    font: Theme.titleLarge
+    flat: true
+    implicitHeight: 48
+    focusPolicy: Qt.StrongFocus
+
+    onActivated: index => {
+        const tag = model[index].tag
+        if (tag !== selectedTag && changeAction)
+            changeAction(tag)
+        // Keep following the selection, not the user's last press.
+        currentIndex = Qt.binding(() => indexOfTag(shownTag))
+    }
+
+    Component.onCompleted: Languages.preloadAll()
+
+    ToolTip.visible: hovered && !popup.visible
+    ToolTip.text: Texts.tr.text("settings.languageTitle")
+    ToolTip.delay: 600
+    Accessible.name: Texts.tr.text("settings.languageTitle")
+    Accessible.description: currentIndex >= 0 ? model[currentIndex].label : ""
+    Accessible.onPressAction: popup.open()
+
+    contentItem: RowLayout {
+        spacing: 8
+        LanguageBadge {
+            code: root.currentIndex >= 0 ? root.model[root.currentIndex].code : ""
+            Layout.leftMargin: 4
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.currentIndex >= 0 ? root.model[root.currentIndex].label : ""
+            textFormat: Text.PlainText
+            font: root.font
+            color: Theme.onSurface
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+
+    delegate: ItemDelegate {
+        id: entry
+
+        required property int index
+        required property var modelData
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        highlighted: root.highlightedIndex === index
+        Accessible.name: modelData.label
+        Accessible.onPressAction: {
+            root.currentIndex = index
+            root.activated(index)
+            root.popup.close()
+        }
+
+        contentItem: RowLayout {
+            spacing: 8
+            LanguageBadge {
+                code: entry.modelData.code
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Math.max(root.labelWidth, 120)
+                text: entry.modelData.label
+                textFormat: Text.PlainText
+                font: Theme.bodyLarge
+                color: entry.modelData.tag === root.shownTag ? Theme.primary : Theme.onSurface
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    popup: Popup {
+        y: root.height
+        width: Math.max(root.width, 240)
+        implicitHeight: Math.min(contentItem.implicitHeight + 16,
+                                 root.Window.height > 0 ? root.Window.height * 0.7 : 480)
+        padding: 0
+        topPadding: 8
+        bottomPadding: 8
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: root.delegateModel
+            currentIndex: root.highlightedIndex
+            ScrollBar.vertical: ScrollBar {}
+        }
+        background: Rectangle {
+            color: Theme.surfaceContainer
+            radius: 4
+            border.width: 0
+        }
+    }
+}

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// Locks this device's Inbox with a password or PIN that senders must give: the lock on or
+// off, a new password, or the stored one kept. The stored secret is never shown (only
+// whether one exists), the typed text is always obscured, goes only to the settings (which
+// keep its hash) and is cleared from the field when the dialog closes.
+AppDialog {
+    id: root
+
+    property bool hasPassword: false
+
+    property bool lockEnabled: hasPassword
+    property bool keepStored: hasPassword
+    readonly property bool fieldEmpty: field.length === 0
+    readonly property bool canSave: !lockEnabled || !fieldEmpty || keepStored
+
+    function save() {
+        if (!canSave || !opened)
+            return
+        SettingsModel.savePassword(root, lockEnabled, field.text, keepStored)
+    }
+
+    title: ""
+
+    header: Item {
+        implicitHeight: lockRow.implicitHeight + 24
+        implicitWidth: lockRow.implicitWidth + 48
+        LayoutMirroring.enabled: Texts.rtl
+        LayoutMirroring.childrenInherit: true
+
+        SwitchDelegate {
+            id: lockRow
+            x: 24
+            y: 20
+            width: parent.width - 48
+            padding: 0
+            leftPadding: 0
+            rightPadding: 0
+            text: Texts.tr.text("password.lockInbox")
+            font: Theme.titleLarge
+            checked: root.lockEnabled
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: text
+            Accessible.onPressAction: root.lockEnabled = !root.lockEnabled
+            Accessible.onToggleAction: root.lockEnabled = !root.lockEnabled
+            onToggled: {
+                root.lockEnabled = checked
+                checked = Qt.binding(() => root.lockEnabled)
+            }
+            contentItem: Label {
+                rightPadding: lockRow.mirrored ? 0 : lockRow.indicator.width + 8
+                leftPadding: lockRow.mirrored ? lockRow.indicator.width + 8 : 0
+                text: lockRow.text
+                font: lockRow.font
+                color: Theme.onSurface
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    TextField {
+        id: field
+
+        Layout.fillWidth: true
+        echoMode: TextInput.Password
+        enabled: root.lockEnabled
+        placeholderText: root.keepStored ? Texts.tr.text("settings.passwordState.set")
+                                         : Texts.tr.text("password.hint")
+        font: Theme.bodyLarge
+        selectByMouse: true
+        // The field is never copied from.
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText
+        rightPadding: mirrored ? 12 : clearButton.width + 4
+        leftPadding: mirrored ? clearButton.width + 4 : 12
+        Accessible.role: Accessible.EditableText
+        Accessible.name: Texts.tr.text("password.title")
+        Accessible.passwordEdit: true
+        onAccepted: root.save()
+        Component.onCompleted: {
+            if (!root.keepStored)
+                forceActiveFocus()
+        }
+
+        IconButton {
+            id: clearButton
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !root.fieldEmpty || root.keepStored
+            enabled: root.lockEnabled
+            glyph: SettingsIcons.clear
+            tooltip: Texts.tr.text("upload.clear")
+            onClicked: {
+                field.clear()
+                root.keepStored = false
+                field.forceActiveFocus()
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        text: Texts.tr.text("password.help")
+        font: Theme.bodyMedium
+        color: root.lockEnabled ? Theme.onSurfaceVariant
+                                : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    // The typed text leaves memory with the field when the dialog closes.
+    onClosed: field.clear()
+
+    actions: [
+        TextButton {
+            text: Texts.tr.text("common.cancel")
+            onClicked: root.close()
+        },
+        FilledButton {
+            text: Texts.tr.text("common.ok")
+            enabled: root.canSave
+            onClicked: root.save()
+        }
+    ]
+}

@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// The accent colour: a palette with shades, a colour wheel and an editable hexadecimal
+// code. Every pick is stored at once and restyles the whole program; "Cancel" stores the
+// colour of the opening again, "OK" (or any other close) keeps the last one. "Dynamic color"
+// removes the stored colour so the platform's accent (or the default) seeds the theme.
+AppDialog {
+    id: root
+
+    // The colour stored when the dialog opened; none when hasInitialColor is false.
+    property bool hasInitialColor: false
+    property color initialColor: "transparent"
+
+    readonly property color current: SettingsModel.accentSwatch
+    property int selectedSwatch: AccentPalette.swatchOf(current)
+
+    function pick(color) {
+        SettingsModel.setAccentColor(color)
+    }
+
+    function cancel() {
+        const had = hasInitialColor
+        const color = initialColor
+        close()
+        SettingsModel.restoreAccentColor(had, color)
+    }
+
+    title: ""
+    topPadding: 24
+    leftPadding: 24
+    rightPadding: 24
+    bottomPadding: 4
+
+    ColumnLayout {
+        Layout.preferredWidth: 258
+        Layout.maximumWidth: 258
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 12
+
+        TabBar {
+            id: tabs
+            Layout.fillWidth: true
+            background: Item {}
+            TabButton {
+                text: Texts.tr.text("colorPicker.palette")
+                font: Theme.labelLarge
+                Accessible.name: text
+                Accessible.onPressAction: tabs.currentIndex = 0
+            }
+            TabButton {
+                text: Texts.tr.text("colorPicker.custom")
+                font: Theme.labelLarge
+                Accessible.name: text
+                Accessible.onPressAction: tabs.currentIndex = 1
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            currentIndex: tabs.currentIndex
+
+            // The palette: the swatches, then the shades of the selected one.
+            ColumnLayout {
+                spacing: 12
+                Grid {
+                    Layout.alignment: Qt.AlignHCenter
+                    columns: 5
+                    spacing: 4
+                    Repeater {
+                        model: AccentPalette.swatches
+                        delegate: Swatch {
+                            required property var modelData
+                            required property int index
+                            swatchColor: modelData.main
+                            selected: index === root.selectedSwatch
+                            onClicked: {
+                                root.selectedSwatch = index
+                                root.pick(modelData.main)
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: Theme.divider
+                    visible: root.selectedSwatch >= 0
+                }
+                Grid {
+                    Layout.alignment: Qt.AlignHCenter
+                    columns: 5
+                    spacing: 4
+                    visible: root.selectedSwatch >= 0
+                    Repeater {
+                        model: root.selectedSwatch >= 0
+                               ? AccentPalette.swatches[root.selectedSwatch].shades : []
+                        delegate: Swatch {
+                            required property var modelData
+                            swatchColor: modelData
+                            selected: String(root.current).toUpperCase() === modelData
+                            onClicked: root.pick(modelData)
+                        }
+                    }
+                }
+            }
+
+            ColorWheel {
+                Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+                Layout.preferredWidth: 216
+                Layout.preferredHeight: 216
+                color: root.current
+                onPicked: color => root.pick(color)
+            }
+        }
+
+        // The code on the colour itself: editable, copied and pasted in the six-digit form.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 48
+            radius: 8
+            color: root.current
+            border.width: 1
+            border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.2)
+            readonly property color ink: (0.299 * color.r + 0.587 * color.g + 0.114 * color.b) > 0.6
+                                         ? "#000000" : "#FFFFFF"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 4
+                spacing: 4
+                Label {
+                    text: "#"
+                    font: Theme.bodyLarge
+                    color: parent.parent.ink
+                }
+                TextField {
+                    id: hexField
+                    Layout.fillWidth: true
+                    text: SettingsModel.accentHex
+                    font: Theme.bodyLarge
+                    color: parent.parent.ink
+                    selectByMouse: true
+                    topPadding: 0
+                    bottomPadding: 0
+                    leftPadding: 0
+                    verticalAlignment: TextInput.AlignVCenter
+                    maximumLength: 7
+                    background: Item {}
+                    inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase
+                    validator: RegularExpressionValidator {
+                        regularExpression: /#?[0-9A-Fa-f]{0,6}/
+                    }
+                    Accessible.name: Texts.tr.text("colorDialog.custom")
+                    onTextEdited: {
+                        if (text.replace("#", "").length === 6)
+                            SettingsModel.setAccentHex(text)
+                    }
+                    onAccepted: SettingsModel.setAccentHex(text)
+                    onActiveFocusChanged: {
+                        if (!activeFocus)
+                            text = Qt.binding(() => SettingsModel.accentHex)
+                    }
+                }
+                IconButton {
+                    glyph: SettingsIcons.contentCopy
+                    tooltip: Texts.tr.text("networkLog.copyInfo")
+                    iconColor: parent.parent.ink
+                    onClicked: {
+                        copyBuffer.text = SettingsModel.accentHex
+                        copyBuffer.selectAll()
+                        copyBuffer.copy()
+                    }
+                }
+                TextEdit {
+                    id: copyBuffer
+                    visible: false
+                }
+            }
+        }
+
+        AbstractButton {
+            id: dynamicButton
+            Layout.alignment: Qt.AlignLeft
+            implicitHeight: 40
+            implicitWidth: dynamicRow.implicitWidth + 24
+            focusPolicy: Qt.StrongFocus
+            checkable: false
+            text: Texts.tr.text("colorDialog.dynamicColor")
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: SettingsModel.dynamicColor
+            Accessible.name: text
+            Accessible.onPressAction: SettingsModel.toggleDynamicColor()
+            Accessible.onToggleAction: SettingsModel.toggleDynamicColor()
+            onClicked: SettingsModel.toggleDynamicColor()
+            background: Rectangle {
+                radius: 20
+                color: Theme.onSurfaceVariant
+                opacity: dynamicButton.down ? 0.12 : dynamicButton.hovered || dynamicButton.visualFocus ? 0.08 : 0
+            }
+            contentItem: Row {
+                id: dynamicRow
+                leftPadding: 12
+                spacing: 8
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: SettingsModel.dynamicColor ? SettingsIcons.checkBox : SettingsIcons.checkBoxBlank
+                    color: Theme.onSurfaceVariant
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dynamicButton.text
+                    font: Theme.labelLarge
+                    color: Theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    component Swatch: AbstractButton {
+        id: swatch
+
+        property color swatchColor
+        property bool selected: false
+
+        implicitWidth: 40
+        implicitHeight: 40
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: String(swatchColor).toUpperCase()
+        Accessible.onPressAction: swatch.clicked()
+        background: Rectangle {
+            radius: 4
+            color: swatch.swatchColor
+            border.width: swatch.visualFocus ? 2 : 1
+            border.color: swatch.visualFocus ? Theme.primary
+                        : Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.5)
+        }
+        contentItem: MaterialIcon {
+            visible: swatch.selected
+            glyph: 0xe5ca // check
+            size: 22
+            color: (0.299 * swatch.swatchColor.r + 0.587 * swatch.swatchColor.g
+                    + 0.114 * swatch.swatchColor.b) > 0.6 ? "#000000" : "#FFFFFF"
+        }
+    }
+
+    actions: [
+        TextButton {
+            text: Texts.tr.text("common.cancel")
+            onClicked: root.cancel()
+        },
+        TextButton {
+            text: Texts.tr.text("common.ok")
+            onClicked: root.answer(true)
+        }
+    ]
+}
