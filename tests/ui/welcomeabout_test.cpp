@@ -82,7 +82,7 @@ TEST(WelcomeRulesTest, MovesAndWheel)
     EXPECT_EQ(welcomeButtonKey(2), QStringLiteral("welcome.getStarted"));
 }
 
-TEST(AboutTest, VersionIconAndLinks)
+TEST(AboutTest, VersionAndLinks)
 {
     VersionNotifier version;
     UiServices services;
@@ -96,10 +96,6 @@ TEST(AboutTest, VersionIconAndLinks)
     EXPECT_EQ(about.version(), QStringLiteral("1.0.0"));
     EXPECT_EQ(changes, 1);
 
-    EXPECT_EQ(about.iconSize(1), 256);
-    EXPECT_EQ(about.iconSize(2), 512);
-    EXPECT_EQ(about.iconSize(1.5), 512);
-    EXPECT_EQ(about.iconSize(3), 1024);
     for (const QString &url : {about.websiteUrl(), about.termsUrl(), about.privacyUrl()})
         EXPECT_TRUE(url.startsWith(QStringLiteral("https://"))) << url.toStdString();
 }

@@ -35,7 +35,7 @@ Item {
             width: root.insets.contentWidth
             spacing: 0
 
-            AppIconStandIn {
+            AppIconImage {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 256
                 Layout.preferredHeight: 256

@@ -74,14 +74,6 @@ QString AboutController::licenceText(int component) const
     return parcelo::licenceText(components.at(component));
 }
 
-int AboutController::iconSize(double devicePixelRatio) const
-{
-    const double pixels = devicePixelRatio * 256;
-    if (pixels <= 256)
-        return 256;
-    return pixels > 512 ? 1024 : 512;
-}
-
 void AboutController::openUrl(const QString &url) const
 {
     QDesktopServices::openUrl(QUrl(url));

@@ -42,8 +42,6 @@ public:
     QVariantList components() const;
 
     Q_INVOKABLE QString licenceText(int component) const;
-    // The app icon for a display's pixel ratio: 256, 512 or 1024 px.
-    Q_INVOKABLE int iconSize(double devicePixelRatio) const;
     // Opens a web address with the system's default application; does not wait for it.
     Q_INVOKABLE void openUrl(const QString &url) const;
 

@@ -7,7 +7,7 @@ import Parcelo.Screens
 // The onboarding: title, subtitle, a carousel of three feature cards with a page
 // indicator, the language selector, close, and "Next" / "Get started". Laid over the home
 // screen until the user has finished it once (the default action stores that); pushed
-// again from the Settings page with an action that only closes it (WelcomeRoute).
+// again from the Settings page with an action that only closes it.
 Rectangle {
     id: root
 
@@ -68,8 +68,6 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: Texts.tr.text("welcome.title")
 
-    Component.onCompleted: Welcome.preloadLanguages()
-
     Timer {
         id: finishGuard
         interval: 3000
@@ -102,16 +100,14 @@ Rectangle {
         anchors.right: parent.right
         height: 64
 
-        LanguageSelectorStandIn {
+        LanguageSelector {
             id: languageSelector
 
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(0, root.width - 92))
-            selectedTag: Welcome.selectedTag
-            currentTag: Welcome.currentTag
-            onLanguageChosen: tag => Welcome.changeLanguage(tag)
+            // Room for the close button at the other end.
+            width: Math.min(implicitWidth, Math.max(0, root.width - 16 - 4 - 48 - 8))
         }
         IconButton {
             anchors.right: parent.right
