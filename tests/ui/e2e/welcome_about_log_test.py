@@ -6,7 +6,7 @@ import os
 import re
 
 import uilab
-from uilab import LabTestCase, paths
+from uilab import LabTestCase, paths, start_headless
 from uilab.scenes import text
 from uilab.state import PreparedState
 
@@ -19,14 +19,19 @@ def build_version():
 
 
 def snapshot(folder, skip):
-    """Every entry below folder (except the skipped folders) with its kind, size and time."""
+    """Every entry below folder (except the skipped folders) with its kind, size and time;
+    folders by kind only, as removing an entry changes the time of the folder that held it.
+    The toolkit's cache (compiled QML, written as the program first shows a view) is not
+    stored data and is left out."""
     seen = {}
+    skip = set(skip) | {os.path.join(folder, ".cache")}
     for root, dirs, files in os.walk(folder):
         dirs[:] = [d for d in dirs if os.path.join(root, d) not in skip]
         for name in dirs + files:
             path = os.path.join(root, name)
             st = os.lstat(path)
-            seen[os.path.relpath(path, folder)] = (st.st_mode, st.st_size, st.st_mtime_ns)
+            seen[os.path.relpath(path, folder)] = (
+                (st.st_mode,) if name in dirs else (st.st_mode, st.st_size, st.st_mtime_ns))
     return seen
 
 
@@ -40,7 +45,9 @@ class WelcomeAboutLog(LabTestCase):
 
     def open_network_log(self, app):
         app.find("page tab", "Settings").press("Press")
-        app.find("push button", text("en", "settings.networkLog")).press()
+        row = app.find(None, text("en", "settings.networkLog"), showing=None)
+        row.focus()
+        row.press("Press")
         app.find("page tab", text("en", "networkLog.logTab"))
 
     def test_welcome_follows_the_language_chosen_on_it(self):
@@ -54,7 +61,7 @@ class WelcomeAboutLog(LabTestCase):
         # Every text of the page follows at once; the card stays.
         app.find("push button", "Weiter").press()
         app.find(None, "2 / 3")
-        app.find("heading", text("de", "welcome.title"))
+        app.find("label", text("de", "welcome.title"), showing=None)
         app.find("push button", "Weiter").press()
         app.find(None, "3 / 3")
         app.find("push button", "Los geht's").press()
@@ -69,7 +76,7 @@ class WelcomeAboutLog(LabTestCase):
         app.find("page tab", "About").press("Press")
         app.find("label", f"Version: {build_version()}")
         app.find("push button", "Licenses").press()
-        app.find("push button", name_re=r"^OpenSSL$").press()
+        app.find("list item", "OpenSSL").click()
         app.find("text", text_re=r"Apache License")
 
     def test_log_shows_a_peers_announcements_and_reset_removes_only_the_stored_data(self):
@@ -77,8 +84,14 @@ class WelcomeAboutLog(LabTestCase):
         app = self.desktop.launch_parcelo(prefs=DONE)
         app.wait_for_line(r"\[Server\] Server started", timeout=30)
         app.resize(900, 680)
-        state.start_peers()
-        self.addCleanup(state.stop_peers)
+        # The peer: the program itself, headless, in the other namespace; it announces
+        # itself by multicast when it starts.
+        peer = state.peers[0]
+        peer_app = start_headless(
+            peer.host, [paths.parcelo()],
+            env={**peer.home.env(), "XDG_RUNTIME_DIR": peer.home.data_home,
+                 "QT_QPA_PLATFORM": "offscreen"}, name="peer")
+        self.addCleanup(peer_app.terminate)
         peer_ip = re.escape(self.network[1].ip)
 
         self.open_network_log(app)
@@ -94,13 +107,15 @@ class WelcomeAboutLog(LabTestCase):
         self.assertTrue(os.path.exists(home.prefs_path))
         before = snapshot(self.desktop.home, own)
         app.find("page tab", text("en", "networkLog.infoTab")).press("Press")
-        app.find("push button", text("en", "networkLog.reset")).press()
+        # Below the facts: a screen reader reaches it without scrolling.
+        app.find("push button", text("en", "networkLog.reset"), showing=None).press()
         app.find("push button", "OK").press()
         self.assertEqual(app.wait_exit(20), 0)
         self.assertFalse(os.path.exists(own[0]))
         self.assertFalse(os.path.exists(own[1]))
         after = snapshot(self.desktop.home, own)
-        self.assertEqual(before, after)
+        changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
+        self.assertEqual(changed, [])
 
 
 if __name__ == "__main__":
