@@ -109,7 +109,7 @@ Item {
                 Accessible.name: text
             }
             // The three links in one centred row, or one under the other when they do not fit.
-            GridLayout {
+            Item {
                 id: links
 
                 readonly property real rowWidth: licences.implicitWidth + terms.implicitWidth
@@ -119,33 +119,36 @@ Item {
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
                 Layout.bottomMargin: 8
-                readonly property bool fits: rowWidth <= width
+                implicitHeight: grid.implicitHeight
 
-                columns: fits ? 5 : 1
-                columnSpacing: 0
-                rowSpacing: 0
+                GridLayout {
+                    id: grid
 
-                Item { visible: links.fits; Layout.fillWidth: true }
-                TextButton {
-                    id: licences
-                    Layout.alignment: Qt.AlignHCenter
-                    text: Texts.tr.text("about.licenses")
-                    onClicked: Navigator.openPage("Parcelo.Screens", "LicencesPage",
-                                                  Texts.tr.text("about.licenses"), {})
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    columns: links.rowWidth <= links.width ? 3 : 1
+                    columnSpacing: 0
+                    rowSpacing: 0
+
+                    TextButton {
+                        id: licences
+                        Layout.alignment: Qt.AlignHCenter
+                        text: Texts.tr.text("about.licenses")
+                        onClicked: Navigator.openPage("Parcelo.Screens", "LicencesPage",
+                                                      Texts.tr.text("about.licenses"), {})
+                    }
+                    TextButton {
+                        id: terms
+                        Layout.alignment: Qt.AlignHCenter
+                        text: Texts.tr.text("about.termsOfUse")
+                        onClicked: About.openUrl(About.termsUrl)
+                    }
+                    TextButton {
+                        id: privacy
+                        Layout.alignment: Qt.AlignHCenter
+                        text: Texts.tr.text("about.privacyPolicy")
+                        onClicked: About.openUrl(About.privacyUrl)
+                    }
                 }
-                TextButton {
-                    id: terms
-                    Layout.alignment: Qt.AlignHCenter
-                    text: Texts.tr.text("about.termsOfUse")
-                    onClicked: About.openUrl(About.termsUrl)
-                }
-                TextButton {
-                    id: privacy
-                    Layout.alignment: Qt.AlignHCenter
-                    text: Texts.tr.text("about.privacyPolicy")
-                    onClicked: About.openUrl(About.privacyUrl)
-                }
-                Item { visible: links.fits; Layout.fillWidth: true }
             }
         }
     }
