@@ -87,7 +87,9 @@ Item {
                 Layout.bottomMargin: 16
                 text: Texts.tr.text("about.description")
                 font: Theme.bodyLarge
-                lineHeight: 1.45
+                // Lines 1.45 times the font size apart.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.bodyLarge.pixelSize * 1.45
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -101,7 +103,9 @@ Item {
                 Layout.bottomMargin: 32
                 text: Texts.tr.text("about.supportedPlatforms")
                 font: Theme.bodyLarge
-                lineHeight: 1.45
+                // Lines 1.45 times the font size apart.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.bodyLarge.pixelSize * 1.45
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -85,7 +85,9 @@ Item {
                 Layout.fillWidth: true
                 text: root.text
                 font: Theme.bodyLarge
-                lineHeight: 1.45
+                // Lines 1.45 times the font size apart.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.bodyLarge.pixelSize * 1.45
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap

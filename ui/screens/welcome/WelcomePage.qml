@@ -148,7 +148,8 @@ Rectangle {
                 Layout.bottomMargin: 8
                 text: Texts.tr.text("welcome.title")
                 font: WelcomeFonts.title
-                lineHeight: 44 / 36
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 44
                 color: Theme.onSurface
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -161,7 +162,9 @@ Rectangle {
                 Layout.rightMargin: root.insets.right + 24
                 text: Texts.tr.text("welcome.subtitle")
                 font: Theme.bodyLarge
-                lineHeight: 1.45
+                // Lines 1.45 times the font size apart.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.bodyLarge.pixelSize * 1.45
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -347,7 +350,9 @@ Rectangle {
                     width: cardMeasure.textWidth
                     text: Texts.tr.text(modelData.key + ".text")
                     font: Theme.bodyLarge
-                    lineHeight: 1.45
+                    // Lines 1.45 times the font size apart.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Theme.bodyLarge.pixelSize * 1.45
                     wrapMode: Text.Wrap
                 }
             }
