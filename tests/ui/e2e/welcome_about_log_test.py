@@ -95,11 +95,14 @@ class WelcomeAboutLog(LabTestCase):
         peer_ip = re.escape(self.network[1].ip)
 
         self.open_network_log(app)
-        app.find(None, name_re=rf"^\[\d\d:\d\d:\d\d\] \[UDP\] Announcement from .*{peer_ip}",
-                 timeout=20)
+        line = app.find(None, name_re=rf"^\[\d\d:\d\d:\d\d\] \[UDP\] Announcement from .*{peer_ip}",
+                        timeout=20).name
+        first = app.find_all(None, name_re=r"^\[\d\d:\d\d:\d\d\] ")[0].name
+        # Clear empties the log; the program keeps logging, so new lines may follow at once,
+        # but none of the old ones stays.
         app.find("push button", text("en", "networkLog.clear")).press()
-        app.find("label", text("en", "networkLog.empty"))
-        self.assertFalse(app.has(None, name_re=r"^\[\d\d:\d\d:\d\d\] \[UDP\] Announcement from"))
+        app.wait_gone(None, line)
+        app.wait_gone(None, first)
 
         # Reset: only the program's preferences, key and received files go.
         home = state.home
