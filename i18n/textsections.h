@@ -265,6 +265,15 @@ public:
     QString os() const { return m_catalog->text(u"networkLog.os"); }
     QString systemInfo() const { return m_catalog->text(u"networkLog.systemInfo"); }
     QString displays() const { return m_catalog->text(u"networkLog.displays"); }
+    QString copy() const { return m_catalog->text(u"networkLog.copy"); }
+    QString clear() const { return m_catalog->text(u"networkLog.clear"); }
+    QString ip() const { return m_catalog->text(u"networkLog.ip"); }
+    QString resetRefused(const QString &folder) const
+    {
+        return m_catalog->format(u"networkLog.resetRefused", {{u"folder", folder}});
+    }
+    QString logTab() const { return m_catalog->text(u"networkLog.logTab"); }
+    QString infoTab() const { return m_catalog->text(u"networkLog.infoTab"); }
 };
 
 class NetworkSection : public TextSection
@@ -857,7 +866,7 @@ private:
 };
 
 // Every key path that has an accessor above, in catalogue order.
-inline constexpr std::array<const char *, 259> kTextKeyPaths {
+inline constexpr std::array<const char *, 265> kTextKeyPaths {
     "appName",
     "deviceTypes",
     "languageName",
@@ -942,6 +951,12 @@ inline constexpr std::array<const char *, 259> kTextKeyPaths {
     "networkLog.os",
     "networkLog.systemInfo",
     "networkLog.displays",
+    "networkLog.copy",
+    "networkLog.clear",
+    "networkLog.ip",
+    "networkLog.resetRefused",
+    "networkLog.logTab",
+    "networkLog.infoTab",
     "network.ipRangeHelp",
     "network.ipRangeHint",
     "network.networkScan",

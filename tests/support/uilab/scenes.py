@@ -152,8 +152,13 @@ def onboarding(shot):
     shot.app.terminate()
     shot.app = shot.runner.launch()
     shot.runner.fit(shot.app, shot.size)
-    get_started = shot.app.find("push button", text(shot.language, "welcome.getStarted"))
+    shot.app.find(None, "1 / 3")
     shot.capture()
+    for page in (2, 3):
+        shot.app.find("push button", text(shot.language, "welcome.next")).press()
+        shot.app.find(None, f"{page} / 3")
+        shot.capture(f"onboarding-{page}")
+    get_started = shot.app.find("push button", text(shot.language, "welcome.getStarted"))
     get_started.press()
     shot.app.wait_gone("push button", text(shot.language, "welcome.getStarted"))
 
@@ -256,4 +261,48 @@ def settings(shot):
         shot.capture("settings-accent-custom")
 
     dialog("settings.accentColorTitle", "colorDialog.dynamicColor", "settings-accent", custom_tab)
+    close_settings(shot)
+
+
+# -- about, licences, network log -----------------------------------------------------------
+
+@scene("about")
+def about(shot):
+    """The About tab (a page of its own from the drawer in the compact layout), the
+    licences and one licence text."""
+    if compact(shot):
+        shot.app.find("push button", text(shot.language, "common.navigationBar")).press()
+    press_tab(shot, "about.title")
+    shot.app.find("push button", text(shot.language, "about.licenses"))
+    shot.capture()
+    shot.app.find("push button", text(shot.language, "about.licenses")).press()
+    shot.app.find("list item", "OpenSSL").click()
+    shot.app.find("text", text_re="Apache License")
+    shot.capture("about-licence")
+    shot.app.key("Escape")
+    shot.app.wait_gone("text", text_re="Apache License")
+    shot.capture("about-licences")
+    shot.app.key("Escape")
+    shot.app.wait_gone("list item", "OpenSSL")
+    if compact(shot):
+        shot.app.key("Escape")
+        shot.app.wait_gone("push button", text(shot.language, "about.licenses"))
+    press_tab(shot, "upload.title")
+
+
+@scene("network-log")
+def network_log(shot):
+    """The Network Log & Info page from the Settings page: the log, then the information."""
+    lang = shot.language
+    open_settings(shot)
+    row = shot.app.find(None, text(lang, "settings.networkLog"), showing=None)
+    row.focus()
+    row.press("Press")
+    shot.app.find("page tab", text(lang, "networkLog.logTab"))
+    shot.capture()
+    shot.app.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
+    shot.app.find("push button", text(lang, "networkLog.reset"), showing=None)
+    shot.capture("network-log-info")
+    shot.app.key("Escape")
+    shot.app.wait_gone("page tab", text(lang, "networkLog.infoTab"))
     close_settings(shot)

@@ -26,6 +26,11 @@ class Home(DesktopTestCase):
 
     def test_first_start_shows_the_onboarding_over_the_home_screen(self):
         app = self.launch_parcelo()
+        # Each Next turns one card; a press during the turn is ignored.
+        app.find("push button", "Next").press()
+        app.find(None, "2 / 3")
+        app.find("push button", "Next").press()
+        app.find(None, "3 / 3")
         app.find("push button", "Get started").press()
         app.wait_gone("push button", "Get started")
         app.find("page tab", "Upload")

@@ -26,7 +26,10 @@ Item {
                 "Parcelo.Shell/CompactAppBar", "Parcelo.Shell/HomeFloatingButton",
                 "Parcelo.Shell/SendPage", "Parcelo.Shell/DevicesPage",
                 "Parcelo.Screens/InboxPage", "Parcelo.Screens/SettingsPage",
-                "Parcelo.Screens/AboutPage", "Parcelo.Screens/WelcomePage"
+                "Parcelo.Screens/AboutPage", "Parcelo.Screens/WelcomePage",
+                "Parcelo.Screens/LicencesPage", "Parcelo.Screens/LicenceTextPage",
+                "Parcelo.Screens/NetworkLogPage", "Parcelo.Screens/LogLineView",
+                "Parcelo.Screens/SystemInfoRow", "Parcelo.Screens/WelcomeFeatureCard"
             ].map(name => ({ tag: name, module: name.split("/")[0], type: name.split("/")[1] }))
         }
 

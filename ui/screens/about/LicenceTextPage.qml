@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+import Parcelo.Screens
+
+// One component's licence text as the installed package gives it.
+Item {
+    id: root
+
+    property int component: -1
+
+    objectName: "licenceTextPage"
+
+    ScrollView {
+        anchors.fill: parent
+        clip: true
+
+        TextArea {
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            text: About.licenceText(root.component)
+            font: Qt.font({ family: "monospace", pixelSize: 13 })
+            color: Theme.onSurface
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 8
+            bottomPadding: 16
+            background: null
+            LayoutMirroring.enabled: false
+            horizontalAlignment: TextEdit.AlignLeft
+            Accessible.role: Accessible.EditableText
+            Accessible.name: text.substring(0, 80)
+        }
+    }
+}
