@@ -49,7 +49,7 @@ QCoro::Task<std::optional<ServerState>> ServerService::start(QString alias, int 
 
     const QSslKey key(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa, QSsl::Pem);
     const QSslCertificate certificate(certificatePem(identity.certificate).toLatin1(), QSsl::Pem);
-    auto server = std::make_shared<HttpsServer>(certificate, key, std::move(router));
+    auto server = std::make_shared<HttpsServer>(certificate, key, std::move(router), m_deps.clock);
     server->listen(m_deps.bindAddress, quint16(port)); // a bind failure reaches the caller
 
     QPointer<ServerService> self(this);

@@ -483,4 +483,39 @@ TEST_F(ServerWithCurl, CertificateDigestIsTheAnnouncedFingerprint)
                     .contains(QByteArray("\"fingerprint\":\"" + digest + "\"")));
 }
 
+// TLS 1.2 offers only forward-secret AEAD suites; TLS 1.3 stays as the library has it.
+TEST_F(ServerWithCurl, OffersOnlyAeadSuitesOnTls12)
+{
+    const struct
+    {
+        const char *version;
+        const char *cipherOption;
+        const char *cipher;
+        bool accepted;
+    } cases[] = {
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-SHA", false},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES256-SHA384", false},
+        {"-tls1_2", "-cipher", "AES128-GCM-SHA256", false},
+        {"-tls1_2", "-cipher", "AES256-SHA256", false},
+        {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256", true},
+        {"-tls1_3", "-ciphersuites", "TLS_CHACHA20_POLY1305_SHA256", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cipher);
+        const QByteArray out = run(QStringLiteral("sh"),
+            {"-c",
+                QStringLiteral("openssl s_client -connect 127.0.0.1:%1 %2 %3 %4 </dev/null 2>&1")
+                    .arg(port)
+                    .arg(QLatin1String(c.version), QLatin1String(c.cipherOption),
+                        QLatin1String(c.cipher))});
+        const QByteArray cipher(c.cipher);
+        const bool agreed = out.contains(QByteArray("Cipher is ").append(cipher))
+            || out.contains(QByteArray("Cipher    : ").append(cipher));
+        EXPECT_EQ(agreed, c.accepted) << out.toStdString();
+    }
+}
+
 } // namespace

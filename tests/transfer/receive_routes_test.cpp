@@ -347,6 +347,10 @@ TEST_F(ReceiveRoutes, PreUploadRefusalsComeInTheirOrder)
         {"not JSON", nullptr, "{nope", true, 400, "Request body malformed"},
         {"not an object", nullptr, "[1]", true, 400, "Request body malformed"},
         {"files missing", nullptr, R"({"pairId":"x"})", true, 400, "Request body malformed"},
+        {"a negative size", nullptr,
+            QByteArray::fromStdString(
+                preUploadBody({{"f1", "a.txt", 1}, {"f2", "never.txt", -1}}).dump()),
+            true, 400, "Request body malformed"},
         {"unknown pairId", nullptr,
             QByteArray::fromStdString(preUploadBody({{"f1", "a.txt", 1}}, {}, {}, "nobody").dump()),
             true, 401, "Unpaired devices"},
