@@ -84,6 +84,14 @@ QByteArray hashOf(const QString &path)
     return hash.result().toHex();
 }
 
+// A large file's size for this run: a sanitizer build moves bytes ~50x slower, so its run
+// divides the large files by PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+qint64 largeSize(qint64 size)
+{
+    const qint64 divisor = qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR");
+    return divisor > 1 ? size / divisor : size;
+}
+
 void writeFile(const QString &path, qint64 size, char seed)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -289,7 +297,7 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
 // A large file travels in many body reads and batched writes; it must arrive whole.
 TEST_F(TransferE2e, ALargeFileArrivesWhole)
 {
-    writeFile(source(QStringLiteral("large.bin")), qint64(256) << 20, 'L');
+    writeFile(source(QStringLiteral("large.bin")), largeSize(qint64(256) << 20), 'L');
     auto b = startReceiver();
     auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
         source(QStringLiteral("large.bin"))});
@@ -307,7 +315,7 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
     NetworkNamespace nsC {QStringLiteral("pcc")};
     ASSERT_TRUE(nsC.isValid());
     ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
-    writeFile(source(QStringLiteral("long.bin")), qint64(512) << 20, 'x');
+    writeFile(source(QStringLiteral("long.bin")), largeSize(qint64(512) << 20), 'x');
     writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
 
     auto b = startReceiver();
