@@ -335,4 +335,44 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
         hashOf(source(QStringLiteral("long.bin"))));
 }
 
+// One address holds 150 connections that trickle request bodies (one byte every few
+// seconds); a paired peer from another address still pairs and uploads meanwhile.
+TEST_F(TransferE2e, TricklingConnectionsFromOneAddressLockNobodyOut)
+{
+    NetworkNamespace nsC {QStringLiteral("pct")};
+    ASSERT_TRUE(nsC.isValid());
+    ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.85.0.1/24"), QStringLiteral("10.85.0.2/24")));
+    writeFile(source(QStringLiteral("during.bin")), 2 * 1024 * 1024 + 5, 'd');
+
+    auto b = startReceiver();
+    QProcess attacker;
+    attacker.setProcessChannelMode(QProcess::MergedChannels);
+    attacker.start(QStringLiteral("ip"),
+        {"netns", "exec", nsC.name(), "python3", "-u",
+            QStringLiteral(PARCELO_SOURCE_DIR "/tests/e2e/support/trickle.py"), "10.85.0.2",
+            "41284", "150", "3"});
+    ASSERT_TRUE(attacker.waitForStarted(10000));
+    QByteArray attack;
+    // The attacker gets its share of the server and not more.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            attack += attacker.readAll();
+            return attack.contains("TRICKLE open 16\n");
+        },
+        30s))
+        << attack.toStdString();
+
+    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
+        source(QStringLiteral("during.bin"))});
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/during.bin")),
+        hashOf(source(QStringLiteral("during.bin"))));
+    attack += attacker.readAll();
+    EXPECT_FALSE(attack.contains("TRICKLE open 17")) << attack.toStdString();
+    EXPECT_EQ(attacker.state(), QProcess::Running) << attack.toStdString();
+    attacker.kill();
+    attacker.waitForFinished(5000);
+}
+
 } // namespace
