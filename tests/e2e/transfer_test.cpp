@@ -66,6 +66,12 @@ public:
     }
     QString output() const { return QString::fromUtf8(m_output); }
     QString receiveDir() const { return home.appSupportDir(); }
+    // As a crash or `kill -9` ends it: no clean-up of its own.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 
 private:
     const NetworkNamespace &m_ns;
@@ -292,6 +298,32 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
             test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).isEmpty(); }, 10s));
         EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/big.bin")));
     }
+}
+
+// A receiver killed during an upload leaves its hidden temporary file behind; its next start
+// removes it before serving, and leaves alone what only looks like one.
+TEST_F(TransferE2e, TheNextStartSweepsWhatAKilledUploadLeft)
+{
+    writeFile(source(QStringLiteral("docs/big.bin")), largeSize(qint64(512) << 20), 'k');
+    auto b = startReceiver();
+    const QString kept = b->receiveDir() + QStringLiteral("/notes.uploading");
+    writeFile(kept, 10, 'n');
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--dir"), source(QStringLiteral("docs"))});
+    ASSERT_TRUE(test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).size() == 2; }, 60s))
+        << b->output().toStdString();
+    b->kill();
+    const QStringList left = uploadLeftovers(b->receiveDir());
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+
+    ASSERT_TRUE(b->start());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return b->output().count(QStringLiteral("PEER ready")) == 2;
+    })) << b->output().toStdString();
+    EXPECT_EQ(uploadLeftovers(b->receiveDir()), QStringList {QStringLiteral("notes.uploading")});
+    EXPECT_TRUE(b->output().contains(
+        QStringLiteral("Removed 1 unfinished upload file(s) left by an earlier run")))
+        << b->output().toStdString();
 }
 
 // A large file travels in many body reads and batched writes; it must arrive whole.
