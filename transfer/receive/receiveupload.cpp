@@ -244,9 +244,12 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     }
 
     // Whatever failed, nothing of this upload stays on disk.
+    // Through the folder held open when there is one: its path may lead elsewhere by now.
     if (folder)
         folder->remove(QFileInfo(tempPath).fileName());
-    deleteFileQuietly(tempPath, m_logger.name(), QStringLiteral("Could not delete temporary file"));
+    else
+        deleteFileQuietly(
+            tempPath, m_logger.name(), QStringLiteral("Could not delete temporary file"));
     untrackTempFile(sid, tempPath);
     if (!request->body->isFullyConsumed())
         request->body->cancel();
