@@ -4,20 +4,21 @@
 #include "net/server/serverlimits.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace parcelo {
 
 namespace {
 
-// TLS 1.3 suites as the library offers them; on TLS 1.2 only forward-secret AEAD suites:
-// the CBC ones are open to padding-oracle timing (Lucky13), the static-RSA ones to
-// decrypting recorded traffic once the key leaks.
 const Logger &serverLog()
 {
     static const Logger logger(QStringLiteral("Server"));
@@ -32,6 +33,9 @@ QString peerAddressText(const QHostAddress &address)
     return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
+// TLS 1.3 suites as the library offers them; on TLS 1.2 only forward-secret AEAD suites:
+// the CBC ones are open to padding-oracle timing (Lucky13), the static-RSA ones to
+// decrypting recorded traffic once the key leaks.
 QList<QSslCipher> offeredCiphers()
 {
     QList<QSslCipher> offered;
@@ -46,6 +50,66 @@ QList<QSslCipher> offeredCiphers()
     return offered;
 }
 
+// The TLS listener, with a share of the handshake slots per peer address: a connection
+// from an address that already has its share of handshakes running is closed before its
+// handshake starts, so silent sockets from one host cannot hold every slot until their
+// time-outs while the other peers wait in the kernel's backlog.
+class SharedHandshakeServer final : public QSslServer
+{
+public:
+    SharedHandshakeServer(int maxPerAddress, QObject *parent)
+        : QSslServer(parent)
+        , m_maxPerAddress(maxPerAddress)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        sockaddr_storage peer {};
+        socklen_t length = sizeof peer;
+        if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) != 0) {
+            ::close(int(descriptor));
+            return;
+        }
+        const QString address
+            = peerAddressText(QHostAddress(reinterpret_cast<const sockaddr *>(&peer)));
+        if (m_running.value(address) >= m_maxPerAddress) {
+            ::close(int(descriptor));
+            return;
+        }
+        QSslServer::incomingConnection(descriptor);
+        // The base made the socket for this descriptor as a child (or closed it at once).
+        for (QSslSocket *socket : findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly)) {
+            if (socket->socketDescriptor() == descriptor && !m_tracked.contains(socket)) {
+                track(socket, address);
+                break;
+            }
+        }
+    }
+
+private:
+    // Counts the socket's handshake until it ends: encrypted (the socket moves on to the
+    // server's connections) or failed, timed out or dropped (the socket is deleted).
+    void track(QSslSocket *socket, const QString &address)
+    {
+        ++m_running[address];
+        m_tracked.insert(socket);
+        const auto end = [this, socket, address] {
+            if (!m_tracked.remove(socket))
+                return;
+            if (--m_running[address] <= 0)
+                m_running.remove(address);
+        };
+        connect(socket, &QSslSocket::encrypted, this, end);
+        connect(socket, &QObject::destroyed, this, end);
+    }
+
+    int m_maxPerAddress;
+    QHash<QString, int> m_running;
+    QSet<const QObject *> m_tracked;
+};
+
 } // namespace
 
 HttpsServer::HttpsServer(QSslCertificate certificate, QSslKey privateKey,
@@ -57,6 +121,7 @@ HttpsServer::HttpsServer(QSslCertificate certificate, QSslKey privateKey,
     , m_clock(clock ? *clock : Clock::system())
     , m_shares {kMaxConnections, kMaxConnectionsPerAddress}
     , m_minRate {kMinBodyBytesPerSecond, kBodyRateGrace, kBodyIdleTimeout}
+    , m_maxHandshakesPerAddress(kMaxHandshakesPerAddress)
 {
 }
 
@@ -86,7 +151,7 @@ void HttpsServer::listen(const QHostAddress &address, quint16 port)
     tls.setCiphers(offeredCiphers());
     tls.setPeerVerifyMode(QSslSocket::QueryPeer);
 
-    auto *server = new QSslServer(this);
+    auto *server = new SharedHandshakeServer(m_maxHandshakesPerAddress, this);
     server->setSslConfiguration(tls);
     server->setHandshakeTimeout(int(kHandshakeTimeout.count()));
     server->setMaxPendingConnections(kMaxPendingHandshakes);

@@ -46,6 +46,8 @@ public:
     void setMaxConnections(int max) { m_shares.maxConnections = max; }
     void setShareLimits(const ConnectionShareLimits &limits) { m_shares = limits; }
     void setMinRate(const MinRateLimits &limits) { m_minRate = limits; }
+    // Handshakes one address may have running at once; takes effect at listen.
+    void setMaxHandshakesPerAddress(int max) { m_maxHandshakesPerAddress = max; }
 
 Q_SIGNALS:
     void connectionCountChanged(int count);
@@ -66,6 +68,7 @@ private:
     Clock &m_clock;
     ConnectionShareLimits m_shares;
     MinRateLimits m_minRate;
+    int m_maxHandshakesPerAddress;
     std::unordered_map<const HttpConnection *, ProgressWatch> m_watches;
     std::unique_ptr<ScheduledCall> m_sampling;
 };

@@ -44,6 +44,9 @@ inline constexpr std::chrono::milliseconds kProgressSampleInterval {1000};
 // Connections still in their TLS handshake. Silent sockets hold these slots until the
 // handshake time-out; beyond the limit new peers wait in the kernel backlog.
 inline constexpr int kMaxPendingHandshakes = 256;
+// Handshakes one address may have running at once: beyond it a new connection from that
+// address is closed at once, so one host's silent sockets cannot take every slot above.
+inline constexpr int kMaxHandshakesPerAddress = 32;
 
 inline constexpr std::chrono::milliseconds kHandshakeTimeout {3000};
 // From the first byte a connection may send until its whole header has arrived.

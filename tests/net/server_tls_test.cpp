@@ -21,6 +21,8 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -387,6 +389,51 @@ TEST(HttpsServerCap, IdleConnectionsMakeRoomForNewOnes)
     EXPECT_TRUE(test::waitUntil([&] {
         return idle[0]->state() == QAbstractSocket::UnconnectedState;
     })) << "the longest-idle connection made room";
+}
+
+// Sockets that connect and stay silent hold a handshake slot until the handshake time-out:
+// beyond its share an address's new ones are closed at once, and a peer from another
+// address still completes its handshake and gets an answer.
+TEST(HttpsServerCap, SilentHandshakesFromOneAddressGetOnlyTheirShare)
+{
+    auto router = std::make_shared<Router>();
+    router->addRoute({"GET", "/ping",
+        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(200, "pong");
+        },
+        std::nullopt});
+    const auto identity = fixtureIdentity();
+    HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+    server.setMaxHandshakesPerAddress(4);
+    server.listen(QHostAddress::Any, 0);
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 10; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    }
+    const auto stillOpen = [&] {
+        return std::count_if(silent.begin(), silent.end(),
+            [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+    };
+    const auto closed = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    // Well within the 3 s handshake time-out, which would close them all.
+    ASSERT_TRUE(test::waitUntil([&] { return closed() == 6; }, std::chrono::milliseconds(2000)))
+        << closed() << " closed";
+    EXPECT_EQ(stillOpen(), 4);
+
+    QSslSocket other;
+    other.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    other.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return other.isEncrypted(); }, std::chrono::milliseconds(2000)))
+        << "another address is not held up";
 }
 
 // The protocol as outside programs see it: curl for requests, openssl for the certificate.
