@@ -6,6 +6,7 @@
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace parcelo;
 using namespace parcelo::test;
@@ -378,6 +379,8 @@ TEST_F(NearbyRegistryTest, AnnouncementFloodsLeadToABoundedNumberOfHellos)
         clock.advance(120s);
         for (QCoro::Task<> &task : running)
             runTask(std::move(task));
+        // The count per flood goes into the test report (--gtest_output=xml).
+        RecordProperty(std::string("hellos, ") + c.what, int(client.helloCalls.size()));
         EXPECT_LE(client.helloCalls.size(), c.maxHellos);
         EXPECT_GE(client.helloCalls.size(), 1);
     }
