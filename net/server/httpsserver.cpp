@@ -101,10 +101,13 @@ private:
             if (--m_running[address] <= 0)
                 m_running.remove(address);
         };
-        connect(socket, &QSslSocket::encrypted, this, end);
-        connect(socket, &QObject::destroyed, this, end);
+        // Not this server as the context: QSslServer cuts the socket's connections to itself
+        // once it is encrypted, which would cut these before they ran.
+        connect(socket, &QSslSocket::encrypted, &m_context, end);
+        connect(socket, &QObject::destroyed, &m_context, end);
     }
 
+    QObject m_context;
     int m_maxPerAddress;
     QHash<QString, int> m_running;
     QSet<const QObject *> m_tracked;

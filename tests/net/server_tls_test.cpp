@@ -408,6 +408,17 @@ TEST(HttpsServerCap, SilentHandshakesFromOneAddressGetOnlyTheirShare)
     server.setMaxHandshakesPerAddress(4);
     server.listen(QHostAddress::Any, 0);
 
+    // Finished handshakes give their slot back: more of them than the share all succeed.
+    std::vector<std::unique_ptr<QSslSocket>> served;
+    for (int i = 0; i < 8; ++i) {
+        served.push_back(std::make_unique<QSslSocket>());
+        served.back()->setPeerVerifyMode(QSslSocket::VerifyNone);
+        served.back()->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+        ASSERT_TRUE(test::waitUntil([&] { return served.back()->isEncrypted(); })) << i;
+    }
+    // The server's side ends its handshake once the client's last message arrives.
+    ASSERT_TRUE(test::waitUntil([&] { return server.connectionCount() == 8; }));
+
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < 10; ++i) {
         silent.push_back(std::make_unique<QTcpSocket>());
