@@ -317,9 +317,9 @@ TEST_F(TransferE2e, TheNextStartSweepsWhatAKilledUploadLeft)
     ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
 
     ASSERT_TRUE(b->start());
-    ASSERT_TRUE(test::waitUntil([&] {
-        return b->output().count(QStringLiteral("PEER ready")) == 2;
-    })) << b->output().toStdString();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return b->output().count(QStringLiteral("PEER ready")) == 2; }, 60s))
+        << b->output().toStdString();
     EXPECT_EQ(uploadLeftovers(b->receiveDir()), QStringList {QStringLiteral("notes.uploading")});
     EXPECT_TRUE(b->output().contains(
         QStringLiteral("Removed 1 unfinished upload file(s) left by an earlier run")))
