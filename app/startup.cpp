@@ -109,8 +109,12 @@ QCoro::Task<std::optional<StartedApp>> initApp(
     overrides.persistence = persistence;
     overrides.deviceRawInfo = co_await readDeviceInfo();
     overrides.arguments = arguments;
-    overrides.dynamicColors
-        = co_await detectDynamicColors(options.colors ? options.colors : createSystemColorSource());
+    // Chosen before the await: g++ 12 destroys a conditional's temporary twice when it is
+    // built inside a co_await expression.
+    std::shared_ptr<DynamicColorSource> colors = options.colors;
+    if (!colors)
+        colors = createSystemColorSource();
+    overrides.dynamicColors = co_await detectDynamicColors(std::move(colors));
 
     StartedApp started;
     AppServices services;

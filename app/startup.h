@@ -54,8 +54,9 @@ void configureLogging(const QStringList &arguments);
 // and window, the state container. The locale service is the caller's (it lives as long as
 // the process) and gets the stored language. Returns nothing when another instance
 // answered and was asked to show itself; nothing else has been set up then. Errors of the
-// preferences store or the translations propagate.
+// preferences store or the translations propagate. (No default for options: an aggregate
+// built as a default argument inside a co_await is destroyed twice by g++ 12.)
 QCoro::Task<std::optional<StartedApp>> initApp(
-    QStringList arguments, LocaleSettings &locales, StartupOptions options = {});
+    QStringList arguments, LocaleSettings &locales, StartupOptions options);
 
 } // namespace parcelo

@@ -21,8 +21,8 @@ public:
     // another language first waits for its translation part to be loaded (once per parts
     // object). Throws TranslationLoadError when the part cannot be loaded.
     static QCoro::Task<std::shared_ptr<const TextCatalog>> build(
-        std::shared_ptr<CatalogueParts> parts, AppLocale locale, PluralRule cardinalRule = {},
-        QVariantMap overrides = {});
+        std::shared_ptr<CatalogueParts> parts, AppLocale locale,
+        PluralRule cardinalRule = PluralRule(), QVariantMap overrides = QVariantMap());
 
     // Builds at once: always possible for English, and for another language only when its
     // part is loaded already (throws TranslationLoadError otherwise).

@@ -41,7 +41,10 @@ struct SleepAwaiter
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay)
 {
-    co_await SleepAwaiter {*this, delay, nullptr};
+    // A named awaiter: g++ 12 destroys an aggregate built inside a co_await expression
+    // twice, which would delete the scheduled call twice.
+    SleepAwaiter sleeping {*this, delay, nullptr};
+    co_await std::move(sleeping);
 }
 
 Clock &Clock::system()

@@ -135,7 +135,7 @@ private:
 // Top-level decode: the value must be an object; "__type" there is an unknown key.
 template <JsonRecord R> R decodeRecord(const Json &value)
 {
-    const JsonPath path(QLatin1String(R::kRecordName));
+    const JsonPath path {QLatin1String(R::kRecordName)};
     if (!value.is_object())
         path.fail(QStringLiteral("expected a JSON object"));
     return R::readJson(value, path);

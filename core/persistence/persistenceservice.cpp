@@ -10,10 +10,16 @@
 #include "core/settings/localetags.h"
 #include "core/settings/settingstable.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace parcelo {
 
@@ -47,6 +53,49 @@ QString standardFolder(QStandardPaths::StandardLocation location)
     return base.isEmpty() ? QString() : base + u'/' + QLatin1String(kAppFolderName);
 }
 
+// The system's reason why a file cannot be made and written in folder (errno), 0 when it
+// can. QLockFile keeps only a coarse kind of its failure, so the same steps are retried on
+// a probe file of our own to learn the reason (permission denied, read-only, no space...).
+int probeFolderWrite(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(
+        folder + QStringLiteral("/.preferences.probe.") + QString::number(::getpid()));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    // About as much as a lock file holds (process id, host and program name).
+    const char bytes[128] = {};
+    int error = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(probe.constData());
+    return error;
+}
+
+// Why the store's lock could not be taken, for the start-up error.
+QString lockFailure(const QLockFile &lock)
+{
+    const QString file = lock.fileName();
+    if (lock.error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        QString holder;
+        if (lock.getLockInfo(&pid, &host, &program))
+            holder = QStringLiteral(" (process %1, %2)").arg(pid).arg(program);
+        return QStringLiteral("%1 stays locked by another process%2").arg(file, holder);
+    }
+    const int error = probeFolderWrite(QFileInfo(file).absolutePath());
+    if (error != 0) {
+        return QStringLiteral("cannot create the lock file %1: %2")
+            .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return QStringLiteral("cannot create the lock file %1 (%2)")
+        .arg(file,
+            lock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                       : QStringLiteral("unknown error"));
+}
+
 } // namespace
 
 QString defaultDeviceAlias(const QString &computerName)
@@ -77,9 +126,8 @@ QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(
     // then reads what the first one stored (its identity included) instead of making its own.
     QLockFile lock(configDir + u'/' + QLatin1String(kOpenLockFileName));
     if (!lock.tryLock(kOpenLockTimeout)) {
-        throw PersistenceError(QStringLiteral("The preferences store could not be initialised: "
-                                              "%1 stays locked by another process")
-                                   .arg(lock.fileName())
+        throw PersistenceError(QString(
+            QStringLiteral("The preferences store could not be initialised: ") + lockFailure(lock))
                                    .toStdString());
     }
 

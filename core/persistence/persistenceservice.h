@@ -60,7 +60,7 @@ public:
     // Throws PersistenceError (the message names the file) when the store cannot be read
     // or written; a damaged store is never overwritten. Throws IdentityError when a
     // needed identity cannot be generated.
-    static QCoro::Task<std::shared_ptr<PersistenceService>> open(PersistenceOptions options = {});
+    static QCoro::Task<std::shared_ptr<PersistenceService>> open(PersistenceOptions options);
 
     PreferencesStore &prefs() { return *m_prefs; }
     const PreferencesStore &prefs() const { return *m_prefs; }

@@ -122,7 +122,8 @@ QCoro::Task<void> MdnsService::startBrowsing()
     cancelRecovery();
     m_recoveryRetries = 0;
     const quint64 generation = m_browseGeneration;
-    co_await enqueue([this, generation] { return browse(generation); });
+    Step browseStep = [this, generation] { return browse(generation); };
+    co_await enqueue(std::move(browseStep));
 }
 
 QCoro::Task<void> MdnsService::stopBrowsing()
@@ -431,7 +432,8 @@ QCoro::Task<void> MdnsService::ensureAdvertised(int port)
     QPointer<MdnsService> self(this);
     const auto mine = std::make_shared<MdnsCompletion>();
     m_advertiseInFlight = mine;
-    co_await guarded(QStringLiteral("advertise startup"), [this, port] { return advertise(port); });
+    Step advertiseStep = [this, port] { return advertise(port); };
+    co_await guarded(QStringLiteral("advertise startup"), std::move(advertiseStep));
     if (self && m_advertiseInFlight == mine)
         m_advertiseInFlight.reset();
     mine->finish();

@@ -5,6 +5,7 @@
 #include "core/log/networklogservice.h"
 #include "core/security/fingerprint.h"
 #include "net/mdns/mdnscompletion.h"
+#include "net/nearby/hellogate.h"
 #include "net/nearby/nearbyenvironment.h"
 #include "net/nearby/nearbymulticast.h"
 #include "net/nearby/nearbyprobeclient.h"
@@ -43,6 +44,7 @@ NearbyDevicesService::NearbyDevicesService(Dependencies dependencies, QObject *p
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
     , m_paired(dependencies.paired)
     , m_logger(u"NearbyDevices"_s)
+    , m_helloGate(std::make_unique<HelloGate>(m_clock))
 {
     scheduleHeartbeatTick();
 }
@@ -272,8 +274,17 @@ QCoro::Task<std::optional<Device>> NearbyDevicesService::helloProbe(
 
     auto flight = std::make_shared<MdnsCompletion>();
     m_helloInFlight.insert(key, flight);
-    m_helloStartedAt.insert(key, m_clock.now());
-    const std::optional<Device> device = co_await sendHello(ip, port, expectedFingerprint);
+    std::optional<Device> device;
+    // Announcements choose whom this device dials: the gate bounds how many and how often.
+    const bool admitted = co_await m_helloGate->acquire(ip);
+    if (self && admitted) {
+        m_helloStartedAt.insert(key, m_clock.now());
+        device = co_await sendHello(ip, port, expectedFingerprint);
+        if (self)
+            m_helloGate->release(ip, device.has_value());
+    } else if (self) {
+        device = acceptCachedDevice(deviceAt(ip), expectedFingerprint);
+    }
     if (self && m_helloInFlight.value(key) == flight)
         m_helloInFlight.remove(key);
     flight->finish();

@@ -21,6 +21,7 @@
 
 namespace parcelo {
 
+class HelloGate;
 class MdnsCompletion;
 class NearbyEnvironment;
 class NearbyMulticast;
@@ -167,6 +168,7 @@ private:
     QSet<QString> m_pendingChecks;
     QHash<QString, std::shared_ptr<MdnsCompletion>> m_helloInFlight;
     QHash<QString, TimePoint> m_helloStartedAt;
+    std::unique_ptr<HelloGate> m_helloGate;
     std::optional<TimePoint> m_lastPresencePruneAt;
 
     std::shared_ptr<MdnsCompletion> m_heartbeatInFlight;

@@ -43,4 +43,9 @@ QCoro::Task<> ForwardingRouteHandler::dismissSession()
     return target().dismissSession();
 }
 
+QCoro::Task<> ForwardingRouteHandler::prepareToServe()
+{
+    return target().prepareToServe();
+}
+
 } // namespace parcelo

@@ -25,6 +25,7 @@ public:
     QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<> dismissSession() override;
+    QCoro::Task<> prepareToServe() override;
 
 private:
     // The named handler, or this object's own "Not available" answers.

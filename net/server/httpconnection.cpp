@@ -156,6 +156,7 @@ bool HttpConnection::readInput(qint64 maxBytes)
     m_input.resize(had + qsizetype(std::max<qint64>(got, 0)));
     if (got <= 0)
         return false;
+    m_bytesIn += got;
     m_lastActivity = std::chrono::steady_clock::now();
     return true;
 }
@@ -178,6 +179,7 @@ bool HttpConnection::parseHeader()
     }
     if (m_phase == Phase::Idle) {
         m_phase = Phase::Header;
+        ++m_requestsBegun;
         if (m_requestsServed > 0)
             armTimer(m_timeouts.header);
     }
@@ -512,6 +514,24 @@ void HttpConnection::onTimeout()
         abort();
         return;
     }
+}
+
+ProgressSample HttpConnection::progressSample() const
+{
+    ProgressSample sample;
+    sample.request = m_requestsBegun;
+    sample.bytesIn = m_bytesIn;
+    if (m_phase == Phase::Header) {
+        sample.phase = ProgressSample::Phase::header;
+        sample.waitingForPeer = true;
+    } else if (m_phase == Phase::Request && m_request && !m_response && !m_bodyMalformed && m_parser
+        && !m_parser->is_done()) {
+        sample.phase = ProgressSample::Phase::body;
+        // A sender that waits for "100 Continue" owes nothing until it has been sent.
+        sample.waitingForPeer
+            = m_request->body->wantsMoreData() && !(m_expectContinue && !m_continueSent);
+    }
+    return sample;
 }
 
 void HttpConnection::onPeerFinished()

@@ -2,6 +2,7 @@
 
 #include "net/server/httprequest.h"
 #include "net/server/httpresponse.h"
+#include "net/server/progresswatch.h"
 #include "net/server/router.h"
 #include "net/server/serverlimits.h"
 
@@ -58,6 +59,9 @@ public:
     bool isClosed() const { return m_phase == Phase::Closed; }
     qsizetype bufferedInputBytes() const { return m_input.size() - m_inputOffset; }
     int requestsServed() const { return m_requestsServed; }
+    const Peer &peer() const { return m_peer; }
+    // What the peer owes this connection now, for the server's progress watch.
+    ProgressSample progressSample() const;
 
 Q_SIGNALS:
     // The connection has ended (gracefully or not); the owner may delete it.
@@ -117,6 +121,8 @@ private:
     bool m_pumpAgain = false;
     qint64 m_lingerBytes = 0;
     int m_requestsServed = 0;
+    int m_requestsBegun = 0;
+    qint64 m_bytesIn = 0;
     Timeouts m_timeouts;
     QTimer m_timer;
     std::chrono::steady_clock::time_point m_lastActivity;

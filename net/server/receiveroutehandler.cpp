@@ -43,4 +43,9 @@ QCoro::Task<> ReceiveRouteHandler::dismissSession()
     co_return;
 }
 
+QCoro::Task<> ReceiveRouteHandler::prepareToServe()
+{
+    co_return;
+}
+
 } // namespace parcelo

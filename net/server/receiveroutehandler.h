@@ -33,6 +33,8 @@ public:
 
     // The server is stopping: end the current receive session, whatever its id.
     virtual QCoro::Task<> dismissSession();
+    // The server is about to accept requests (awaited before it listens).
+    virtual QCoro::Task<> prepareToServe();
 };
 
 } // namespace parcelo

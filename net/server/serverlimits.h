@@ -31,9 +31,22 @@ inline constexpr qint64 kMaxPreUploadBody = 16 * 1024 * 1024;
 // Open connections after the TLS handshake. At the cap the longest-idle connection makes
 // room for a new one, so idle sockets cannot lock peers out.
 inline constexpr int kMaxConnections = 128;
+// Connections one address may hold: room for a peer's parallel uploads and requests, yet
+// one host alone fills an eighth of the cap at most. At the cap a new address under its
+// share closes the slowest connection of the address that holds the most.
+inline constexpr int kMaxConnectionsPerAddress = 16;
+// A request body must keep arriving at this average rate after the grace time; fast bytes
+// earn credit for later pauses, up to the body idle time-out.
+inline constexpr qint64 kMinBodyBytesPerSecond = 1024;
+inline constexpr std::chrono::milliseconds kBodyRateGrace {20000};
+// How often the server samples its connections' progress.
+inline constexpr std::chrono::milliseconds kProgressSampleInterval {1000};
 // Connections still in their TLS handshake. Silent sockets hold these slots until the
 // handshake time-out; beyond the limit new peers wait in the kernel backlog.
 inline constexpr int kMaxPendingHandshakes = 256;
+// Handshakes one address may have running at once: beyond it a new connection from that
+// address is closed at once, so one host's silent sockets cannot take every slot above.
+inline constexpr int kMaxHandshakesPerAddress = 32;
 
 inline constexpr std::chrono::milliseconds kHandshakeTimeout {3000};
 // From the first byte a connection may send until its whole header has arrived.

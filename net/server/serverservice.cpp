@@ -47,12 +47,21 @@ QCoro::Task<std::optional<ServerState>> ServerService::start(QString alias, int 
     auto router = m_routes.installRoutes(ServerRouteInfo {alias, identity.certificateHash, port});
     m_logger.info(QStringLiteral("Starting server..."));
 
+    QPointer<ServerService> self(this);
+    if (ReceiveRouteHandler *handler = m_deps.receiveHandler)
+        co_await handler->prepareToServe();
+    if (!self)
+        co_return std::nullopt;
+    if (state()) {
+        m_logger.info(QStringLiteral("Server already running."));
+        co_return std::nullopt;
+    }
+
     const QSslKey key(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa, QSsl::Pem);
     const QSslCertificate certificate(certificatePem(identity.certificate).toLatin1(), QSsl::Pem);
-    auto server = std::make_shared<HttpsServer>(certificate, key, std::move(router));
+    auto server = std::make_shared<HttpsServer>(certificate, key, std::move(router), m_deps.clock);
     server->listen(m_deps.bindAddress, quint16(port)); // a bind failure reaches the caller
 
-    QPointer<ServerService> self(this);
     std::exception_ptr notReady;
     try {
         if (m_deps.readinessCheck)

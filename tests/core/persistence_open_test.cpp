@@ -6,15 +6,20 @@
 #include "core/security/securityservice.h"
 #include "core/settings/languageswitcher.h"
 #include "testutil.h"
+#include "tools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace parcelo;
 using Json = nlohmann::ordered_json;
@@ -457,4 +462,70 @@ TEST_F(PersistenceOpen, ConcurrentFirstStartsShareOneIdentity)
     EXPECT_EQ(
         identityProblem({*key, QString::fromStdString(storedPrefs()["cert"]), fingerprints[0]}),
         std::nullopt);
+}
+
+// Run by UnwritableConfigFolderReportsTheReason (as root) in a mount namespace of its own,
+// where the configuration folder is bound read-only over itself.
+TEST(PersistenceReadOnlyChild, OpenReportsItsError)
+{
+    const QByteArray dir = qgetenv("PARCELO_READONLY_CONFIG_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as a child process";
+    ASSERT_EQ(::mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr), 0)
+        << strerror(errno);
+    ASSERT_EQ(
+        ::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << strerror(errno);
+    PersistenceOptions options;
+    options.configDir = QString::fromLocal8Bit(dir);
+    options.appSupportDir = options.configDir + "/data";
+    try {
+        openOrThrow(options);
+        ADD_FAILURE() << "the open succeeded";
+    } catch (const PersistenceError &error) {
+        const QByteArray line = QByteArray("ERROR=") + error.what() + '\n';
+        fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        fflush(stdout);
+    }
+}
+
+// A folder that cannot be written is reported with the system's reason, not as a lock
+// held by another process.
+TEST_F(PersistenceOpen, UnwritableConfigFolderReportsTheReason)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    QString message;
+    QString expected;
+    if (::geteuid() == 0) {
+        // Root writes through permission bits: only a read-only mount stops it.
+        ASSERT_TRUE(test::hasTools({QStringLiteral("unshare")}));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PARCELO_READONLY_CONFIG_DIR"), configDir());
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("unshare"),
+            {"--mount", "--propagation", "private", QCoreApplication::applicationFilePath(),
+                "--gtest_filter=PersistenceReadOnlyChild.*"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(u"ERROR=");
+        ASSERT_GE(at, 0) << out.toStdString();
+        message = out.mid(at + 6).section(u'\n', 0, 0);
+        expected = QString::fromLocal8Bit(strerror(EROFS));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(
+            configDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+        try {
+            open();
+            ADD_FAILURE() << "the open succeeded";
+        } catch (const PersistenceError &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QFile::setPermissions(configDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        expected = QString::fromLocal8Bit(strerror(EACCES));
+    }
+    EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+    EXPECT_TRUE(message.contains(configDir() + "/preferences.lock")) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"locked by another process")) << message.toStdString();
 }

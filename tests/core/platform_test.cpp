@@ -10,16 +10,23 @@ TEST(Platform, ThisBuildIsLinuxDesktop)
     EXPECT_TRUE(isDesktop());
     EXPECT_FALSE(isMobile());
 
-    const std::vector<std::pair<std::initializer_list<Platform>, bool>> cases = {
-        {{Platform::Linux}, true},
-        {{Platform::MacOS, Platform::Windows, Platform::Linux}, true},
-        {{Platform::Windows}, false},
-        {{Platform::MacOS}, false},
-        {{Platform::Android, Platform::IOS}, false},
-        {{}, false},
+    // Each list is asked within its own expression: a list's array lives only as long as
+    // the braces that made it, so a table of lists would hold dangling arrays.
+    const struct
+    {
+        const char *what;
+        bool in;
+        bool expected;
+    } cases[] = {
+        {"Linux", isPlatformIn({Platform::Linux}), true},
+        {"the desktops", isPlatformIn({Platform::MacOS, Platform::Windows, Platform::Linux}), true},
+        {"Windows", isPlatformIn({Platform::Windows}), false},
+        {"macOS", isPlatformIn({Platform::MacOS}), false},
+        {"the phones", isPlatformIn({Platform::Android, Platform::IOS}), false},
+        {"none", isPlatformIn({}), false},
     };
-    for (const auto &[platforms, expected] : cases)
-        EXPECT_EQ(isPlatformIn(platforms), expected);
+    for (const auto &c : cases)
+        EXPECT_EQ(c.in, c.expected) << c.what;
 }
 
 TEST(Platform, ToLocalTime)

@@ -42,7 +42,8 @@ QCoro::Task<int> gatedTask(Gates &gates, int id, bool fails)
 {
     gates.started.push_back(id);
     gates.maxInFlight = std::max(gates.maxInFlight, ++gates.inFlight);
-    co_await GateAwaiter {gates, id};
+    GateAwaiter gate {gates, id};
+    co_await gate;
     --gates.inFlight;
     if (fails)
         throw std::runtime_error("probe failed");

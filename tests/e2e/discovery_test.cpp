@@ -119,7 +119,8 @@ protected:
         ASSERT_TRUE(lab->start()) << qPrintable(lab->error());
     }
 
-    // A first, then B; both serving before the test goes on.
+    // A first, then B; both serving before the test goes on. Its assertions end only this
+    // helper: callers wrap it in ASSERT_NO_FATAL_FAILURE so a failed start stops the test.
     void startPeers(const QJsonObject &aSwitches, const QJsonObject &bSwitches)
     {
         a = std::make_unique<LabParcelo>(*lab, 0, QStringLiteral("Alpha"), aSwitches);
@@ -157,9 +158,9 @@ const QJsonObject kMulticastOnly {{QStringLiteral("multicast_scan"), true}};
 TEST_F(DiscoveryE2eTest, MulticastFindsThePeerAndItsExitAnnouncementRemovesIt)
 {
     startLab(false);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
-    startPeers(kMulticastOnly, kMulticastOnly);
+    ASSERT_NO_FATAL_FAILURE(startPeers(kMulticastOnly, kMulticastOnly));
     ASSERT_TRUE(listening(*a) && listening(*b)) << qPrintable(b->output());
     ASSERT_TRUE(b->waitFor(discoveredA())) << qPrintable(b->output());
 
@@ -171,33 +172,33 @@ TEST_F(DiscoveryE2eTest, MulticastFindsThePeerAndItsExitAnnouncementRemovesIt)
 TEST_F(DiscoveryE2eTest, ConfiguredRangeFindsThePeer)
 {
     startLab(false);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     const QString base = QString(lab->host(0).ip).section(u'.', 0, 2);
     const QJsonObject rangeOnly {{QStringLiteral("full_net_scan"), true},
         {QStringLiteral("scan_ip_range"), QString(base + QStringLiteral(".1-20"))}};
-    startPeers({}, rangeOnly);
+    ASSERT_NO_FATAL_FAILURE(startPeers({}, rangeOnly));
     EXPECT_TRUE(b->waitFor(discoveredA())) << qPrintable(b->output());
 }
 
 TEST_F(DiscoveryE2eTest, DnsSdFindsThePeer)
 {
     startLab(true);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     const QJsonObject mdnsOnly {{QStringLiteral("mdns_scan"), true}};
-    startPeers(mdnsOnly, mdnsOnly);
+    ASSERT_NO_FATAL_FAILURE(startPeers(mdnsOnly, mdnsOnly));
     EXPECT_TRUE(b->waitFor(discoveredA(), 60s)) << qPrintable(b->output());
 }
 
 TEST_F(DiscoveryE2eTest, PeerWhoseCertificateDoesNotMatchTheAnnouncedFingerprintIsRefused)
 {
     startLab(false);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     // A announces nothing itself; a forged announcement from its address claims a
     // fingerprint that A's certificate does not have.
-    startPeers({}, kMulticastOnly);
+    ASSERT_NO_FATAL_FAILURE(startPeers({}, kMulticastOnly));
     ASSERT_TRUE(listening(*b)) << qPrintable(b->output());
     const QString forged = QStringLiteral("F10|%1|41284").arg(QString(40, u'0'));
     const QString send = QStringLiteral("import socket\n"

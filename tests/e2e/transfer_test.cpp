@@ -66,6 +66,12 @@ public:
     }
     QString output() const { return QString::fromUtf8(m_output); }
     QString receiveDir() const { return home.appSupportDir(); }
+    // As a crash or `kill -9` ends it: no clean-up of its own.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 
 private:
     const NetworkNamespace &m_ns;
@@ -82,6 +88,14 @@ QByteArray hashOf(const QString &path)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result().toHex();
+}
+
+// A large file's size for this run: a sanitizer build moves bytes ~50x slower, so its run
+// divides the large files by PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+qint64 largeSize(qint64 size)
+{
+    const qint64 divisor = qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR");
+    return divisor > 1 ? size / divisor : size;
 }
 
 void writeFile(const QString &path, qint64 size, char seed)
@@ -286,10 +300,36 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
     }
 }
 
+// A receiver killed during an upload leaves its hidden temporary file behind; its next start
+// removes it before serving, and leaves alone what only looks like one.
+TEST_F(TransferE2e, TheNextStartSweepsWhatAKilledUploadLeft)
+{
+    writeFile(source(QStringLiteral("docs/big.bin")), largeSize(qint64(512) << 20), 'k');
+    auto b = startReceiver();
+    const QString kept = b->receiveDir() + QStringLiteral("/notes.uploading");
+    writeFile(kept, 10, 'n');
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--dir"), source(QStringLiteral("docs"))});
+    ASSERT_TRUE(test::waitUntil([&] { return uploadLeftovers(b->receiveDir()).size() == 2; }, 60s))
+        << b->output().toStdString();
+    b->kill();
+    const QStringList left = uploadLeftovers(b->receiveDir());
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+
+    ASSERT_TRUE(b->start());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return b->output().count(QStringLiteral("PEER ready")) == 2; }, 60s))
+        << b->output().toStdString();
+    EXPECT_EQ(uploadLeftovers(b->receiveDir()), QStringList {QStringLiteral("notes.uploading")});
+    EXPECT_TRUE(b->output().contains(
+        QStringLiteral("Removed 1 unfinished upload file(s) left by an earlier run")))
+        << b->output().toStdString();
+}
+
 // A large file travels in many body reads and batched writes; it must arrive whole.
 TEST_F(TransferE2e, ALargeFileArrivesWhole)
 {
-    writeFile(source(QStringLiteral("large.bin")), qint64(256) << 20, 'L');
+    writeFile(source(QStringLiteral("large.bin")), largeSize(qint64(256) << 20), 'L');
     auto b = startReceiver();
     auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
         source(QStringLiteral("large.bin"))});
@@ -307,7 +347,7 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
     NetworkNamespace nsC {QStringLiteral("pcc")};
     ASSERT_TRUE(nsC.isValid());
     ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
-    writeFile(source(QStringLiteral("long.bin")), qint64(512) << 20, 'x');
+    writeFile(source(QStringLiteral("long.bin")), largeSize(qint64(512) << 20), 'x');
     writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
 
     auto b = startReceiver();
@@ -325,6 +365,46 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
     ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
     EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/long.bin")),
         hashOf(source(QStringLiteral("long.bin"))));
+}
+
+// One address holds 150 connections that trickle request bodies (one byte every few
+// seconds); a paired peer from another address still pairs and uploads meanwhile.
+TEST_F(TransferE2e, TricklingConnectionsFromOneAddressLockNobodyOut)
+{
+    NetworkNamespace nsC {QStringLiteral("pct")};
+    ASSERT_TRUE(nsC.isValid());
+    ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.85.0.1/24"), QStringLiteral("10.85.0.2/24")));
+    writeFile(source(QStringLiteral("during.bin")), 2 * 1024 * 1024 + 5, 'd');
+
+    auto b = startReceiver();
+    QProcess attacker;
+    attacker.setProcessChannelMode(QProcess::MergedChannels);
+    attacker.start(QStringLiteral("ip"),
+        {"netns", "exec", nsC.name(), "python3", "-u",
+            QStringLiteral(PARCELO_SOURCE_DIR "/tests/e2e/support/trickle.py"), "10.85.0.2",
+            "41284", "150", "3"});
+    ASSERT_TRUE(attacker.waitForStarted(10000));
+    QByteArray attack;
+    // The attacker gets its share of the server and not more.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            attack += attacker.readAll();
+            return attack.contains("TRICKLE open 16\n");
+        },
+        30s))
+        << attack.toStdString();
+
+    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
+        source(QStringLiteral("during.bin"))});
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/during.bin")),
+        hashOf(source(QStringLiteral("during.bin"))));
+    attack += attacker.readAll();
+    EXPECT_FALSE(attack.contains("TRICKLE open 17")) << attack.toStdString();
+    EXPECT_EQ(attacker.state(), QProcess::Running) << attack.toStdString();
+    attacker.kill();
+    attacker.waitForFinished(5000);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace parcelo;
 using namespace parcelo::test;
@@ -329,3 +330,77 @@ TEST_F(NearbyRegistryTest, ClearingForgetsEntriesPresenceAndQueuedChecks)
 }
 
 } // namespace
+
+namespace {
+
+QString fingerprintNumber(int n)
+{
+    return QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+// Announcements choose whom this device dials. A flood from one address, or from many
+// forged ones, ends in a bounded number of HELLOs.
+TEST_F(NearbyRegistryTest, AnnouncementFloodsLeadToABoundedNumberOfHellos)
+{
+    struct Case
+    {
+        const char *what;
+        int addresses; // senders, each announcing new fingerprints
+        int perAddress; // announcements per sender per second
+        std::chrono::seconds during;
+        int maxHellos;
+    };
+    const Case cases[] = {
+        // One HELLO at a time, then 2 s, 4 s, 8 s... while nothing answers.
+        {"one address, 1000 per second", 1, 1000, 10s, 4},
+        // A burst of 10 and 32 queued at once, then 5 per second at most.
+        {"200 addresses, once each", 200, 1, 1s, 42},
+        // The burst, 5 per second while the flood lasts, then the queue drains.
+        {"200 addresses, every second", 200, 1, 10s, 10 + 5 * 10 + 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        registry = std::make_unique<NearbyDevicesService>(NearbyDevicesService::Dependencies {
+            &client, &multicast, &environment, &networkLog, &paired, &clock});
+        client.helloCalls.clear();
+        std::vector<QCoro::Task<>> running;
+        int n = 0;
+        for (auto second = 0s; second < c.during; ++second) {
+            for (int a = 0; a < c.addresses; ++a) {
+                const QString from = QStringLiteral("10.7.%1.%2").arg(a / 200).arg(a % 200 + 1);
+                for (int i = 0; i < c.perAddress; ++i)
+                    running.push_back(
+                        registry->confirmAnnounced(from, 41284, fingerprintNumber(++n)));
+            }
+            clock.advance(1s);
+        }
+        clock.advance(120s);
+        for (QCoro::Task<> &task : running)
+            runTask(std::move(task));
+        // The count per flood goes into the test report (--gtest_output=xml).
+        RecordProperty(std::string("hellos, ") + c.what, int(client.helloCalls.size()));
+        EXPECT_LE(client.helloCalls.size(), c.maxHellos);
+        EXPECT_GE(client.helloCalls.size(), 1);
+    }
+}
+
+// Tens of devices that announce themselves at once (each with a burst of three datagrams)
+// are all asked and listed within seconds.
+TEST_F(NearbyRegistryTest, DevicesAnnouncingAtStartUpAreFoundWithinSeconds)
+{
+    std::vector<QCoro::Task<>> running;
+    for (int d = 101; d <= 140; ++d) { // 192.168.1.20 is this machine's
+        client.peers.insert(ip(d), peer(ip(d), fingerprintNumber(d)));
+        for (int datagram = 0; datagram < 3; ++datagram)
+            running.push_back(registry->confirmAnnounced(ip(d), 41284, fingerprintNumber(d)));
+    }
+    for (int step = 0; step < 8 && addresses().size() < 40; ++step) {
+        clock.advance(1s);
+    }
+    for (QCoro::Task<> &task : running)
+        runTask(std::move(task));
+    EXPECT_EQ(addresses().size(), 40) << "within 8 s";
+    EXPECT_EQ(client.helloCalls.size(), 40) << "one HELLO per device";
+}

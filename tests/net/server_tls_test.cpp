@@ -21,6 +21,8 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -389,6 +391,62 @@ TEST(HttpsServerCap, IdleConnectionsMakeRoomForNewOnes)
     })) << "the longest-idle connection made room";
 }
 
+// Sockets that connect and stay silent hold a handshake slot until the handshake time-out:
+// beyond its share an address's new ones are closed at once, and a peer from another
+// address still completes its handshake and gets an answer.
+TEST(HttpsServerCap, SilentHandshakesFromOneAddressGetOnlyTheirShare)
+{
+    auto router = std::make_shared<Router>();
+    router->addRoute({"GET", "/ping",
+        [](HttpRequestPtr) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(200, "pong");
+        },
+        std::nullopt});
+    const auto identity = fixtureIdentity();
+    HttpsServer server(QSslCertificate(certificatePem(identity.certificate).toLatin1()),
+        QSslKey(privateKeyPem(identity.privateKey).toLatin1(), QSsl::Rsa), router);
+    server.setMaxHandshakesPerAddress(4);
+    server.listen(QHostAddress::Any, 0);
+
+    // Finished handshakes give their slot back: more of them than the share all succeed.
+    std::vector<std::unique_ptr<QSslSocket>> served;
+    for (int i = 0; i < 8; ++i) {
+        served.push_back(std::make_unique<QSslSocket>());
+        served.back()->setPeerVerifyMode(QSslSocket::VerifyNone);
+        served.back()->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+        ASSERT_TRUE(test::waitUntil([&] { return served.back()->isEncrypted(); })) << i;
+    }
+    // The server's side ends its handshake once the client's last message arrives.
+    ASSERT_TRUE(test::waitUntil([&] { return server.connectionCount() == 8; }));
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 10; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    }
+    const auto stillOpen = [&] {
+        return std::count_if(silent.begin(), silent.end(),
+            [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+    };
+    const auto closed = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    // Well within the 3 s handshake time-out, which would close them all.
+    ASSERT_TRUE(test::waitUntil([&] { return closed() == 6; }, std::chrono::milliseconds(2000)))
+        << closed() << " closed";
+    EXPECT_EQ(stillOpen(), 4);
+
+    QSslSocket other;
+    other.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    other.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return other.isEncrypted(); }, std::chrono::milliseconds(2000)))
+        << "another address is not held up";
+}
+
 // The protocol as outside programs see it: curl for requests, openssl for the certificate.
 class ServerWithCurl : public ::testing::Test
 {
@@ -481,6 +539,41 @@ TEST_F(ServerWithCurl, CertificateDigestIsTheAnnouncedFingerprint)
     EXPECT_EQ(digest, kServerFingerprint.toLatin1());
     EXPECT_TRUE(curl({url("/velkor/remote/info")})
                     .contains(QByteArray("\"fingerprint\":\"" + digest + "\"")));
+}
+
+// TLS 1.2 offers only forward-secret AEAD suites; TLS 1.3 stays as the library has it.
+TEST_F(ServerWithCurl, OffersOnlyAeadSuitesOnTls12)
+{
+    const struct
+    {
+        const char *version;
+        const char *cipherOption;
+        const char *cipher;
+        bool accepted;
+    } cases[] = {
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-SHA", false},
+        {"-tls1_2", "-cipher", "ECDHE-RSA-AES256-SHA384", false},
+        {"-tls1_2", "-cipher", "AES128-GCM-SHA256", false},
+        {"-tls1_2", "-cipher", "AES256-SHA256", false},
+        {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256", true},
+        {"-tls1_3", "-ciphersuites", "TLS_CHACHA20_POLY1305_SHA256", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cipher);
+        const QByteArray out = run(QStringLiteral("sh"),
+            {"-c",
+                QStringLiteral("openssl s_client -connect 127.0.0.1:%1 %2 %3 %4 </dev/null 2>&1")
+                    .arg(port)
+                    .arg(QLatin1String(c.version), QLatin1String(c.cipherOption),
+                        QLatin1String(c.cipher))});
+        const QByteArray cipher(c.cipher);
+        const bool agreed = out.contains(QByteArray("Cipher is ").append(cipher))
+            || out.contains(QByteArray("Cipher    : ").append(cipher));
+        EXPECT_EQ(agreed, c.accepted) << out.toStdString();
+    }
 }
 
 } // namespace

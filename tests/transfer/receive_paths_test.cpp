@@ -3,6 +3,7 @@
 #include "testutil.h"
 #include "transfer/receive/filesaver.h"
 #include "transfer/receive/filesystemerror.h"
+#include "transfer/receive/leftoversweep.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/receive/uploaderrors.h"
 
@@ -243,3 +244,51 @@ TEST_F(StreamToFile, RefusesAnExistingTemporaryName)
 }
 
 } // namespace
+
+// What a killed process left of its uploads goes at the next start; nothing else does,
+// and the sweep never follows a link out of the receive folder.
+TEST(LeftoverSweep, DeletesOnlyThisProgramsTemporaryFilesInsideTheFolder)
+{
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    const QString ids = QString(32, u'a') + u'.' + QString(32, u'0');
+    const QString leftover = u".photo.jpg." + ids + u".uploading";
+    const auto make = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    const struct
+    {
+        const char *what;
+        QString path; // relative to root
+        bool removed;
+    } entries[] = {
+        {"a leftover", leftover, true},
+        {"a leftover in a folder", u"docs/x/." + ids.left(3) + u"." + ids + u".uploading", true},
+        {"a finished file", QStringLiteral("photo.jpg"), false},
+        {"another program's partial file", QStringLiteral("movie.mkv.uploading"), false},
+        {"an id too short", u".a." + QString(31, u'a') + u"." + QString(32, u'b') + u".uploading",
+            false},
+        {"upper-case hex", u".a." + QString(32, u'A') + u"." + QString(32, u'b') + u".uploading",
+            false},
+    };
+    for (const auto &e : entries)
+        ASSERT_TRUE(make(root.filePath(e.path))) << e.what;
+    // A link to a folder outside that holds a leftover-like name, a link named like one,
+    // and a folder named like one.
+    ASSERT_TRUE(make(outside.filePath(leftover)));
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(leftover), root.filePath(u"docs/" + leftover)));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(u"tree/" + leftover)));
+
+    EXPECT_EQ(sweepLeftoverUploads(root.path()), 2);
+    for (const auto &e : entries)
+        EXPECT_EQ(QFileInfo::exists(root.filePath(e.path)), !e.removed) << e.what;
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(leftover))) << "links are not followed";
+    EXPECT_TRUE(QFileInfo(root.filePath(u"docs/" + leftover)).isSymLink());
+    EXPECT_TRUE(QFileInfo(root.filePath(u"tree/" + leftover)).isDir());
+    EXPECT_TRUE(isTempUploadName(
+        QFileInfo(tempUploadPath(root.filePath("a.txt"), QString(32, u'c'))).fileName()))
+        << "the names uploads are written under match";
+}

@@ -347,6 +347,10 @@ TEST_F(ReceiveRoutes, PreUploadRefusalsComeInTheirOrder)
         {"not JSON", nullptr, "{nope", true, 400, "Request body malformed"},
         {"not an object", nullptr, "[1]", true, 400, "Request body malformed"},
         {"files missing", nullptr, R"({"pairId":"x"})", true, 400, "Request body malformed"},
+        {"a negative size", nullptr,
+            QByteArray::fromStdString(
+                preUploadBody({{"f1", "a.txt", 1}, {"f2", "never.txt", -1}}).dump()),
+            true, 400, "Request body malformed"},
         {"unknown pairId", nullptr,
             QByteArray::fromStdString(preUploadBody({{"f1", "a.txt", 1}}, {}, {}, "nobody").dump()),
             true, 401, "Unpaired devices"},
@@ -601,6 +605,48 @@ TEST_F(ReceiveRoutes, SenderCancelStopsALargeUploadAndSweepsItsFile)
     refused = post(u"/velkor/remote/cancel?sessionId=" + sid, {});
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.raw, R"({"message":"No permission"})");
+}
+
+// A folder of the upload swapped for a link to a folder outside while the file streams:
+// the upload fails or its file lands inside the receive folder, never outside.
+TEST_F(ReceiveRoutes, FolderSwappedForALinkMidUploadNeverLeadsOutside)
+{
+    const qint64 size = 8 * 1024 * 1024;
+    const Answer pre = preUpload(preUploadBody({{"big", "sub/big.bin", size}}));
+    ASSERT_EQ(pre.status, 200);
+    const QString bodyFile = dir.filePath(QStringLiteral("body.bin"));
+    {
+        QFile f(bodyFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'z'));
+    }
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QProcess uploader;
+    uploader.start(QStringLiteral("curl"),
+        curlArgs(uploadPath(pre, "big"), true,
+            {"--limit-rate", "2M", "--data-binary", u'@' + bodyFile}));
+    const QString sub = receiveDir + QStringLiteral("/sub");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList files = QDir(sub).entryList(QDir::Files | QDir::Hidden);
+        return std::any_of(files.begin(), files.end(),
+            [](const QString &f) { return f.endsWith(QStringLiteral(".uploading")); });
+    }));
+    ASSERT_TRUE(QDir().rename(sub, receiveDir + QStringLiteral("/sub-old")));
+    ASSERT_TRUE(QFile::link(outside.path(), sub));
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return uploader.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+    const Answer answer = parse(uploader.readAllStandardOutput());
+    EXPECT_TRUE(QDir(outside.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty())
+        << "nothing of the upload reaches the folder outside";
+    if (answer.status == 200) {
+        EXPECT_EQ(QFileInfo(receiveDir + QStringLiteral("/sub-old/big.bin")).size(), size);
+    } else {
+        EXPECT_EQ(answer.status, 500) << answer.raw.toStdString();
+    }
 }
 
 TEST_F(ReceiveRoutes, AStreamOfManyChunksArrivesWhole)

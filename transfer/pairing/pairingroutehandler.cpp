@@ -45,4 +45,9 @@ QCoro::Task<> PairingRouteHandler::dismissSession()
     return m_receive.dismissSession();
 }
 
+QCoro::Task<> PairingRouteHandler::prepareToServe()
+{
+    return m_receive.prepareToServe();
+}
+
 } // namespace parcelo

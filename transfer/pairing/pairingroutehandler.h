@@ -20,6 +20,7 @@ public:
     QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<> dismissSession() override;
+    QCoro::Task<> prepareToServe() override;
 
 private:
     PairingService &m_pairing;

@@ -2,10 +2,12 @@
 
 #include "core/log/logger.h"
 #include "transfer/receive/filesystemerror.h"
+#include "transfer/receive/targetfolder.h"
 #include "transfer/receive/uploaderrors.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <cerrno>
 #include <cstdio>
@@ -22,9 +24,13 @@ namespace {
 class TempFile
 {
 public:
-    explicit TempFile(QString path)
+    TempFile(QString path, const TargetFolder *folder)
         : m_path(std::move(path))
     {
+        if (folder) {
+            m_fd = folder->createFile(QFileInfo(m_path).fileName());
+            return;
+        }
         // O_EXCL: the name is fresh, so anything already there (a planted link) is refused.
         m_fd = ::open(
             QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -93,7 +99,7 @@ class BlockWriter
 {
 public:
     BlockWriter(const QString &path, StreamOptions options)
-        : m_file(path)
+        : m_file(path, options.folder.get())
         , m_options(std::move(options))
     {
         m_stopwatch.start();
@@ -139,6 +145,7 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
     qint64 written = 0;
     bool created = false;
     const qint64 expected = options.expectedSize;
+    const std::shared_ptr<TargetFolder> folder = options.folder;
     try {
         BlockWriter writer(tempPath, std::move(options));
         created = true;
@@ -185,7 +192,9 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
     }
     if (failure) {
         // Only a file this call made is removed; a name that was taken is left alone.
-        if (created)
+        if (created && folder)
+            folder->remove(QFileInfo(tempPath).fileName());
+        else if (created)
             deleteFileQuietly(
                 tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
         std::rethrow_exception(failure);
@@ -213,6 +222,30 @@ void moveIntoPlace(const QString &targetPath, bool overwrite, const QString &tem
         result = ::link(from.constData(), to.constData());
         if (result == 0)
             ::unlink(from.constData());
+    }
+    if (result == 0)
+        return;
+    if (errno == EEXIST)
+        throw UploadException(QString::fromLatin1(uploadcode::kWriteFailed),
+            QStringLiteral("Destination already exists: ") + targetPath);
+    throw FileSystemError::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
+}
+
+void moveIntoPlace(
+    const TargetFolder &folder, const QString &targetName, bool overwrite, const QString &tempName)
+{
+    const QByteArray from = QFile::encodeName(tempName);
+    const QByteArray to = QFile::encodeName(targetName);
+    const QString targetPath = folder.path() + u'/' + targetName;
+    const int fd = folder.descriptor();
+    int result
+        = ::renameat2(fd, from.constData(), fd, to.constData(), overwrite ? 0 : RENAME_NOREPLACE);
+    if (result != 0 && !overwrite && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without no-replace renames: a hard link fails just the same on a
+        // taken name.
+        result = ::linkat(fd, from.constData(), fd, to.constData(), 0);
+        if (result == 0)
+            ::unlinkat(fd, from.constData(), 0);
     }
     if (result == 0)
         return;

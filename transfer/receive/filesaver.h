@@ -5,8 +5,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace parcelo {
+
+class TargetFolder;
 
 // Small network chunks are gathered into writes of this size...
 inline constexpr qint64 kWriteBatchBytes = 1024 * 1024;
@@ -23,6 +26,9 @@ struct StreamOptions
     // The size the sender declared. A body longer than that fails with SIZE_MISMATCH
     // before any byte past it is written.
     qint64 expectedSize = 0;
+    // The temporary file's folder, held open: the file is made relative to it (by its
+    // name). None: by its path.
+    std::shared_ptr<TargetFolder> folder;
 };
 
 // The next block of the body, or nothing at its end.
@@ -39,6 +45,10 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
 // "Destination already exists: ..."); with overwrite the old file is replaced in one
 // atomic rename, so it exists under its name until the new one does.
 void moveIntoPlace(const QString &targetPath, bool overwrite, const QString &tempPath);
+// The same within a folder held open: both names are entries of folder, so the file stays
+// in that folder whatever happened to the path that led there.
+void moveIntoPlace(
+    const TargetFolder &folder, const QString &targetName, bool overwrite, const QString &tempName);
 
 // Deletes the file when it is there; true when nothing is left. Failures are logged as
 // warningText on the named logger.

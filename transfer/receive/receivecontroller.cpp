@@ -135,6 +135,11 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
         if (!json.is_object())
             throw std::runtime_error("not an object");
         dto = PreUploadRequestDto::fromJson(json);
+        // A negative size is a file that could never be complete.
+        for (const auto &[key, file] : dto.files) {
+            if (file.size < 0)
+                throw std::runtime_error("negative file size");
+        }
     } catch (const std::exception &) {
         co_return jsonResponse(400, std::nullopt, QStringLiteral("Request body malformed"));
     }

@@ -104,6 +104,8 @@ public:
     QCoro::Task<HttpResponse> handleCancel(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<HttpResponse> handleNotify(HttpRequestPtr request, ServerRouteInfo server) override;
     QCoro::Task<> dismissSession() override;
+    // Before the first start only: sweeps what a killed process left of its uploads.
+    QCoro::Task<> prepareToServe() override;
 
     bool isReceiving(const QString &sessionId) const;
     void touchSession(const QString &sessionId);
@@ -163,6 +165,7 @@ private:
     QHash<QString, QSet<QString>> m_tempFiles;
     // Reserved paths and open/finished/failed counts of the incoming session's files.
     ReceiveFileTally m_tally;
+    bool m_leftoversSwept = false;
 };
 
 } // namespace parcelo

@@ -7,9 +7,11 @@
 #include "transfer/receive/filesaver.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/receive/receivepaths.h"
+#include "transfer/receive/targetfolder.h"
 #include "transfer/receive/uploaderrors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <exception>
 
@@ -26,6 +28,13 @@ RouteError invalidToken()
 {
     return RouteError {
         403, QStringLiteral("Invalid token"), QString::fromLatin1(uploadcode::kTokenInvalid)};
+}
+
+// The target's folder, reached from the receive folder without following links and held
+// open while the upload is written and moved into place.
+std::shared_ptr<TargetFolder> openTargetFolder(const UploadTarget &target)
+{
+    return TargetFolder::open(target.destinationDirectory, QFileInfo(target.targetPath).path());
 }
 
 } // namespace
@@ -168,8 +177,11 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
 
     std::exception_ptr failure;
     FileUpdateResult finalized;
+    std::shared_ptr<TargetFolder> folder;
     try {
+        folder = openTargetFolder(target);
         StreamOptions options;
+        options.folder = folder;
         options.expectedSize = target.file.file.size;
         options.canceled = [this, sid] { return !isReceiving(sid); };
         const qint64 size = target.file.file.size;
@@ -195,7 +207,8 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
             if (!current->files.contains(fid))
                 throw UploadException(QString::fromLatin1(uploadcode::kTokenInvalid),
                     QStringLiteral("Invalid token"));
-            moveIntoPlace(target.targetPath, target.overwrite, tempPath);
+            moveIntoPlace(*folder, QFileInfo(target.targetPath).fileName(), target.overwrite,
+                QFileInfo(tempPath).fileName());
             untrackTempFile(sid, tempPath);
             finalized
                 = updateFile(*current, fid, FileStatus::finished, target.targetPath, std::nullopt);
@@ -231,7 +244,12 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     }
 
     // Whatever failed, nothing of this upload stays on disk.
-    deleteFileQuietly(tempPath, m_logger.name(), QStringLiteral("Could not delete temporary file"));
+    // Through the folder held open when there is one: its path may lead elsewhere by now.
+    if (folder)
+        folder->remove(QFileInfo(tempPath).fileName());
+    else
+        deleteFileQuietly(
+            tempPath, m_logger.name(), QStringLiteral("Could not delete temporary file"));
     untrackTempFile(sid, tempPath);
     if (!request->body->isFullyConsumed())
         request->body->cancel();

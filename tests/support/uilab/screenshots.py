@@ -192,7 +192,7 @@ def main(argv=None):
         for s in scenes.SCENES:
             print(s.name)
         return 0
-    reason = session.missing_prerequisites()
+    reason = session.cannot_run_here() or session.missing_prerequisites()
     if reason:
         print(f"screenshots: cannot run: {reason}", file=sys.stderr)
         return 2

@@ -27,10 +27,16 @@ REQUIRED_TOOLS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "xmodmap", "imp
 REQUIRED_MODULES = ["pyatspi", "dbus", "dbusmock", "gi"]
 
 
-def missing_prerequisites():
-    """What keeps the lab from running here, as a text, or None."""
+def cannot_run_here():
+    """Why the lab cannot run in this process at all (a skip, not a failure), or None."""
     if os.geteuid() != 0:
         return "the lab needs root (network namespaces)"
+    return None
+
+
+def missing_prerequisites():
+    """A tool or module the bootstrap installs that is missing, as a text, or None. Its
+    absence fails the run: the suite would otherwise pass without testing anything."""
     for tool in REQUIRED_TOOLS:
         if not shutil.which(tool):
             return f"{tool} is not installed (scripts/bootstrap installs it)"

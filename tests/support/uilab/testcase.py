@@ -80,13 +80,18 @@ class DesktopTestCase(LabTestCase):
 
 
 def main():
-    """Entry point of a UI test script: skips (exit 77) where the lab cannot run, moves
-    into a network namespace of its own, clears what killed runs left, runs the tests,
-    and removes everything the run made."""
-    reason = session.missing_prerequisites()
+    """Entry point of a UI test script: skips (exit 77) only where the lab cannot run at
+    all (not root) and fails when a tool the bootstrap installs is missing; moves into a
+    network namespace of its own, clears what killed runs left, runs the tests, and
+    removes everything the run made."""
+    reason = session.cannot_run_here()
     if reason:
         print(f"uilab: skipped: {reason}", file=sys.stderr)
         sys.exit(77)
+    missing = session.missing_prerequisites()
+    if missing:
+        print(f"uilab: failed: {missing}", file=sys.stderr)
+        sys.exit(1)
     session.ensure_isolated()
     session.clean_stale_runs()
     run = session.current()

@@ -87,7 +87,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args(argv)
-    reason = session.missing_prerequisites()
+    reason = session.cannot_run_here() or session.missing_prerequisites()
     if reason:
         print(f"timings: cannot run: {reason}", file=sys.stderr)
         return 2

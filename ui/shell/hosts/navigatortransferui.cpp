@@ -66,8 +66,11 @@ QCoro::Task<bool> NavigatorTransferUi::confirmCancelTransfer(QString alias, QStr
 {
     if (!isViewPresent())
         co_return false;
-    co_return co_await showCancelTransferSheet(&m_ui->navigator(), alias,
-        sessionId.isEmpty() ? std::nullopt : std::optional<QString>(sessionId));
+    // Named first: g++ 12 destroys a conditional's temporary in a co_await twice.
+    std::optional<QString> session;
+    if (!sessionId.isEmpty())
+        session = sessionId;
+    co_return co_await showCancelTransferSheet(&m_ui->navigator(), alias, std::move(session));
 }
 
 QCoro::Task<std::optional<QString>> NavigatorTransferUi::askPassword(
@@ -83,8 +86,11 @@ QCoro::Task<std::optional<bool>> NavigatorTransferUi::askOverwrite(QStringList c
 {
     if (!isViewPresent())
         co_return std::nullopt;
-    co_return co_await showOverwriteFilesDialog(&m_ui->navigator(),
-        clashingNames.isEmpty() ? std::nullopt : std::optional<QString>(clashingNames.join(u'\n')));
+    // Named first: g++ 12 destroys a conditional's temporary in a co_await twice.
+    std::optional<QString> names;
+    if (!clashingNames.isEmpty())
+        names = clashingNames.join(u'\n');
+    co_return co_await showOverwriteFilesDialog(&m_ui->navigator(), std::move(names));
 }
 
 QCoro::Task<bool> NavigatorTransferUi::showUploadResult(
