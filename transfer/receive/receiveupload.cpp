@@ -199,9 +199,13 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
             if (entry) {
                 const QString targetPath = target.targetPath;
                 const bool overwrite = target.overwrite;
-                co_await m_deps.history->addPlacedEntry(*entry, [targetPath, overwrite, tempPath] {
+                // Named arguments: g++ 12 destroys a temporary built inside a co_await
+                // expression twice.
+                const std::function<void()> place = [targetPath, overwrite, tempPath] {
                     moveIntoPlace(targetPath, overwrite, tempPath);
-                });
+                };
+                const HistoryEntryInput input = *entry;
+                co_await m_deps.history->addPlacedEntry(input, place);
                 if (!self)
                     throw std::runtime_error("Receive controller is gone");
             } else {
