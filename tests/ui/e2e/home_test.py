@@ -8,7 +8,7 @@ import os
 import socket
 
 import uilab
-from uilab import DesktopTestCase
+from uilab import DesktopTestCase, proc
 
 # A store of this version that went through the onboarding (without a version the
 # migration would show it again).
@@ -43,8 +43,10 @@ class Home(DesktopTestCase):
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
-            # Each tab shows its page (its title until its screen is built).
-            app.find("label", tab)
+            # Each tab shows its page: its title until its screen is built, then the
+            # screen's own pane named like the tab.
+            proc.wait_until(lambda: app.has("label", tab) or app.has("panel", tab), 10,
+                            what=f"the {tab} page")
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device")

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+import Parcelo.Screens
+
+// One received file as a card of the grid: preview, name and size, the menu or selection
+// mark in the top end corner and the unread dot in the top start corner.
+InboxEntryDragItem {
+    id: root
+
+    property string fileName
+    property string filePath
+    property int fileType: 6
+    property string sizeText
+    property bool unread: false
+    property bool selected: false
+    property bool selecting: false
+    property bool filePreviews: true
+
+    onTapped: InboxModel.onEntryTap(entryIndex)
+    onLongPressed: InboxModel.onEntryLongPress(entryIndex)
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.fileName
+    Accessible.description: root.sizeText
+    Accessible.selectable: root.selecting
+    Accessible.selected: root.selected
+    Accessible.onPressAction: InboxModel.onEntryTap(entryIndex)
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 12
+        color: root.selected ? Theme.primary : Theme.surfaceElevated
+        clip: true
+
+        InboxThumbnail {
+            id: preview
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: caption.top
+            anchors.margins: 8
+            filePath: root.filePath
+            fileType: root.fileType
+            previews: root.filePreviews
+            large: true
+        }
+
+        Column {
+            id: caption
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            spacing: 2
+            Label {
+                width: parent.width
+                text: root.fileName
+                textFormat: Text.PlainText
+                font: Theme.bodyMedium
+                color: root.selected ? Theme.onPrimary : Theme.onSurface
+                elide: Text.ElideMiddle
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Label {
+                width: parent.width
+                text: root.sizeText
+                font: Theme.bodySmall
+                color: root.selected ? Theme.onPrimary : Theme.mutedText
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+
+    UnreadDot {
+        unread: root.unread
+        x: Texts.rtl ? parent.width - width - 18 : 18
+        y: 18
+    }
+
+    InboxEntryTrailing {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 2
+        entryIndex: root.entryIndex
+        fileName: root.fileName
+        selecting: root.selecting
+        selected: root.selected
+        markColor: root.selected ? Theme.onPrimary : Theme.primary
+    }
+}
