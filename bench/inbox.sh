@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
-# The Inbox with 10,000 received files: first frame and longest scroll frame.
+# The Inbox with 10,000 received files: first frame and longest scroll frame, list and grid.
 set -euo pipefail
-QT_QPA_PLATFORM=offscreen exec "$1/bench/inbox_bench" "${PARCELO_BENCH_ENTRIES:-10000}"
+for view in list grid; do
+  QT_QPA_PLATFORM=offscreen "$1/bench/inbox_bench" "${PARCELO_BENCH_ENTRIES:-10000}" "$view"
+done

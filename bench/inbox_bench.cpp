@@ -1,7 +1,8 @@
 // The Inbox with 10,000 received files: the time from loading the page to its first frame,
 // and the longest frame while scrolling through the list and the grid. Prints the figures
 // against the targets (first frame < 300 ms, every frame < 16 ms); asserts nothing.
-//   QT_QPA_PLATFORM=offscreen inbox_bench [entries]
+//   QT_QPA_PLATFORM=offscreen inbox_bench [entries] [list|grid]
+// One view per process, so its first frame includes making the page's types.
 #include "core/json/jsonparse.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/persistence/preferencesstore.h"
@@ -11,6 +12,7 @@
 #include "i18n/localesettings.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
+#include "ui/screens/inbox/inboxmodel.h"
 #include "ui/shell/root/uicontext.h"
 
 #include <QApplication>
@@ -85,6 +87,7 @@ int main(int argc, char **argv)
     qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
+    const bool gridOnly = argc > 2 && QByteArray(argv[2]) == "grid";
 
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("config"));
@@ -98,14 +101,15 @@ int main(int argc, char **argv)
     persistence = QCoro::waitFor(PersistenceService::open(options));
     SettingsService settings(persistence);
 
-    // The history: 10,000 entries from five senders, as the store holds them.
+    // The history: 10,000 entries from five senders, as the store holds them (no images: the
+    // bench has no files, and pictures load off the UI thread anyway).
     PreferencesStore prefs(dir.filePath(QStringLiteral("history.json")));
     {
         QList<HistoryEntry> entries;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < count; ++i) {
             entries.append(HistoryEntry {QStringLiteral("id%1").arg(i),
-                QStringLiteral("received file %1.txt").arg(i), FileType(i % 7), 1000 + i * 37,
+                QStringLiteral("received file %1.txt").arg(i), FileType(1 + i % 6), 1000 + i * 37,
                 now.addSecs(-60 * i), QStringLiteral("fp%1").arg(i % 5),
                 QStringLiteral("Sender %1").arg(i % 5), i % 3 == 0});
         }
@@ -135,9 +139,15 @@ int main(int argc, char **argv)
     }
     for (int i = 0; i < 3; ++i)
         nextFrame(window, [] {});
+    // The model alone (history to rows and chips), then the page on it.
+    QElapsedTimer modelTimer;
+    modelTimer.start();
+    UiContext::of(&engine).facade<InboxModel>();
+    const double modelMs = double(modelTimer.nsecsElapsed()) / 1e6;
 
-    std::printf(
-        "Inbox bench: %d entries (history loaded from the store in %.1f ms)\n", count, historyMs);
+    std::printf("Inbox bench: %d entries (history loaded from the store in %.1f ms, model made "
+                "in %.1f ms)\n",
+        count, historyMs, modelMs);
     const auto scroll = [&](bool grid) {
         QQuickItem *view
             = findView(window->contentItem(), grid ? "QQuickGridView" : "QQuickListView");
@@ -151,20 +161,21 @@ int main(int argc, char **argv)
             frames.push_back(nextFrame(
                 window, [&] { QQmlProperty::write(view, QStringLiteral("contentY"), y); }));
         }
-        // And a jump of 4,000 rows, as dragging the scroll bar does.
-        frames.push_back(nextFrame(window, [&] {
+        // And a jump to 40 % of the list, as dragging the scroll bar does.
+        const double jump = nextFrame(window, [&] {
             QQmlProperty::write(view, QStringLiteral("contentY"),
                 QQmlProperty::read(view, QStringLiteral("contentHeight")).toDouble() * 0.4);
-        }));
+        });
         std::sort(frames.begin(), frames.end());
         const double median = frames.at(frames.size() / 2);
         const double p99 = frames.at(std::min(frames.size() - 1, size_t(frames.size() * 0.99)));
-        std::printf("  %s scroll: %zu frames, median %.2f ms, p99 %.2f ms, longest %.2f ms "
-                    "(target < 16 ms)\n",
-            grid ? "grid" : "list", frames.size(), median, p99, frames.back());
+        std::printf(
+            "  %s scroll by wheel steps of 120 px: %zu frames, median %.2f ms, p99 %.2f ms, "
+            "longest %.2f ms (target < 16 ms); jump to 40 %%: %.2f ms\n",
+            grid ? "grid" : "list", frames.size(), median, p99, frames.back(), jump);
     };
 
-    for (const bool grid : {false, true}) {
+    for (const bool grid : {gridOnly}) {
         QCoro::waitFor(settings.setGridView(grid));
         const double ms = nextFrame(window, [&] { QMetaObject::invokeMethod(window, "load"); });
         std::printf("  %s: first frame %.1f ms after loading the page (target < 300 ms)\n",

@@ -4,7 +4,8 @@ import Parcelo.Shell
 import Parcelo.Screens
 
 // The end of a row or card: the entry's menu outside selection mode, its selection mark
-// inside it; the two cross-fade.
+// inside it; the two cross-fade. The menu itself is made when it is opened, so a long list
+// does not make one per row.
 Item {
     id: root
 
@@ -28,57 +29,66 @@ Item {
         Behavior on opacity {
             NumberAnimation { duration: 350 }
         }
-        onClicked: menu.open()
+        property Menu entryMenu: null
+        onClicked: {
+            if (!entryMenu)
+                entryMenu = menuComponent.createObject(menuButton)
+            entryMenu.open()
+        }
 
-        Menu {
-            id: menu
-            y: menuButton.height
-            // Below the button, its end edge on the button's end edge.
-            x: Texts.rtl ? 0 : menuButton.width - width
-            MenuItem {
-                height: 48
-                text: Texts.tr.text("common.save")
-                icon.width: 24
-                onTriggered: InboxModel.saveEntry(root.entryIndex)
-                Accessible.onPressAction: {
-                    menu.close()
-                    InboxModel.saveEntry(root.entryIndex)
+        Component {
+            id: menuComponent
+            Menu {
+                id: menu
+                y: menuButton.height
+                // Below the button, its end edge on the button's end edge.
+                x: Texts.rtl ? 0 : menuButton.width - width
+                MenuItem {
+                    height: 48
+                    text: Texts.tr.text("common.save")
+                    onTriggered: InboxModel.saveEntry(root.entryIndex)
+                    Accessible.onPressAction: {
+                        menu.close()
+                        InboxModel.saveEntry(root.entryIndex)
+                    }
+                    contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
                 }
-                contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
-            }
-            MenuSeparator {}
-            MenuItem {
-                height: 48
-                text: Texts.tr.text("historyItem.delete")
-                onTriggered: InboxModel.deleteEntry(root.entryIndex)
-                Accessible.onPressAction: {
-                    menu.close()
-                    InboxModel.deleteEntry(root.entryIndex)
-                }
-                contentItem: MenuRow {
-                    glyph: InboxIcons.delete_
-                    label: parent.text
-                    tint: Theme.error
+                MenuSeparator {}
+                MenuItem {
+                    height: 48
+                    text: Texts.tr.text("historyItem.delete")
+                    onTriggered: InboxModel.deleteEntry(root.entryIndex)
+                    Accessible.onPressAction: {
+                        menu.close()
+                        InboxModel.deleteEntry(root.entryIndex)
+                    }
+                    contentItem: MenuRow {
+                        glyph: InboxIcons.delete_
+                        label: parent.text
+                        tint: Theme.error
+                    }
                 }
             }
         }
     }
 
-    IconButton {
+    Loader {
         anchors.centerIn: parent
-        glyph: root.selected ? InboxIcons.checkCircle : InboxIcons.radioUnchecked
-        iconColor: root.selected ? root.markColor : Theme.onSurfaceVariant
-        tooltip: Texts.tr.text("historyItem.select")
-        Accessible.name: Texts.tr.text("historyItem.select") + ": " + root.fileName
-        Accessible.role: Accessible.CheckBox
-        Accessible.checkable: true
-        Accessible.checked: root.selected
+        active: opacity > 0
         opacity: root.selecting ? 1 : 0
-        visible: opacity > 0
         Behavior on opacity {
             NumberAnimation { duration: 350 }
         }
-        onClicked: InboxModel.toggleEntry(root.entryIndex)
+        sourceComponent: IconButton {
+            glyph: root.selected ? InboxIcons.checkCircle : InboxIcons.radioUnchecked
+            iconColor: root.selected ? root.markColor : Theme.onSurfaceVariant
+            tooltip: Texts.tr.text("historyItem.select")
+            Accessible.name: Texts.tr.text("historyItem.select") + ": " + root.fileName
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: root.selected
+            onClicked: InboxModel.toggleEntry(root.entryIndex)
+        }
     }
 
     component MenuRow: Row {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Parcelo.Shell
 import Parcelo.Screens
 
@@ -55,7 +54,7 @@ InboxEntryDragItem {
             anchors.bottom: parent.bottom
             anchors.margins: 10
             spacing: 2
-            Label {
+            Text {
                 width: parent.width
                 text: root.fileName
                 textFormat: Text.PlainText
@@ -63,13 +62,15 @@ InboxEntryDragItem {
                 color: root.selected ? Theme.onPrimary : Theme.onSurface
                 elide: Text.ElideMiddle
                 horizontalAlignment: Text.AlignHCenter
+                Accessible.ignored: true
             }
-            Label {
+            Text {
                 width: parent.width
                 text: root.sizeText
                 font: Theme.bodySmall
                 color: root.selected ? Theme.onPrimary : Theme.mutedText
                 horizontalAlignment: Text.AlignHCenter
+                Accessible.ignored: true
             }
         }
     }

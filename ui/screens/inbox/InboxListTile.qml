@@ -1,11 +1,9 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Parcelo.Shell
 import Parcelo.Screens
 
 // One received file as a list row: thumbnail, name, subtitle, menu or selection mark, and
-// the unread dot at the leading edge.
+// the unread dot at the leading edge. Plain items and anchors: a long list makes many.
 InboxEntryDragItem {
     id: root
 
@@ -19,7 +17,7 @@ InboxEntryDragItem {
     property bool roomy: false
     property bool filePreviews: true
 
-    implicitHeight: Math.max(64, column.implicitHeight + 16)
+    implicitHeight: Math.max(64, title.implicitHeight + sub.implicitHeight + 18)
     onTapped: InboxModel.onEntryTap(entryIndex)
     onLongPressed: InboxModel.onEntryLongPress(entryIndex)
 
@@ -43,51 +41,61 @@ InboxEntryDragItem {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    RowLayout {
-        anchors.fill: parent
+    InboxThumbnail {
+        id: thumb
+        width: 40
+        height: 40
+        anchors.left: parent.left
         anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        filePath: root.filePath
+        fileType: root.fileType
+        previews: root.filePreviews
+    }
+
+    Column {
+        anchors.left: thumb.right
+        anchors.leftMargin: 16
+        anchors.right: trailing.left
         anchors.rightMargin: 4
-        spacing: 16
-
-        InboxThumbnail {
-            Layout.preferredWidth: 40
-            Layout.preferredHeight: 40
-            filePath: root.filePath
-            fileType: root.fileType
-            previews: root.filePreviews
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            id: title
+            width: parent.width
+            text: root.fileName
+            textFormat: Text.PlainText
+            font: Theme.bodyLarge
+            color: Theme.onSurface
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+            Accessible.ignored: true
         }
-
-        ColumnLayout {
-            id: column
-            Layout.fillWidth: true
-            spacing: 2
-            Label {
-                Layout.fillWidth: true
-                text: root.fileName
-                textFormat: Text.PlainText
-                font: Theme.bodyLarge
-                color: Theme.onSurface
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            Label {
-                Layout.fillWidth: true
-                text: root.subtitle
-                textFormat: Text.PlainText
-                font: Theme.bodySmall
-                color: Theme.mutedText
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
+        Text {
+            id: sub
+            width: parent.width
+            text: root.subtitle
+            textFormat: Text.PlainText
+            font: Theme.bodySmall
+            color: Theme.mutedText
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+            Accessible.ignored: true
         }
+    }
 
-        InboxEntryTrailing {
-            entryIndex: root.entryIndex
-            fileName: root.fileName
-            selecting: root.selecting
-            selected: root.selected
-        }
+    InboxEntryTrailing {
+        id: trailing
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        entryIndex: root.entryIndex
+        fileName: root.fileName
+        selecting: root.selecting
+        selected: root.selected
     }
 }
