@@ -158,8 +158,9 @@ def inbox(shot):
     sender = shot.state.peers[0].name
     shot.app.find("push button", sender).press()
     shot.capture("inbox-filter")
-    shot.app.find("push button", text(shot.language, "upload.filterAll")).press()
-    shot.app.find("push button", text(shot.language, "historyItem.select")).press()
+    shot.app.find("push button", text(shot.language, "upload.filterAll"), showing=None).press()
+    # The header row scrolls sideways: in a narrow window "Select" may be out of sight.
+    shot.app.find("push button", text(shot.language, "historyItem.select"), showing=None).press()
     shot.app.find("list item", "Meeting notes.txt").press()
     shot.app.find("list item", "Quarterly report.pdf").press()
     shot.capture("inbox-selection")

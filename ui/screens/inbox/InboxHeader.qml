@@ -15,6 +15,17 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // Right to left, the row starts at the right: show that end first.
+    function showStart() {
+        contentX = Texts.rtl ? Math.max(0, contentWidth - width) : 0
+    }
+    onContentWidthChanged: showStart()
+    onWidthChanged: showStart()
+    Connections {
+        target: Texts
+        function onChanged() { root.showStart() }
+    }
+
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         orientation: Qt.Vertical
