@@ -93,11 +93,11 @@ class Inbox(LabTestCase):
         # A large transfer, cancelled from the Inbox: the sender learns it and nothing of
         # it stays here.
         sender = self.start_sender(self.peer_file("huge.bin", size=8 << 30))
-        tile = app.find("push button", name_re=re.escape(peer_name) + ": ", timeout=30)
+        tile = app.find("push button", name_re=re.escape(peer_name) + ", ", timeout=30)
         tile.press()
         app.find("push button", "Cancel Upload", timeout=10).press()
         sender.wait_for_line(r"^PEER notice .*Upload canceled", timeout=30)
-        app.wait_gone("push button", name_re=re.escape(peer_name) + ": ", timeout=10)
+        app.wait_gone("push button", name_re=re.escape(peer_name) + ", ", timeout=10)
 
         def leftovers():
             return [n for n in os.listdir(home.receive_dir) if "huge" in n]

@@ -26,53 +26,21 @@ InboxEntryDragItem {
     Accessible.selected: root.selected
     Accessible.onPressAction: InboxModel.onEntryTap(entryIndex)
 
-    Rectangle {
+    // The file's preview card: size, preview or extension, name.
+    FileCard {
         id: card
         anchors.fill: parent
         anchors.margins: 4
-        radius: 12
-        color: root.selected ? Theme.primary : Theme.surfaceElevated
+        radius: 16
         clip: true
-
-        InboxThumbnail {
-            id: preview
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: caption.top
-            anchors.margins: 8
-            filePath: root.filePath
-            fileType: root.fileType
-            previews: root.filePreviews
-            large: true
-        }
-
-        Column {
-            id: caption
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 10
-            spacing: 2
-            Text {
-                width: parent.width
-                text: root.fileName
-                textFormat: Text.PlainText
-                font: Theme.bodyMedium
-                color: root.selected ? Theme.onPrimary : Theme.onSurface
-                elide: Text.ElideMiddle
-                horizontalAlignment: Text.AlignHCenter
-                Accessible.ignored: true
-            }
-            Text {
-                width: parent.width
-                text: root.sizeText
-                font: Theme.bodySmall
-                color: root.selected ? Theme.onPrimary : Theme.mutedText
-                horizontalAlignment: Text.AlignHCenter
-                Accessible.ignored: true
-            }
-        }
+        name: root.fileName
+        path: root.filePath
+        fileType: root.fileType
+        sizeText: root.sizeText
+        showPreview: root.filePreviews
+        background: root.selected ? Theme.primary : Theme.surfaceElevated
+        textColor: root.selected ? Theme.onPrimary : Theme.onSurface
+        Accessible.ignored: true
     }
 
     UnreadDot {

@@ -41,16 +41,15 @@ InboxEntryDragItem {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    InboxThumbnail {
+    FileThumbnail {
         id: thumb
-        width: 40
-        height: 40
+        size: 40
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        filePath: root.filePath
+        path: root.filePath
         fileType: root.fileType
-        previews: root.filePreviews
+        showPreview: root.filePreviews
     }
 
     Column {

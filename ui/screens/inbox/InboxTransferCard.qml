@@ -17,11 +17,16 @@ Item {
         NumberAnimation { duration: 500; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
     }
 
-    InboxTransferTile {
+    DeviceTransferTile {
         id: tile
         width: parent.width
         visible: root.active
-        transfer: root.transfer
+        name: root.transfer.name ?? ""
+        deviceIp: root.transfer.ip ?? ""
+        deviceModel: root.transfer.deviceModel ?? ""
+        deviceType: root.transfer.deviceType ?? 5
+        paired: true
+        progress: root.active ? root.transfer : null
         onTapped: InboxModel.cancelReceive()
     }
 }

@@ -636,8 +636,13 @@ void InboxModel::updateTransfer()
             {QStringLiteral("currentFileName"), current},
             {QStringLiteral("totalBytes"), total},
             {QStringLiteral("transferredBytes"), transferred},
-            {QStringLiteral("startTime"), session.startTime ? *session.startTime : qint64(0)},
+            {QStringLiteral("confirmedBytes"), transferred},
+            {QStringLiteral("direction"), QStringLiteral("receive")},
+            {QStringLiteral("ip"), session.sender.ip},
+            {QStringLiteral("deviceModel"), session.sender.deviceModel.value_or(QString())},
         };
+        if (session.startTime)
+            next.insert(QStringLiteral("startTime"), *session.startTime);
     }
     if (next != m_transfer) {
         m_transfer = next;
