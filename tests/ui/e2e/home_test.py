@@ -45,7 +45,9 @@ class Home(DesktopTestCase):
             self.assertIn("selected", app.find("page tab", tab).states)
             # Each tab shows its page: its title until its screen is built, then the
             # screen's own pane named like the tab.
-            proc.wait_until(lambda: app.has("label", tab) or app.has("panel", tab), 10,
+            shown = {"Upload": ("label", "Nearby devices")}.get(tab)
+            proc.wait_until(lambda: app.has(*shown) if shown else
+                            app.has("label", tab) or app.has("panel", tab), 10,
                             what=f"the {tab} page")
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
