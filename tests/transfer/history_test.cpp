@@ -159,6 +159,87 @@ TEST_F(History, RemovingEntriesDeletesTheirFilesButNeverOutsideTheFolder)
     EXPECT_TRUE(service->state()->isEmpty());
 }
 
+// Every way a stored name could lead out of the receive folder is refused before the
+// Inbox opens, copies, drags or deletes the file.
+TEST_F(History, EntryPathsStayInsideTheReceiveFolder)
+{
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    QFile(outside + QStringLiteral("/secret.txt")).open(QIODevice::WriteOnly);
+    touch(QStringLiteral("real.txt"));
+    ASSERT_TRUE(QFile::link(outside, receiveDir + QStringLiteral("/linkdir")));
+    ASSERT_TRUE(QFile::link(
+        outside + QStringLiteral("/secret.txt"), receiveDir + QStringLiteral("/out.txt")));
+    ASSERT_TRUE(QFile::link(
+        receiveDir + QStringLiteral("/real.txt"), receiveDir + QStringLiteral("/in.txt")));
+
+    const struct
+    {
+        QString fileName;
+        bool allowed;
+    } cases[] = {
+        {QStringLiteral("a.txt"), true}, // not there yet: still a path inside
+        {QStringLiteral("sub/a.txt"), true},
+        {QStringLiteral("in.txt"), true}, // a link that stays inside
+        {QStringLiteral("../outside/secret.txt"), false},
+        {QStringLiteral("sub/../../outside/secret.txt"), false},
+        {outside + QStringLiteral("/secret.txt"), false},
+        {QStringLiteral("linkdir/secret.txt"), false},
+        {QStringLiteral("out.txt"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        HistoryEntry entry {QStringLiteral("id"), c.fileName, FileType::text, 1,
+            QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, true};
+        const std::optional<QString> path = service->historyEntryFilePath(entry);
+        EXPECT_EQ(path.has_value(), c.allowed) << c.fileName.toStdString();
+        if (path)
+            EXPECT_EQ(*path, receiveDir + u'/' + c.fileName);
+    }
+}
+
+// A file arriving under the name of an entry that is being deleted: the deletion runs
+// wholly before or wholly after the arrival's step and never takes the new file.
+TEST_F(History, ADeletionNeverTakesAFileThatArrivedUnderTheSameName)
+{
+    const QString path = receiveDir + QStringLiteral("/a.txt");
+    const auto writeFile = [&](const QByteArray &content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    writeFile("old");
+    test::runTask(service->addEntry(input(QStringLiteral("a.txt"))));
+    const QString oldId = service->state()->first().id;
+
+    // The user deletes the old entry while the new file is being placed: the deletion
+    // waits for the arrival, whose entry has replaced the old one.
+    std::optional<QCoro::Task<>> removal;
+    test::runTask(service->addPlacedEntry(input(QStringLiteral("a.txt")), [&] {
+        removal.emplace(service->removeEntry(oldId));
+        writeFile("new");
+    }));
+    test::runTask(std::move(*removal));
+    ASSERT_EQ(names(), QStringList {"a.txt"});
+    EXPECT_NE(service->state()->first().id, oldId);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new");
+
+    // Deleted first, then a file arrives: the new file and its entry stay.
+    test::runTask(service->removeEntry(service->state()->first().id));
+    EXPECT_FALSE(QFile::exists(path));
+    test::runTask(
+        service->addPlacedEntry(input(QStringLiteral("a.txt")), [&] { writeFile("newer"); }));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(names(), QStringList {"a.txt"});
+
+    // A placement that fails adds nothing.
+    EXPECT_THROW(test::runTask(service->addPlacedEntry(input(QStringLiteral("b.txt")),
+                     [] { throw std::runtime_error("disk full"); })),
+        std::runtime_error);
+    EXPECT_EQ(names(), QStringList {"a.txt"});
+}
 } // namespace
 
 // Past the size of a block of the list: every new name goes in front, a name received

@@ -8,6 +8,7 @@
 #include "transfer/receive/receivepaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <exception>
@@ -90,17 +91,38 @@ QCoro::Task<> ReceiveHistoryService::addEntry(HistoryEntryInput input)
     return addEntries({std::move(input)});
 }
 
-QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
+QList<HistoryEntry> ReceiveHistoryService::newEntries(const QList<HistoryEntryInput> &inputs) const
 {
     QList<HistoryEntry> added;
     for (const HistoryEntryInput &input : inputs) {
         added.append(HistoryEntry {newRandomId(), input.fileName, input.fileType, input.fileSize,
             m_clock.wallTime().toUTC(), input.fingerprint, input.alias, true});
     }
+    return added;
+}
+
+QCoro::Task<> ReceiveHistoryService::addEntries(QList<HistoryEntryInput> inputs)
+{
+    const QList<HistoryEntry> added = newEntries(inputs);
     if (added.isEmpty())
         co_return;
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
+    insertEntries(added);
+}
+
+QCoro::Task<> ReceiveHistoryService::addPlacedEntry(
+    HistoryEntryInput input, std::function<void()> place)
+{
+    const QList<HistoryEntry> added = newEntries({input});
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
+    place(); // a failure leaves the history as it was
+    insertEntries(added);
+}
+
+void ReceiveHistoryService::insertEntries(const QList<HistoryEntry> &added)
+{
     QSet<QString> names;
     bool repeated = false;
     for (const HistoryEntry &entry : added) {
@@ -163,41 +185,37 @@ QCoro::Task<> ReceiveHistoryService::markRead(HistoryEntryTest test)
 
 QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
 {
-    std::optional<QString> removed;
-    {
-        co_await m_queue.lock();
-        SerialQueue::Releaser releaser(m_queue);
-        QList<HistoryEntry> next = state()->toList();
-        const auto it = std::find_if(
-            next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
-        if (it == next.end())
-            co_return;
-        removed = it->fileName;
-        next.erase(it);
-        publish(next);
-        writeNow(next);
-    }
-    deleteStoredFile(*removed);
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
+    QList<HistoryEntry> next = state()->toList();
+    const auto it
+        = std::find_if(next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
+    if (it == next.end())
+        co_return;
+    const QString removed = it->fileName;
+    next.erase(it);
+    publish(next);
+    writeNow(next);
+    // Still inside the step: a new file of the same name is placed by a later step only.
+    deleteStoredFile(removed);
 }
 
 QCoro::Task<> ReceiveHistoryService::removeEntries(HistoryEntryTest test)
 {
+    co_await m_queue.lock();
+    SerialQueue::Releaser releaser(m_queue);
     QStringList names;
-    {
-        co_await m_queue.lock();
-        SerialQueue::Releaser releaser(m_queue);
-        QList<HistoryEntry> next;
-        for (const HistoryEntry &entry : *state()) {
-            if (test(entry))
-                names.append(entry.fileName);
-            else
-                next.append(entry);
-        }
-        publish(next);
-        writeNow(next);
+    QList<HistoryEntry> next;
+    for (const HistoryEntry &entry : *state()) {
+        if (test(entry))
+            names.append(entry.fileName);
+        else
+            next.append(entry);
     }
+    publish(next);
+    writeNow(next);
     for (const QString &name : names)
-        deleteStoredFile(name);
+        deleteStoredFile(name); // each failure on its own
 }
 
 void ReceiveHistoryService::deleteStoredFile(const QString &fileName)
@@ -213,7 +231,19 @@ void ReceiveHistoryService::deleteStoredFile(const QString &fileName)
 
 std::optional<QString> ReceiveHistoryService::historyEntryFilePath(const HistoryEntry &entry) const
 {
-    return pathUnderDirectory(m_receiveDir, entry.fileName);
+    std::optional<QString> path = pathUnderDirectory(m_receiveDir, entry.fileName);
+    if (!path)
+        return std::nullopt;
+    // The receiver never makes links; one in place of the file that leads out of the folder
+    // was put there by someone else, and opening or copying it would reach its target.
+    const QFileInfo info(*path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        const QString root = QFileInfo(m_receiveDir).canonicalFilePath();
+        if (target.isEmpty() || root.isEmpty() || !target.startsWith(root + u'/'))
+            return std::nullopt;
+    }
+    return path;
 }
 
 int ReceiveHistoryService::unreadCount() const

@@ -41,10 +41,15 @@ public:
 
     QCoro::Task<> addEntry(HistoryEntryInput input);
     QCoro::Task<> addEntries(QList<HistoryEntryInput> inputs);
+    // Runs place (which puts the received file under input.fileName and may throw) and adds
+    // its entry as one step of the write queue, so a deletion of an older entry of the same
+    // name runs wholly before or wholly after it and never deletes the new file.
+    QCoro::Task<> addPlacedEntry(HistoryEntryInput input, std::function<void()> place);
     // Writes pending additions now; nothing when nothing is pending.
     QCoro::Task<> flush();
     QCoro::Task<> markRead(HistoryEntryTest test);
-    // Removes the entry and then deletes its file (a failed deletion is ignored).
+    // Removes the entry and deletes its file in the same queue step (a failed deletion is
+    // ignored): a file that arrives under the same name meanwhile is placed by a later step.
     QCoro::Task<> removeEntry(QString id);
     QCoro::Task<> removeEntries(HistoryEntryTest test);
     // Writes the list now and forgets any pending save.
@@ -55,8 +60,9 @@ public:
     const QString &receiveDir() const { return m_receiveDir; }
 
     // The stored file of an entry, or nothing when its name would lead outside the
-    // receive folder (a hand-edited store must not make the Inbox open or delete
-    // arbitrary files).
+    // receive folder (a hand-edited store must not make the Inbox open, copy, drag or
+    // delete arbitrary files): "..", absolute names, and links (of a folder on the way or
+    // of the file itself) that resolve outside the folder are refused.
     std::optional<QString> historyEntryFilePath(const HistoryEntry &entry) const;
 
 private:
@@ -65,6 +71,9 @@ private:
     void publish(QList<HistoryEntry> list);
     void publish(NewestFirstList<HistoryEntry> list);
     void deleteStoredFile(const QString &fileName);
+    QList<HistoryEntry> newEntries(const QList<HistoryEntryInput> &inputs) const;
+    // Puts the new entries in front, dropping older entries of their names; under the lock.
+    void insertEntries(const QList<HistoryEntry> &added);
 
     PreferencesStore &m_prefs;
     QString m_receiveDir;

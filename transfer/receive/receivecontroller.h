@@ -8,6 +8,7 @@
 #include "core/security/fingerprint.h"
 #include "net/http/peerrequest.h"
 #include "net/server/receiveroutehandler.h"
+#include "transfer/history/historyentryinput.h"
 #include "transfer/receive/receivefiletally.h"
 #include "transfer/receive/routeerror.h"
 
@@ -139,7 +140,7 @@ private:
         const QString &sessionId, const QString &token);
     FileUpdateResult updateFile(ReceiveSessionState session, const QString &fileId,
         FileStatus status, std::optional<QString> path, std::optional<QString> errorMessage);
-    QCoro::Task<> recordHistory(UploadTarget target);
+    std::optional<HistoryEntryInput> historyInput(const UploadTarget &target) const;
     QCoro::Task<> onUploadDone(std::optional<ReceiveSessionResult> result);
     QCoro::Task<> commonEnd(ReceiveSessionState session);
     QCoro::Task<> flushHistory();

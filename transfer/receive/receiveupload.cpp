@@ -124,18 +124,16 @@ void ReceiveController::untrackTempFile(const QString &sessionId, const QString 
         it->remove(path);
 }
 
-QCoro::Task<> ReceiveController::recordHistory(UploadTarget target)
+std::optional<HistoryEntryInput> ReceiveController::historyInput(const UploadTarget &target) const
 {
     const QString root = QDir::cleanPath(target.destinationDirectory);
     const QString relative = QDir(root).relativeFilePath(target.targetPath);
     // The history keeps paths relative to the receive folder only.
     if (!m_deps.history || relative.startsWith(QStringLiteral("../"))
         || QDir::isAbsolutePath(relative))
-        co_return;
-    // A named argument: g++ 12 destroys a temporary built inside a co_await expression twice.
-    HistoryEntryInput entry {relative, target.file.file.fileType, target.file.file.size,
+        return std::nullopt;
+    return HistoryEntryInput {relative, target.file.file.fileType, target.file.file.size,
         target.sender.fingerprint, target.sender.alias};
-    co_await m_deps.history->addEntry(entry);
 }
 
 QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request, ServerRouteInfo)
@@ -207,8 +205,27 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
             if (!current->files.contains(fid))
                 throw UploadException(QString::fromLatin1(uploadcode::kTokenInvalid),
                     QStringLiteral("Invalid token"));
-            moveIntoPlace(*folder, QFileInfo(target.targetPath).fileName(), target.overwrite,
-                QFileInfo(tempPath).fileName());
+            // The file is placed and its history entry added in one step of the history's
+            // queue, so an Inbox deletion of an older file of this name cannot hit it. The
+            // rename goes relative to the folder held open, so a swapped folder cannot move
+            // it elsewhere.
+            const QString targetName = QFileInfo(target.targetPath).fileName();
+            const QString tempName = QFileInfo(tempPath).fileName();
+            const bool overwrite = target.overwrite;
+            const std::optional<HistoryEntryInput> entry = historyInput(target);
+            if (entry) {
+                // Named arguments: g++ 12 destroys a temporary built inside a co_await
+                // expression twice.
+                const std::function<void()> place = [folder, targetName, overwrite, tempName] {
+                    moveIntoPlace(*folder, targetName, overwrite, tempName);
+                };
+                const HistoryEntryInput input = *entry;
+                co_await m_deps.history->addPlacedEntry(input, place);
+                if (!self)
+                    throw std::runtime_error("Receive controller is gone");
+            } else {
+                moveIntoPlace(*folder, targetName, overwrite, tempName);
+            }
             untrackTempFile(sid, tempPath);
             finalized
                 = updateFile(*current, fid, FileStatus::finished, target.targetPath, std::nullopt);
@@ -224,20 +241,6 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     }
 
     if (!failure) {
-        std::exception_ptr historyFailure;
-        try {
-            co_await recordHistory(target);
-        } catch (...) {
-            historyFailure = std::current_exception();
-        }
-        if (!self)
-            throw std::runtime_error("Receive controller is gone");
-        if (historyFailure) {
-            const QString detail = uploadErrorInfo(historyFailure).detail;
-            m_logger.warning(QStringLiteral("Could not persist receive history"), detail);
-            addNetworkLog(
-                QStringLiteral("[TCP] Could not persist receive history: ") + escapeForLog(detail));
-        }
         addNetworkLog(QStringLiteral("[TCP] Saving file ") + offeredName);
         co_await onUploadDone(finalized.finished);
         co_return jsonResponse(200);

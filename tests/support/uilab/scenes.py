@@ -144,6 +144,32 @@ def dialogs(shot):
             shot.runner.written.append(line)
 
 
+# -- the Inbox ----------------------------------------------------------------------------
+
+@scene("inbox")
+def inbox(shot):
+    """The Inbox in grid and list view, narrowed to one sender, and in selection mode."""
+    press_tab(shot, "inbox.title")
+    shot.app.find("list item", "Meeting notes.txt")
+    shot.capture("inbox-grid")
+    shot.app.find("push button", text(shot.language, "inbox.viewMode.list")).press()
+    shot.app.find("push button", text(shot.language, "inbox.viewMode.grid"))
+    shot.capture("inbox-list")
+    sender = shot.state.peers[0].name
+    shot.app.find("push button", sender).press()
+    shot.capture("inbox-filter")
+    shot.app.find("push button", text(shot.language, "upload.filterAll"), showing=None).press()
+    # The header row scrolls sideways: in a narrow window "Select" may be out of sight.
+    shot.app.find("push button", text(shot.language, "historyItem.select"), showing=None).press()
+    shot.app.find("list item", "Meeting notes.txt").press()
+    shot.app.find("list item", "Quarterly report.pdf").press()
+    shot.capture("inbox-selection")
+    shot.app.find("push button", text(shot.language, "common.cancel")).press()
+    shot.app.find("push button", text(shot.language, "inbox.viewMode.grid")).press()
+    shot.app.find("push button", text(shot.language, "inbox.viewMode.list"))
+    press_tab(shot, "upload.title")
+
+
 @scene("onboarding")
 def onboarding(shot):
     """The first start: the onboarding over the home screen. The program starts again with

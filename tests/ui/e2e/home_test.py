@@ -8,7 +8,7 @@ import os
 import socket
 
 import uilab
-from uilab import DesktopTestCase
+from uilab import DesktopTestCase, proc
 
 # A store of this version that went through the onboarding (without a version the
 # migration would show it again).
@@ -45,12 +45,16 @@ class Home(DesktopTestCase):
     def test_wide_layout_reaches_all_five_tabs(self):
         app = self.launch_parcelo(prefs=DONE)
         app.resize(900, 680)
-        # A label each tab's page shows (its title where the page has one).
-        shown = {"Upload": "Nearby devices", "Settings": "Port & Discovery"}
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
-            app.find("label", shown.get(tab, tab))
+            # Each tab shows its page: its title until its screen is built, then the
+            # screen's own pane named like the tab.
+            shown = {"Upload": ("label", "Nearby devices"),
+                     "Settings": ("label", "Port & Discovery")}.get(tab)
+            proc.wait_until(lambda: app.has(*shown) if shown else
+                            app.has("label", tab) or app.has("panel", tab), 10,
+                            what=f"the {tab} page")
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device")

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+import Parcelo.Screens
+
+// The end of a row or card: the entry's menu outside selection mode, its selection mark
+// inside it; the two cross-fade. The menu itself is made when it is opened, so a long list
+// does not make one per row.
+Item {
+    id: root
+
+    property int entryIndex: -1
+    property string fileName
+    property bool selecting: false
+    property bool selected: false
+    property color markColor: Theme.primary
+
+    implicitWidth: 48
+    implicitHeight: 48
+
+    IconButton {
+        id: menuButton
+        anchors.centerIn: parent
+        glyph: InboxIcons.moreVert
+        tooltip: Texts.tr.text("common.menu")
+        opacity: root.selecting ? 0 : 1
+        visible: opacity > 0
+        Accessible.name: Texts.tr.text("common.menu") + ": " + root.fileName
+        Behavior on opacity {
+            NumberAnimation { duration: 350 }
+        }
+        property Menu entryMenu: null
+        onClicked: {
+            if (!entryMenu)
+                entryMenu = menuComponent.createObject(menuButton)
+            entryMenu.open()
+        }
+
+        Component {
+            id: menuComponent
+            Menu {
+                id: menu
+                y: menuButton.height
+                // Below the button, its end edge on the button's end edge.
+                x: Texts.rtl ? 0 : menuButton.width - width
+                MenuItem {
+                    height: 48
+                    text: Texts.tr.text("common.save")
+                    onTriggered: InboxModel.saveEntry(root.entryIndex)
+                    Accessible.onPressAction: {
+                        menu.close()
+                        InboxModel.saveEntry(root.entryIndex)
+                    }
+                    contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
+                }
+                MenuSeparator {}
+                MenuItem {
+                    height: 48
+                    text: Texts.tr.text("historyItem.delete")
+                    onTriggered: InboxModel.deleteEntry(root.entryIndex)
+                    Accessible.onPressAction: {
+                        menu.close()
+                        InboxModel.deleteEntry(root.entryIndex)
+                    }
+                    contentItem: MenuRow {
+                        glyph: InboxIcons.delete_
+                        label: parent.text
+                        tint: Theme.error
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        anchors.centerIn: parent
+        active: opacity > 0
+        opacity: root.selecting ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 350 }
+        }
+        sourceComponent: IconButton {
+            glyph: root.selected ? InboxIcons.checkCircle : InboxIcons.radioUnchecked
+            iconColor: root.selected ? root.markColor : Theme.onSurfaceVariant
+            tooltip: Texts.tr.text("historyItem.select")
+            Accessible.name: Texts.tr.text("historyItem.select") + ": " + root.fileName
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: root.selected
+            onClicked: InboxModel.toggleEntry(root.entryIndex)
+        }
+    }
+
+    component MenuRow: Row {
+        property int glyph: 0
+        property string label
+        property color tint: Theme.onSurface
+        spacing: 12
+        leftPadding: 12
+        rightPadding: 12
+        MaterialIcon {
+            glyph: parent.glyph
+            size: 24
+            color: parent.tint
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Label {
+            text: parent.label
+            color: parent.tint
+            font: Theme.bodyLarge
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+import Parcelo.Screens
+
+// One sender chip: its (shortened) label, the sender's device icon, the unread count badge.
+CountBadge {
+    id: root
+
+    property string label
+    property int glyph: 0
+    property bool selected: false
+    signal chosen()
+
+    count: 0
+
+    AbstractButton {
+        id: button
+        implicitHeight: 32
+        implicitWidth: Math.min(row.implicitWidth + 24, 240)
+        focusPolicy: Qt.StrongFocus
+        onClicked: root.chosen()
+        Accessible.name: root.label
+        Accessible.checkable: true
+        Accessible.checked: root.selected
+        Accessible.onPressAction: root.chosen()
+        // The unread count, as the badge shows it.
+        Accessible.description: Formats.countBadgeText(root.count)
+
+        background: Rectangle {
+            radius: 8
+            color: root.selected ? Theme.secondaryContainer
+                                 : (button.hovered ? Theme.surfaceContainerHigh : "transparent")
+            border.width: root.selected ? 0 : 1
+            border.color: Theme.divider
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: "transparent"
+                border.width: button.visualFocus ? 2 : 0
+                border.color: Theme.primary
+            }
+        }
+        contentItem: Item {
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 4
+                MaterialIcon {
+                    visible: root.glyph !== 0
+                    glyph: root.glyph
+                    size: 20
+                    color: Theme.onSurface
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    text: root.label
+                    textFormat: Text.PlainText
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 240 - 24 - (root.glyph !== 0 ? 24 : 0))
+                    font: Theme.labelLarge
+                    color: root.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+}

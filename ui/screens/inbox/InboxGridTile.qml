@@ -1,0 +1,62 @@
+import QtQuick
+import Parcelo.Shell
+import Parcelo.Screens
+
+// One received file as a card of the grid: preview, name and size, the menu or selection
+// mark in the top end corner and the unread dot in the top start corner.
+InboxEntryDragItem {
+    id: root
+
+    property string fileName
+    property string filePath
+    property int fileType: 6
+    property string sizeText
+    property bool unread: false
+    property bool selected: false
+    property bool selecting: false
+    property bool filePreviews: true
+
+    onTapped: InboxModel.onEntryTap(entryIndex)
+    onLongPressed: InboxModel.onEntryLongPress(entryIndex)
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.fileName
+    Accessible.description: root.sizeText
+    Accessible.selectable: root.selecting
+    Accessible.selected: root.selected
+    Accessible.onPressAction: InboxModel.onEntryTap(entryIndex)
+
+    // The file's preview card: size, preview or extension, name.
+    FileCard {
+        id: card
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 16
+        clip: true
+        name: root.fileName
+        path: root.filePath
+        fileType: root.fileType
+        sizeText: root.sizeText
+        showPreview: root.filePreviews
+        background: root.selected ? Theme.primary : Theme.surfaceElevated
+        textColor: root.selected ? Theme.onPrimary : Theme.onSurface
+        Accessible.ignored: true
+    }
+
+    UnreadDot {
+        unread: root.unread
+        x: Texts.rtl ? parent.width - width - 18 : 18
+        y: 18
+    }
+
+    InboxEntryTrailing {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 2
+        entryIndex: root.entryIndex
+        fileName: root.fileName
+        selecting: root.selecting
+        selected: root.selected
+        markColor: root.selected ? Theme.onPrimary : Theme.primary
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// The incoming transfer under the header; a tap asks whether to cancel it.
+Item {
+    id: root
+
+    property var transfer: ({})
+    readonly property bool active: transfer.sessionId !== undefined
+
+    implicitHeight: active ? tile.implicitHeight + 8 : 0
+    clip: true
+    Behavior on implicitHeight {
+        NumberAnimation { duration: 500; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+    }
+
+    DeviceTransferTile {
+        id: tile
+        width: parent.width
+        visible: root.active
+        name: root.transfer.name ?? ""
+        deviceIp: root.transfer.ip ?? ""
+        deviceModel: root.transfer.deviceModel ?? ""
+        deviceType: root.transfer.deviceType ?? 5
+        paired: true
+        progress: root.active ? root.transfer : null
+        onTapped: InboxModel.cancelReceive()
+    }
+}

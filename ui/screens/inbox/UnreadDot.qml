@@ -1,0 +1,20 @@
+import QtQuick
+import Parcelo.Shell
+import Parcelo.Screens
+
+// The unread marker: fades in when the entry is unread and out when it was read. Never
+// takes pointer input.
+Rectangle {
+    property bool unread: false
+
+    width: 8
+    height: 8
+    radius: 4
+    color: Theme.primary
+    opacity: unread ? 1 : 0
+    enabled: false
+    Accessible.ignored: true
+    Behavior on opacity {
+        NumberAnimation { duration: 350 }
+    }
+}

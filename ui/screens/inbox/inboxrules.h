@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/records/devicetype.h"
+#include "core/records/favoritedevice.h"
+#include "core/records/historyentry.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace parcelo {
+
+// One sender filter chip: fingerprint none for entries without a sender.
+struct InboxSender
+{
+    std::optional<QString> fingerprint;
+    QString alias;
+    std::optional<DeviceType> deviceType; // none when the sender is not a paired device
+    int unreadCount = 0;
+
+    bool operator==(const InboxSender &) const = default;
+};
+
+// The second line of a list row: "[sender • ]size • date time", the date and time in the
+// interface language's short forms with a four-digit year.
+QString inboxEntrySubtitle(
+    const HistoryEntry &entry, const std::optional<QString> &senderName, const QLocale &locale);
+
+// The sender chips, newest sender first, paired senders moved to the front in their stored
+// order; entries without a sender get a last chip named thisDeviceLabel.
+QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
+    const QList<FavoriteDevice> &paired, const QString &thisDeviceLabel, DeviceType ownType);
+
+// The remembered filter resolved against the current senders: the chip index to select
+// (-1 for all) and whether the remembered pair must be forgotten.
+struct SenderChoice
+{
+    int selected = -1;
+    bool forget = false;
+};
+SenderChoice resolveSender(const QList<InboxSender> &senders, int rememberedIndex,
+    const std::optional<QString> &rememberedFingerprint);
+
+// Whether an entry belongs to the chosen chip (-1 or a single sender: every entry).
+bool entryMatchesSender(
+    const HistoryEntry &entry, const QList<InboxSender> &senders, int selectedSender);
+
+// Grid columns for the width given to the page: max(2, floor((W - 20 + 111) / 220)).
+int inboxGridColumns(qreal pageWidth);
+
+// True for a file that a desktop would run rather than show: desktop entries, scripts with
+// a shebang, ELF executables and AppImages. Such files are shown in their folder instead.
+bool opensAsProgram(const QString &path);
+
+// The target of a copy of an entry into a folder: the sanitised name's folders are created
+// below it. With overwrite the name itself, else the first free numbered name. Throws
+// FileSystemError.
+QString saveTargetInFolder(const QString &folder, const QString &fileName, bool overwrite);
+
+// Copies source to target through a temporary file beside the target and one rename, so a
+// failed copy leaves no half file and a target that is the source itself stays as it is.
+// Throws FileSystemError.
+void copyFileSafely(const QString &source, const QString &target);
+
+} // namespace parcelo
