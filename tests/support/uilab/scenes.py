@@ -169,19 +169,19 @@ def devices(shot):
     paired = [p for p in shot.state.peers if p.paired]
     nearby = [p for p in shot.state.peers if not p.paired]
     if paired:
-        shot.app.find("push button", paired[0].name)
+        shot.app.find("list item", paired[0].name)
     shot.capture()
     if paired:
-        shot.app.find("push button", paired[0].name).press()
+        shot.app.find("list item", paired[0].name).press()
         shot.app.find("push button", t("deviceMenu.editName"))
         shot.capture("devices-paired-dialog")
         shot.app.key("Escape")
         shot.app.wait_gone("check box", t("deviceMenu.uploadFiles"))
     shot.app.find("push button", t("devices.addDevice")).press()
     if nearby:
-        shot.app.find("push button", nearby[0].name, timeout=30)
+        shot.app.find("list item", nearby[0].name, timeout=30)
     shot.capture("devices-nearby")
-    shot.app.find("push button", t("devices.lookUpIpAddress")).press()
+    shot.app.find("list item", t("devices.lookUpIpAddress")).press()
     field = shot.app.find("text", t("deviceEdit.addressHint"))
     shot.app.type_text("10.255.0.1:1", node=field)
     shot.app.key("Return")

@@ -42,7 +42,7 @@ class Pairing(LabTestCase):
 
         # A taps B among the nearby devices; B's page asks, Escape declines.
         self.open_add_device(a)
-        a.find("push button", "Bravo", timeout=30).press()
+        a.find("list item", "Bravo", timeout=30).press()
         b.find("label", title, timeout=20)
         self.assertTrue(b.has("label", "Alpha"))
         self.assertNotIn("focused",
@@ -56,7 +56,7 @@ class Pairing(LabTestCase):
 
         # The lookup: a wrong address gives its message, B's address pairs.
         self.open_add_device(a)
-        a.find("push button", text("en", "devices.lookUpIpAddress")).press()
+        a.find("list item", text("en", "devices.lookUpIpAddress")).press()
         field = a.find("text", text("en", "deviceEdit.addressHint"))
         a.type_text(f"{b_ip}:1", node=field)
         a.key("Return")
@@ -78,12 +78,12 @@ class Pairing(LabTestCase):
         self.assertEqual(ours[0]["pairId"], theirs[0]["id"])
         self.assertEqual(theirs[0]["pairId"], ours[0]["id"])
         # A's Devices tab lists B.
-        a.find("push button", "Bravo", timeout=10)
+        a.find("list item", "Bravo", timeout=10)
 
         # Unpairing on A after the confirmation.
         a.find("push button", text("en", "historyItem.delete")).press()
         a.find("push button", text("en", "common.ok")).press()
-        a.wait_gone("push button", "Bravo")
+        a.wait_gone("list item", "Bravo")
         self.assertEqual(paired(self.a.parcelo_home), [])
 
 

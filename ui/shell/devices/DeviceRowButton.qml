@@ -35,7 +35,6 @@ ItemDelegate {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: root.clicked()
 }

@@ -94,7 +94,6 @@ ItemDelegate {
     }
 
     onClicked: root.edit(root.index)
-    Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.onPressAction: root.clicked()
 }
