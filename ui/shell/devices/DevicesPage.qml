@@ -18,8 +18,8 @@ Item {
 
         objectName: "pairedDevices"
         anchors.fill: parent
-        leftMargin: root.layout.left
-        rightMargin: root.layout.right
+        anchors.leftMargin: root.layout.left
+        anchors.rightMargin: root.layout.right
         topMargin: root.layout.top
         // Room for the floating button below the last row.
         bottomMargin: root.layout.bottom + (Devices.paired.count > 0 ? 80 : 0)
@@ -30,7 +30,7 @@ Item {
         Accessible.name: Texts.tr.text("devices.title")
 
         header: Item {
-            width: list.width - list.leftMargin - list.rightMargin
+            width: list.width
             implicitHeight: card.implicitHeight + card.anchors.topMargin + card.anchors.bottomMargin
             height: Devices.paired.count > 0
                     ? implicitHeight
@@ -73,7 +73,7 @@ Item {
         rowDelegate: PairedDeviceTile {
             list: list
             cardStyle: root.cardStyle
-            width: list.width - list.leftMargin - list.rightMargin
+            width: list.width
             onEdit: row => Devices.editPaired(row)
             onRemove: row => Devices.removePaired(root, row)
         }

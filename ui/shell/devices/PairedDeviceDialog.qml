@@ -39,6 +39,7 @@ AppDialog {
 
     RowLayout {
         Layout.fillWidth: true
+        Layout.preferredWidth: 320
         spacing: 4
 
         Label {
@@ -125,8 +126,8 @@ AppDialog {
             font: Theme.bodyLarge
             leftPadding: Texts.rtl ? indicator.width + 8 : 0
             rightPadding: Texts.rtl ? 0 : indicator.width + 8
-            topPadding: 2
-            bottomPadding: 2
+            topPadding: 6
+            bottomPadding: 6
             contentItem: Label {
                 text: hide.text
                 font: hide.font

@@ -95,8 +95,8 @@ PageRoute {
                 LayoutMirroring.enabled: false
                 text: root.request ? root.request.fingerprint : ""
                 textFormat: Text.PlainText
-                font: Qt.font({ family: "DejaVu Sans Mono", pixelSize: root.compact ? 11 : 12 })
-                color: Theme.mutedText
+                font: Qt.font({ family: "DejaVu Sans Mono", pixelSize: root.compact ? 12 : 13 })
+                color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 Accessible.name: text

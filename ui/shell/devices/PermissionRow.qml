@@ -13,8 +13,8 @@ CheckBox {
     font: Theme.bodyLarge
     leftPadding: Texts.rtl ? indicator.width + 8 : 0
     rightPadding: Texts.rtl ? 0 : indicator.width + 8
-    topPadding: 2
-    bottomPadding: 2
+    topPadding: 6
+    bottomPadding: 6
 
     contentItem: RowLayout {
         spacing: 12
