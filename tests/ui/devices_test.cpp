@@ -1,5 +1,7 @@
 #include "tests/ui/support/uitestkit.h"
+#include "transfer/favorites/favoritedevicesservice.h"
 #include "ui/shell/devices/devicerules.h"
+#include "ui/shell/devices/devicescontroller.h"
 #include "ui/shell/devices/paireddeviceeditor.h"
 #include "ui/shell/devices/pairingprompts.h"
 #include "ui/shell/devices/pairingrequest.h"
@@ -211,6 +213,107 @@ TEST(PairedDeviceDialogTest, AnswersTheEditedDeviceOrNothing)
     EXPECT_EQ(edited->editedAlias, QStringLiteral(" Desk "));
     EXPECT_FALSE(edited->allowUpload);
     EXPECT_TRUE(edited->allowOverwrite);
+}
+
+// The page's reorder and rename through the controller, on real preferences.
+class DevicesControllerTest : public ::testing::Test
+{
+protected:
+    TestSettings settings;
+    FavoriteDevicesService favorites {settings.persistence->prefs()};
+    std::unique_ptr<UiHarness> h;
+
+    void resetToABC()
+    {
+        for (const char *name : {"A", "B", "C"})
+            runTask(favorites.remove(QString::fromUtf8(name).toLower()));
+        for (const char *name : {"A", "B", "C"}) {
+            FavoriteDevice d;
+            d.id = QString::fromUtf8(name);
+            d.fingerprint = QString::fromUtf8(name).toLower();
+            d.alias = QString::fromUtf8(name);
+            runTask(favorites.addOrReplace(d));
+        }
+    }
+
+    void SetUp() override
+    {
+        resetToABC();
+        UiServices services;
+        services.settings = settings.settings.get();
+        services.favorites = &favorites;
+        h = std::make_unique<UiHarness>(services);
+    }
+
+    DevicesController &controller() { return h->ui().facade<DevicesController>(); }
+
+    QString shownOrder()
+    {
+        QString names;
+        for (const DeviceRow &row : controller().paired()->rows())
+            names += row.name;
+        return names;
+    }
+    QString storedOrder()
+    {
+        QString names;
+        for (const FavoriteDevice &d :
+            loadFavoriteDevices(settings.persistence->prefs(), Logger(QStringLiteral("test"))))
+            names += d.alias;
+        return names;
+    }
+};
+
+TEST_F(DevicesControllerTest, ReorderStoresTheDroppedOrder)
+{
+    const struct
+    {
+        int from;
+        int to;
+        const char *expected;
+    } cases[] = {
+        {0, 2, "BCA"}, // the first dragged below the third
+        {2, 0, "CAB"}, {1, 2, "ACB"}, {1, 1, "ABC"},
+        {3, 0, "ABC"}, // outside the list: nothing moves
+    };
+    for (const auto &c : cases) {
+        resetToABC();
+        ASSERT_EQ(shownOrder(), QStringLiteral("ABC"));
+        controller().reorder(c.from, c.to);
+        EXPECT_TRUE(waitUntil([&] { return storedOrder() == QString::fromUtf8(c.expected); }))
+            << c.from << "->" << c.to << ": " << storedOrder().toStdString();
+        EXPECT_EQ(shownOrder(), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(DevicesControllerTest, RenameStoresOnlyANewNonBlankNameWithoutSurroundingSpaces)
+{
+    const struct
+    {
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {"   ", "Desk"}, // white space only: nothing stored
+        {"Desk", "Desk"}, // the same name: nothing stored
+        {"  Kitchen  ", "Kitchen"},
+    };
+    runTask(settings.settings->setDeviceName(QStringLiteral("Desk")));
+    for (const auto &c : cases) {
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await controller().runEditOwnName();
+            done = true;
+        };
+        auto running = run();
+        QQuickItem *view = h->topRouteItem();
+        ASSERT_NE(view, nullptr);
+        QTest::keyClick(h->window(), Qt::Key_A, Qt::ControlModifier);
+        h->type(QString::fromUtf8(c.typed));
+        h->key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return done; })) << c.typed;
+        EXPECT_EQ(settings.settings->state().deviceName, QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_TRUE(waitUntil([&] { return h->navigator().depth() == 0; }));
+    }
 }
 
 class PairingPageTest : public ::testing::Test
