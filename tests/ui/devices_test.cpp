@@ -1,5 +1,6 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/favorites/favoritedevicesservice.h"
+#include "transfer/pairing/pairingservice.h"
 #include "ui/shell/devices/devicerules.h"
 #include "ui/shell/devices/devicescontroller.h"
 #include "ui/shell/devices/paireddeviceeditor.h"
@@ -221,6 +222,8 @@ class DevicesControllerTest : public ::testing::Test
 protected:
     TestSettings settings;
     FavoriteDevicesService favorites {settings.persistence->prefs()};
+    // No server: no request ever waits here.
+    PairingService pairing {PairingService::Dependencies {.favorites = &favorites}};
     std::unique_ptr<UiHarness> h;
 
     void resetToABC()
@@ -242,6 +245,7 @@ protected:
         UiServices services;
         services.settings = settings.settings.get();
         services.favorites = &favorites;
+        services.pairing = &pairing;
         h = std::make_unique<UiHarness>(services);
     }
 
@@ -314,6 +318,27 @@ TEST_F(DevicesControllerTest, RenameStoresOnlyANewNonBlankNameWithoutSurrounding
         EXPECT_EQ(settings.settings->state().deviceName, QString::fromUtf8(c.stored)) << c.typed;
         EXPECT_TRUE(waitUntil([&] { return h->navigator().depth() == 0; }));
     }
+}
+
+TEST_F(DevicesControllerTest, ApprovingARequestThatNoLongerWaitsStoresNothing)
+{
+    FavoriteDevice candidate;
+    candidate.id = QStringLiteral("new");
+    candidate.fingerprint = QStringLiteral("dd");
+    candidate.alias = QStringLiteral("D");
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showPairingRequestPage(h->ui(), candidate);
+        done = true;
+    };
+    auto running = run();
+    QQuickItem *page = h->topRouteItem();
+    ASSERT_NE(page, nullptr);
+    QQuickItem *approve = UiHarness::findByText(page, QStringLiteral("Approve"));
+    ASSERT_NE(approve, nullptr);
+    h->click(approve);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(storedOrder(), QStringLiteral("ABC"));
 }
 
 class PairingPageTest : public ::testing::Test

@@ -2,7 +2,9 @@
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
+#include "core/state/statechangesignal.h"
 #include "i18n/localescope.h"
+#include "net/server/serverservice.h"
 #include "transfer/pairing/pairingservice.h"
 #include "ui/shell/devices/devicerules.h"
 #include "ui/shell/devices/paireddeviceeditor.h"
@@ -27,6 +29,15 @@ PairingRequest::PairingRequest(UiContext &ui, FavoriteDevice candidate, QObject 
     , m_ui(ui)
     , m_current(std::move(candidate))
 {
+    // A request that stops waiting (the server stopped) cannot be answered any more: the
+    // page goes, and nothing is stored.
+    if (ServerService *server = ui.services().server) {
+        connect(new StateChangeSignal(*server, this), &StateChangeSignal::changed, this, [this] {
+            PairingService *pairing = m_ui.services().pairing;
+            if (!m_answered && m_route && pairing && !pairing->hasPendingRequest())
+                m_route->requestClose();
+        });
+    }
 }
 
 QString PairingRequest::name() const
@@ -66,13 +77,17 @@ QCoro::Task<> PairingRequest::runApprove()
     const FavoriteDevice approved = m_current;
     // Stored before the yes goes out, so that the device is known here by the time the
     // requester hears of the approval.
-    if (pairing)
+    const bool waiting = pairing && pairing->hasPendingRequest();
+    if (waiting)
         co_await pairing->approve(approved);
+    else
+        pairingPageLogger().warning(QStringLiteral("Approved a request that no longer waits"));
     if (!self || !ui || !m_route || m_route->hasFinished())
         co_return;
     m_route->requestClose();
-    ui->navigator().showInfoSnackBar(
-        ui->localeScope().catalog()->notices().pairedWith(displayNameOf(approved)));
+    if (waiting)
+        ui->navigator().showInfoSnackBar(
+            ui->localeScope().catalog()->notices().pairedWith(displayNameOf(approved)));
 }
 
 void PairingRequest::decline()
