@@ -1,5 +1,6 @@
 #include "ui/shell/send/sendprompts.h"
 
+#include "core/async/rundetached.h"
 #include "core/log/logger.h"
 #include "core/util/errortext.h"
 #include "transfer/selection/crossfileconverters.h"
@@ -7,20 +8,21 @@
 #include "ui/shell/home/homecontroller.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/uicontext.h"
+#include "ui/shell/send/dropreading.h"
+#include "ui/shell/text/texts.h"
 
-#include <QFileInfo>
+#include <QCoroFuture>
+#include <QFileDialog>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+#include <QWindow>
 #include <exception>
 
 namespace parcelo {
 
 namespace {
-
-const Logger &shellLogger()
-{
-    static const Logger logger(QStringLiteral("Shell"));
-    return logger;
-}
 
 const Logger &homeLogger()
 {
@@ -28,35 +30,36 @@ const Logger &homeLogger()
     return logger;
 }
 
-} // namespace
-
-QCoro::Task<bool> showUploadResult(UiContext &, QString alias, int finishedCount, int failedCount,
-    qint64 totalBytes, qint64 durationMs)
+const Logger &pickerLogger()
 {
-    shellLogger().info(QStringLiteral("Sent to %1: %2 finished, %3 failed, %4 bytes in %5 ms")
-                           .arg(escapeForLog(alias))
-                           .arg(finishedCount)
-                           .arg(failedCount)
-                           .arg(totalBytes)
-                           .arg(durationMs));
-    co_return false;
+    static const Logger logger(QStringLiteral("FilePicker"));
+    return logger;
 }
 
-void openAddFiles(UiContext &)
+QPointer<QFileDialog> &openPicker()
 {
-    shellLogger().info(QStringLiteral("File picker: not built yet"));
+    static QPointer<QFileDialog> dialog;
+    return dialog;
 }
 
-QCoro::Task<> handleDroppedFiles(UiContext &ui, QList<QUrl> urls)
+template <typename T> QFuture<T> offTheLoop(std::function<T()> work)
 {
-    QPointer<UiContext> context(&ui);
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            paths.append(url.toLocalFile());
-    }
-    SelectedFilesService *selection = ui.services().selection;
-    if (paths.isEmpty() || !selection)
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+QCoro::Task<> addPickedFiles(QPointer<UiContext> ui, QStringList paths)
+{
+    if (!ui || paths.isEmpty())
+        co_return;
+    SelectedFilesService *selection = ui->services().selection;
+    if (!selection)
         co_return;
     std::exception_ptr failure;
     try {
@@ -64,17 +67,116 @@ QCoro::Task<> handleDroppedFiles(UiContext &ui, QList<QUrl> urls)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && ui) {
+        pickerLogger().warning(QStringLiteral("Could not add picked files"), errorText(failure));
+        if (ui->navigator().isMounted())
+            ui->navigator().showErrorSnackBar(errorText(failure));
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCount, int failedCount,
+    qint64 totalBytes, qint64 durationMs)
+{
+    RouteRequest request;
+    request.type = QStringLiteral("UploadResultSheet");
+    request.properties
+        = {{QStringLiteral("title"), alias}, {QStringLiteral("finishedCount"), finishedCount},
+            {QStringLiteral("failedCount"), failedCount},
+            {QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("durationMs"), durationMs}};
+    QPointer<RootNavigator> navigator(&ui.navigator());
+    const std::optional<QVariant> answer = co_await navigator->open(std::move(request));
+    co_return answer && answer->toBool();
+}
+
+bool isFilePickerOpen()
+{
+    return !openPicker().isNull();
+}
+
+void openAddFiles(UiContext &ui)
+{
+    QPointer<QFileDialog> &open = openPicker();
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *dialog = new QFileDialog(nullptr, ui.facade<Texts>().catalog().addFiles().title());
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    // Over the program's window; through the desktop portal where the platform offers one.
+    dialog->winId();
+    if (QWindow *handle = dialog->windowHandle(); handle && ui.navigator().window())
+        handle->setTransientParent(ui.navigator().window());
+    QObject::connect(dialog, &QFileDialog::filesSelected, &ui,
+        [context = QPointer<UiContext>(&ui)](const QStringList &files) {
+            pickerLogger().info(QStringLiteral("Picked %1 files").arg(files.size()));
+            if (context)
+                runDetached(addPickedFiles(context, files), pickerLogger());
+        });
+    open = dialog;
+    // open(), not exec(): a modal loop inside an accessibility action would hold its reply.
+    dialog->open();
+}
+
+QCoro::Task<> handleDroppedFiles(UiContext &ui, QList<QUrl> urls)
+{
+    QStringList uris;
+    for (const QUrl &url : urls)
+        uris.append(url.toString(QUrl::FullyEncoded));
+    QPointer<UiContext> context(&ui);
+    DropReading::start(droppedItemsOf(uris), homeLogger(), [context](QStringList read) {
+        if (context)
+            runDetached(addDroppedUris(*context, std::move(read)), homeLogger());
+    });
+    co_return;
+}
+
+QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
+{
+    QPointer<UiContext> context(&ui);
+    const DroppedPaths found = co_await offTheLoop<DroppedPaths>(
+        [uris] { return listDroppedPaths(uris, homeLogger()); });
     if (!context)
         co_return;
     HomeController &home = context->facade<HomeController>();
-    if (failure) {
-        homeLogger().warning(QStringLiteral("Adding dropped files failed"), errorText(failure));
+    if (found.overLimit) {
+        homeLogger().warning(
+            QStringLiteral("Dropped folders hold more than %1 files; nothing added")
+                .arg(kMaxDroppedFiles));
         if (home.isMounted())
-            context->navigator().showErrorSnackBar(errorText(failure));
+            context->navigator().showErrorSnackBar(
+                context->facade<Texts>().tr()->format(QStringLiteral("upload.tooManyFiles"),
+                    {{QStringLiteral("count"), kMaxDroppedFiles}}));
         co_return;
     }
-    if (home.isMounted())
-        home.selectTab(int(HomeTab::send));
+    if (found.paths.isEmpty() || !home.isMounted())
+        co_return;
+    SelectedFilesService *selection = context->services().selection;
+    if (!selection)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await selection->addFiles<QString>(found.paths, &crossFileFromPath);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!context)
+        co_return;
+    if (failure) {
+        homeLogger().warning(QStringLiteral("Could not add dropped files"), errorText(failure));
+        co_return;
+    }
+    homeLogger().info(QStringLiteral("Added %1 dropped files").arg(found.paths.size()));
+    HomeController &shownHome = context->facade<HomeController>();
+    if (shownHome.isMounted()) {
+        context->navigator().popToHome();
+        shownHome.selectTab(int(HomeTab::send));
+    }
 }
 
 } // namespace parcelo

@@ -9,17 +9,26 @@ namespace parcelo {
 
 class UiContext;
 
-// What sending shows that belongs to the Send tab. Until its screens exist: the result is
-// logged and keeps the selection, "Add" only logs, and a drop takes the plain files.
+// What sending shows that belongs to the Send tab.
 
 // The result sheet after an upload; true when the user asks to clear the sent selection.
 QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCount, int failedCount,
     qint64 totalBytes, qint64 durationMs);
 
-// The "Add" action of the "No files selected" notice: the file picker.
+// The Add buttons and the "Add" action of the "No files selected" notice: the desktop's
+// file picker for one or more files; the chosen files join the selection.
 void openAddFiles(UiContext &ui);
 
-// Files dropped on the window (local file URLs): into the selection, then the Send tab.
+// True while the file picker is open.
+bool isFilePickerOpen();
+
+// Files and folders dropped on the window: each URL read (an item that does not answer
+// within 10 s is dropped), folders listed off the event loop, everything added to the
+// selection, then the routes over the home screen closed (those kept on popToHome stay:
+// a pairing request waiting for its answer) and the Send tab shown.
 QCoro::Task<> handleDroppedFiles(UiContext &ui, QList<QUrl> urls);
+
+// The part after the reading: the URIs as paths (folders listed), added, the Send tab shown.
+QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris);
 
 } // namespace parcelo

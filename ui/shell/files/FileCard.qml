@@ -1,0 +1,97 @@
+import QtQuick
+import Parcelo.Shell
+
+// The content of a file's grid card: the size text above, the preview (fitted) or the
+// extension in the middle, the name below.
+Rectangle {
+    id: root
+
+    property string name
+    property string path
+    property int fileType: 6
+    property string sizeText
+    property color textColor: Theme.onSurface
+    property bool showPreview: true
+    property var version
+    property alias background: root.color
+
+    readonly property bool previewing: showPreview && path.length > 0 && fileType === 0
+
+    color: Theme.surfaceRaised
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 8
+
+        Text {
+            id: sizeLabel
+            width: parent.width
+            text: root.sizeText
+            textFormat: Text.PlainText
+            font: Theme.labelSmall
+            color: root.textColor
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Item {
+            id: middle
+            width: parent.width
+            height: Math.max(0, parent.height - sizeLabel.height - nameLabel.height)
+
+            Image {
+                id: picture
+                objectName: "preview"
+                visible: root.previewing
+                anchors.fill: parent
+                anchors.margins: 8
+                asynchronous: true
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+                source: root.previewing ? FilePreviews.source(root.path, FilePreviews.decodeWidth(
+                                                                  200, Screen.devicePixelRatio),
+                                                              root.version) : ""
+                opacity: status === Image.Ready ? 1 : 0
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 350
+                    }
+                }
+            }
+            PreviewErrorIcon {
+                anchors.fill: parent
+                visible: root.previewing && picture.status === Image.Error
+            }
+            Text {
+                objectName: "extension"
+                visible: !root.previewing
+                anchors.fill: parent
+                text: FilePreviews.extensionLabel(root.name, Texts.tr.text("inbox.fileBadge"))
+                textFormat: Text.PlainText
+                color: Theme.primary
+                font.family: Theme.titleLarge.family
+                font.pixelSize: Theme.titleLarge.pixelSize > 0 ? Theme.titleLarge.pixelSize : 22
+                font.weight: Font.Bold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 6
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                maximumLineCount: 1
+            }
+        }
+        Text {
+            id: nameLabel
+            width: parent.width
+            text: root.name
+            textFormat: Text.PlainText
+            font: Theme.labelSmall
+            color: root.textColor
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

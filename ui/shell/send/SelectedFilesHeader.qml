@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+
+// The panel's header: the expand arrow, the summary centred, and while expanded the
+// list/grid switch (an empty 48 px box while collapsed, so the text stays centred).
+AbstractButton {
+    id: root
+
+    property bool expanded: false
+    property bool grid: false
+
+    signal toggled
+    signal viewToggled
+
+    implicitHeight: Math.max(48, summary.implicitHeight + 8) + 8
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: root.toggled()
+    onClicked: root.toggled()
+    background: null
+
+    contentItem: Item {
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 4
+            spacing: 0
+
+            Item {
+                implicitWidth: 40
+                implicitHeight: 40
+                ToolTip.visible: arrowHover.hovered
+                ToolTip.text: root.expanded ? Texts.tr.text("upload.showLess")
+                                            : Texts.tr.text("upload.showMore")
+                ToolTip.delay: 600
+                HoverHandler {
+                    id: arrowHover
+                }
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    glyph: 0xe5cf // expand_more
+                    rotation: root.expanded ? 180 : 0
+                    color: Theme.onSurfaceVariant
+                }
+            }
+            Label {
+                id: summary
+                objectName: "summary"
+                Layout.fillWidth: true
+                text: root.text
+                textFormat: Text.PlainText
+                font: Theme.bodyLarge
+                color: Theme.onSurface
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Item {
+                implicitWidth: 48
+                implicitHeight: 48
+                IconButton {
+                    objectName: "viewToggle"
+                    anchors.fill: parent
+                    opacity: root.expanded ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 350
+                        }
+                    }
+                    glyph: root.grid ? Icons.list : Icons.gridView
+                    tooltip: root.grid ? Texts.tr.text("inbox.viewMode.list")
+                                       : Texts.tr.text("inbox.viewMode.grid")
+                    onClicked: root.viewToggled()
+                }
+            }
+        }
+    }
+}
