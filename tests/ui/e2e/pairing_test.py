@@ -4,6 +4,7 @@ stores nothing, a wrong address gives the lookup's message, an approval stores e
 under the other's id."""
 
 import json
+import os
 
 import uilab
 from uilab import LabTestCase
@@ -79,6 +80,20 @@ class Pairing(LabTestCase):
         self.assertEqual(theirs[0]["pairId"], ours[0]["id"])
         # A's Devices tab lists B.
         a.find("list item", "Bravo", timeout=10)
+
+        # A sends a file to B from the Send tab; it lands in B's receive folder.
+        path = os.path.join(self.a.parcelo_home.data_home, "hello.txt")
+        with open(path, "w") as f:
+            f.write("hello from Alpha\n")
+        a.find("page tab", text("en", "upload.title")).press("Press")
+        a.find("push button", text("en", "common.add")).press()
+        a.answer_file_dialog([path], title=text("en", "addFiles.title"), timeout=20)
+        a.find("push button", name_re="^Bravo", timeout=20).press()
+        b.find("label", text("en", "notices.receivedCount.one").format(device="Alpha", n=1),
+               timeout=30)
+        with open(os.path.join(self.b.parcelo_home.receive_dir, "hello.txt")) as f:
+            self.assertEqual(f.read(), "hello from Alpha\n")
+        a.find("page tab", text("en", "devices.title")).press("Press")
 
         # Unpairing on A after the confirmation.
         a.find("push button", text("en", "historyItem.delete")).press()

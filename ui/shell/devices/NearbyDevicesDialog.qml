@@ -27,7 +27,8 @@ AppDialog {
             horizontalAlignment: Text.AlignLeft
             Accessible.role: Accessible.Heading
         }
-        ScanButton {
+        RescanButton {
+            scanning: Devices.scanning
             Layout.rightMargin: 16
             Layout.topMargin: 20
         }

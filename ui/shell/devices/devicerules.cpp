@@ -6,27 +6,6 @@
 
 namespace parcelo {
 
-int deviceTypeGlyph(DeviceType type)
-{
-    switch (type) {
-    case DeviceType::android:
-        return 0xe859; // android
-    case DeviceType::ios:
-        return 0xe325; // phone_iphone
-    case DeviceType::mac:
-        return 0xe320; // laptop_mac
-    case DeviceType::windows:
-        return 0xe30c; // desktop_windows
-    case DeviceType::linux:
-        return 0xe30a; // computer
-    case DeviceType::thisDevice:
-        return 0xe1b1; // devices
-    case DeviceType::unknown:
-        break;
-    }
-    return 0xe337; // devices_other
-}
-
 QString displayNameOf(const FavoriteDevice &device)
 {
     return device.editedAlias.value_or(device.alias);

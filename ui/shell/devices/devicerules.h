@@ -5,15 +5,13 @@
 #include "core/records/favoritedevice.h"
 #include "core/records/nearbydevicesstate.h"
 #include "ui/shell/layout/pageinsets.h"
+#include "ui/shell/transfer/devicetypes.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace parcelo {
-
-// The Material Icons code point that shows a device of this kind.
-int deviceTypeGlyph(DeviceType type);
 
 // The name this device shows for a paired device: the user's own name for it, else the
 // name the device announced.

@@ -201,11 +201,6 @@ void DevicesController::scanOnOpen()
         runDetached(discovery->smartScan(), devicesLogger());
 }
 
-void DevicesController::rescan()
-{
-    scanOnOpen();
-}
-
 void DevicesController::pairWithNearby(int row)
 {
     if (row < 0 || row >= m_unpairedDevices.size())

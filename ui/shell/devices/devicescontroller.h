@@ -59,9 +59,8 @@ public:
     // A dropped (or keyboard-moved) row, with both final positions.
     Q_INVOKABLE void reorder(int from, int to);
 
-    // The nearby dialog: one smart scan; the refresh button's scan; a tap on a row.
+    // The nearby dialog: one smart scan when it opens; a tap on a row.
     Q_INVOKABLE void scanOnOpen();
-    Q_INVOKABLE void rescan();
     Q_INVOKABLE void pairWithNearby(int row);
 
     QCoro::Task<> runEditOwnName();
