@@ -13,6 +13,11 @@ from uilab import DesktopTestCase
 # A store of this version that went through the onboarding (without a version the
 # migration would show it again).
 DONE = {"version": 3, "welcome_completed": True}
+# What the tabs whose screens are built show (role, name); the others show their title.
+BUILT_PAGES = {
+    "Upload": ("push button", "Add"),
+    "Devices": ("label", "Other devices see this device as:"),
+}
 
 
 class Home(DesktopTestCase):
@@ -44,7 +49,7 @@ class Home(DesktopTestCase):
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
             # Each tab shows its page (its title until its screen is built).
-            app.find("label", tab)
+            app.find(*BUILT_PAGES.get(tab, ("label", tab)))
         # The floating button follows the tab: Devices adds a device, About has none.
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device")
@@ -85,7 +90,7 @@ class Home(DesktopTestCase):
         path = os.path.join(self.desktop.home, "dropped report.txt")
         with open(path, "w") as f:
             f.write("figures\n")
-        self.assertEqual(self.desktop.drop_files([path], onto=app.find("label", "Devices")),
+        self.assertEqual(self.desktop.drop_files([path], onto=app.find(*BUILT_PAGES["Devices"])),
                          "copy")
         uilab.wait_until(lambda: "selected" in app.find("page tab", "Upload").states, 10,
                          what="the Send tab after the drop")
