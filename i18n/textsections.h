@@ -450,6 +450,11 @@ public:
     }
     QString showLess() const { return m_catalog->text(u"upload.showLess"); }
     QString showMore() const { return m_catalog->text(u"upload.showMore"); }
+    QString remove() const { return m_catalog->text(u"upload.remove"); }
+    QString tooManyFiles(qint64 count) const
+    {
+        return m_catalog->format(u"upload.tooManyFiles", {{u"count", count}});
+    }
 };
 
 class AddFilesSection : public TextSection
@@ -852,7 +857,7 @@ private:
 };
 
 // Every key path that has an accessor above, in catalogue order.
-inline constexpr std::array<const char *, 257> kTextKeyPaths {
+inline constexpr std::array<const char *, 259> kTextKeyPaths {
     "appName",
     "deviceTypes",
     "languageName",
@@ -1013,6 +1018,8 @@ inline constexpr std::array<const char *, 257> kTextKeyPaths {
     "upload.selectionSummary",
     "upload.showLess",
     "upload.showMore",
+    "upload.remove",
+    "upload.tooManyFiles",
     "addFiles.filesNote",
     "addFiles.files",
     "addFiles.videosNote",

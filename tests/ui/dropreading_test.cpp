@@ -133,8 +133,7 @@ TEST(DroppedPaths, FoldersListedWithoutHiddenNamesFilesTakenAsTheyAre)
 
     const DroppedPaths found = listDroppedPaths(
         {QUrl::fromLocalFile(root).toString(), QUrl::fromLocalFile(single).toString(),
-            QStringLiteral("https://example.org/x"), QString()},
-        logger());
+            QStringLiteral("https://example.org/x"), QString()});
     EXPECT_FALSE(found.overLimit);
     // A folder's own files come before those of its subfolders.
     EXPECT_EQ(found.paths, QStringList({plain, inHidden, nested, single}));
@@ -147,7 +146,7 @@ TEST(DroppedPaths, ASymbolicLinkLoopEnds)
     const QString file = write(root + QStringLiteral("/a/file.txt"));
     ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/a/back"))); // a/back -> loop
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/again")));
-    const DroppedPaths found = listDroppedPaths({QUrl::fromLocalFile(root).toString()}, logger());
+    const DroppedPaths found = listDroppedPaths({QUrl::fromLocalFile(root).toString()});
     EXPECT_FALSE(found.overLimit);
     EXPECT_EQ(found.paths, QStringList({file}));
 }
@@ -160,12 +159,11 @@ TEST(DroppedPaths, PastTheLimitNothingIsTaken)
     const QString extra = write(dir.filePath(QStringLiteral("extra.txt")));
     const QString folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("many"))).toString();
 
-    EXPECT_EQ(listDroppedPaths({folder}, logger(), 5).paths.size(), 5); // at the limit
-    const DroppedPaths over
-        = listDroppedPaths({folder, QUrl::fromLocalFile(extra).toString()}, logger(), 5);
+    EXPECT_EQ(listDroppedPaths({folder}, 5).paths.size(), 5); // at the limit
+    const DroppedPaths over = listDroppedPaths({folder, QUrl::fromLocalFile(extra).toString()}, 5);
     EXPECT_TRUE(over.overLimit);
     EXPECT_TRUE(over.paths.isEmpty());
-    EXPECT_TRUE(listDroppedPaths({folder}, logger(), 4).overLimit);
+    EXPECT_TRUE(listDroppedPaths({folder}, 4).overLimit);
 }
 
 } // namespace

@@ -158,6 +158,70 @@ def onboarding(shot):
     shot.app.wait_gone("push button", text(shot.language, "welcome.getStarted"))
 
 
+# -- the Send tab ---------------------------------------------------------------------------
+
+def _selection_summary(shot, count):
+    import re
+    one_or_other = "one" if count == 1 else "other"
+    template = text(shot.language, f"upload.selectionSummary.{one_or_other}")
+    head = template.split("{size}")[0].replace("{n}", str(count))
+    return "^" + re.escape(head)
+
+
+@scene("send")
+def send(shot):
+    """The Send tab empty, with a selection (collapsed, grid, list), and the result sheet
+    after sending it to a paired peer."""
+    import os
+    press_tab(shot, "upload.title")
+    add = shot.app.find("push button", text(shot.language, "common.add"))
+    shot.capture("send-empty")
+    received = shot.state.home.receive_dir
+    files = [os.path.join(received, name) for name in sorted(os.listdir(received))]
+    add.press()
+    shot.app.answer_file_dialog(files, title=text(shot.language, "addFiles.title"))
+    shot.app.find("label", name_re=_selection_summary(shot, len(files)))
+    shot.capture("send-selection")
+    expand = shot.app.find("push button", text(shot.language, "upload.showMore"))
+    expand.press()
+    grid = text(shot.language, "inbox.viewMode.grid")
+    listed = text(shot.language, "inbox.viewMode.list")
+    toggle = shot.app.find("push button", name_re=f"^({grid}|{listed})$")
+    if toggle.name == grid:
+        toggle.press()  # to the grid first
+        toggle = shot.app.find("push button", listed)
+    shot.capture("send-selection-grid")
+    toggle.press()
+    shot.app.find("push button", grid)
+    shot.capture("send-selection-list")
+    shot.app.find("push button", grid).press()
+    shot.app.find("push button", text(shot.language, "upload.showLess")).press()
+    # A large file keeps the transfer running long enough for a picture of the tile.
+    big = os.path.join(os.path.dirname(shot.state.home.receive_dir), "Film night.mkv")
+    if not os.path.exists(big):
+        with open(big, "wb") as f:
+            for _ in range(256):
+                f.write(os.urandom(1 << 20))
+    shot.app.find("push button", text(shot.language, "common.add")).press()
+    shot.app.answer_file_dialog([big], title=text(shot.language, "addFiles.title"))
+    shot.app.find("label", name_re=_selection_summary(shot, len(files) + 1))
+    peer = next(p for p in shot.state.peers if p.paired)
+    tile = "^" + peer.name.replace("'", ".") + ", "
+    shot.app.find("push button", name_re=tile, timeout=30).press()
+    shot.app.find("push button", name_re=tile + ".*%", timeout=30)
+    path = os.path.join(shot.runner.out_dir, shot.file_name("send-transfer"))
+    shot.app.screenshot(path)  # at once: the picture of a moving transfer never settles
+    shot.runner.written.append(path)
+    clear = shot.app.find("push button", text(shot.language, "upload.clearUploadedFiles"),
+                          timeout=120)
+    shot.capture("send-result")
+    clear.press()
+    shot.app.wait_gone("push button", text(shot.language, "upload.clearUploadedFiles"))
+    shot.app.find("push button", text(shot.language, "common.add"))
+    for name in os.listdir(peer.home.receive_dir):  # the peer keeps no copies
+        os.remove(os.path.join(peer.home.receive_dir, name))
+
+
 # -- the Devices tab ----------------------------------------------------------------------
 
 @scene("devices")

@@ -201,7 +201,13 @@ QList<DroppedItem> droppedItemsOf(const QStringList &uris)
     return items;
 }
 
-DroppedPaths listDroppedPaths(const QStringList &uris, const Logger &logger, int limit)
+void logDropFailures(const DroppedPaths &found, const Logger &logger)
+{
+    for (const auto &[uri, error] : found.failures)
+        logger.warning(QStringLiteral("Could not process dropped URI ") + uri, error);
+}
+
+DroppedPaths listDroppedPaths(const QStringList &uris, int limit)
 {
     DroppedPaths result;
     for (const QString &uri : uris) {
@@ -210,8 +216,7 @@ DroppedPaths listDroppedPaths(const QStringList &uris, const Logger &logger, int
             = url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? uri : QString());
         if (path.isEmpty()) {
             if (!uri.isEmpty())
-                logger.warning(QStringLiteral("Could not process dropped URI ") + uri,
-                    QStringLiteral("not a local file"));
+                result.failures.append({uri, QStringLiteral("not a local file")});
             continue;
         }
         const QFileInfo info(path);

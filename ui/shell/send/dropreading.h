@@ -74,13 +74,17 @@ struct DroppedPaths
 {
     QStringList paths;
     bool overLimit = false; // more than the limit: nothing is taken
+    QList<std::pair<QString, QString>> failures; // URI, why it was skipped
 };
 
 // What the dropped URIs point to: a file URI's path as it is (also a name starting with
 // "."), every file below a dropped folder (symbolic links followed, each folder visited
 // once by its device and inode, so a loop ends), except files whose own name starts with
-// ".". A URI that is no local path, or fails, is logged and skipped. Runs on any thread.
-DroppedPaths listDroppedPaths(
-    const QStringList &uris, const Logger &logger, int limit = kMaxDroppedFiles);
+// ".". A URI that is no local path is skipped and named in failures. Runs on any thread
+// (it logs nothing: the log belongs to the event loop).
+DroppedPaths listDroppedPaths(const QStringList &uris, int limit = kMaxDroppedFiles);
+
+// Logs each failure of a listing as "Could not process dropped URI <uri>".
+void logDropFailures(const DroppedPaths &found, const Logger &logger);
 
 } // namespace parcelo

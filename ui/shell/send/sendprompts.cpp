@@ -63,7 +63,9 @@ QCoro::Task<> addPickedFiles(QPointer<UiContext> ui, QStringList paths)
         co_return;
     std::exception_ptr failure;
     try {
-        co_await selection->addFiles<QString>(paths, &crossFileFromPath);
+        std::function<QCoro::Task<CrossFile>(QString)> convert = &crossFileFromPath;
+        QCoro::Task<> adding = selection->addFiles<QString>(paths, std::move(convert));
+        co_await adding;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -139,8 +141,12 @@ QCoro::Task<> handleDroppedFiles(UiContext &ui, QList<QUrl> urls)
 QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
 {
     QPointer<UiContext> context(&ui);
-    const DroppedPaths found = co_await offTheLoop<DroppedPaths>(
-        [uris] { return listDroppedPaths(uris, homeLogger()); });
+    // Made before the co_await: a temporary inside a co_await expression is destroyed
+    // twice by this compiler (GCC 12).
+    std::function<DroppedPaths()> listing = [uris] { return listDroppedPaths(uris); };
+    QFuture<DroppedPaths> listed = offTheLoop<DroppedPaths>(std::move(listing));
+    const DroppedPaths found = co_await listed;
+    logDropFailures(found, homeLogger());
     if (!context)
         co_return;
     HomeController &home = context->facade<HomeController>();
@@ -161,7 +167,9 @@ QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
         co_return;
     std::exception_ptr failure;
     try {
-        co_await selection->addFiles<QString>(found.paths, &crossFileFromPath);
+        std::function<QCoro::Task<CrossFile>(QString)> convert = &crossFileFromPath;
+        QCoro::Task<> adding = selection->addFiles<QString>(found.paths, std::move(convert));
+        co_await adding;
     } catch (...) {
         failure = std::current_exception();
     }
