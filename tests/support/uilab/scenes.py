@@ -120,10 +120,10 @@ def home_floating_buttons(shot):
     shot.app.key("Escape")
     press_tab(shot, "devices.title")
     shot.app.find("push button", text(shot.language, "devices.addDevice")).press()
-    shot.app.find("dialog", text(shot.language, "devicesPage.title"))
+    shot.app.find("dialog", text(shot.language, "devices.addDevice"))
     shot.capture("home-nearby-devices")
     shot.app.key("Escape")
-    shot.app.wait_gone("dialog", text(shot.language, "devicesPage.title"))
+    shot.app.wait_gone("dialog", text(shot.language, "devices.addDevice"))
     press_tab(shot, "upload.title")
 
 
@@ -332,3 +332,65 @@ def network_log(shot):
     shot.app.key("Escape")
     shot.app.wait_gone("page tab", text(lang, "networkLog.infoTab"))
     close_settings(shot)
+
+
+# -- the Devices tab ----------------------------------------------------------------------
+
+@scene("devices")
+def devices(shot):
+    """The Devices tab with the paired peers, a paired device's dialog, the nearby devices
+    dialog with the unpaired peer, and the address lookup after a failed attempt."""
+    t = lambda key: text(shot.language, key)
+    press_tab(shot, "devices.title")
+    paired = [p for p in shot.state.peers if p.paired]
+    nearby = [p for p in shot.state.peers if not p.paired]
+    if paired:
+        shot.app.find("list item", paired[0].name)
+    shot.capture()
+    if paired:
+        shot.app.find("list item", paired[0].name).press()
+        shot.app.find("push button", t("deviceMenu.editName"))
+        shot.capture("devices-paired-dialog")
+        shot.app.key("Escape")
+        shot.app.wait_gone("check box", t("deviceMenu.uploadFiles"))
+    shot.app.find("push button", t("devices.addDevice")).press()
+    if nearby:
+        shot.app.find("list item", nearby[0].name, timeout=30)
+    shot.capture("devices-nearby")
+    shot.app.find("list item", t("devices.lookUpIpAddress")).press()
+    field = shot.app.find("text", t("deviceEdit.addressHint"))
+    shot.app.type_text("10.255.0.1:1", node=field)
+    shot.app.key("Return")
+    shot.app.find("label", t("errors.failedToConnect"), timeout=15)
+    shot.capture("devices-lookup")
+    shot.app.key("Escape")
+    shot.app.wait_gone("label", t("errors.failedToConnect"))
+    press_tab(shot, "upload.title")
+
+
+@scene("devices-pairing-request")
+def devices_pairing_request(shot):
+    """The pairing request page, asked by the nearby peer; Escape declines it."""
+    import os
+    from . import paths
+    from .app import start_headless
+    nearby = [p for p in shot.state.peers if not p.paired]
+    if not nearby:
+        return
+    peer = nearby[0]
+    env = {**peer.home.env(), "XDG_RUNTIME_DIR": peer.home.data_home}
+    if peer.app is not None:
+        peer.app.terminate()
+    asking = start_headless(peer.host, [paths.test_peer(), "--pair",
+                                        f"{shot.desktop.host.ip}:41284", "--exit"],
+                            env=env, name="pairing-peer")
+    approve = text(shot.language, "deviceOptions.approve")
+    shot.app.find("push button", approve, timeout=30)
+    shot.capture()
+    shot.app.key("Escape")
+    shot.app.wait_gone("push button", approve)
+    asking.wait_exit(30)
+    peer.app = start_headless(
+        peer.host, [paths.test_peer(), "--decline"], env=env, name=f"peer{peer.host.name}",
+        log_path=os.path.join(os.path.dirname(peer.home.config_home), "peer.log"))
+    peer.app.wait_for_line(r"^PEER ready ", timeout=30, from_start=True)

@@ -13,6 +13,12 @@ from uilab import DesktopTestCase, proc
 # A store of this version that went through the onboarding (without a version the
 # migration would show it again).
 DONE = {"version": 3, "welcome_completed": True}
+# What the tabs whose screens are built show (role, name); the others show their title.
+BUILT_PAGES = {
+    "Upload": ("label", "Nearby devices"),
+    "Devices": ("label", "Other devices see this device as:"),
+    "Settings": ("label", "Port & Discovery"),
+}
 
 
 class Home(DesktopTestCase):
@@ -48,10 +54,9 @@ class Home(DesktopTestCase):
         for tab in ["Inbox", "Upload", "Devices", "Settings", "About"]:
             app.find("page tab", tab).press("Press")
             self.assertIn("selected", app.find("page tab", tab).states)
-            # Each tab shows its page: its title until its screen is built, then the
-            # screen's own pane named like the tab.
-            shown = {"Upload": ("label", "Nearby devices"),
-                     "Settings": ("label", "Port & Discovery")}.get(tab)
+            # Each tab shows its page: a label of its screen, else its title or its own
+            # pane named like the tab.
+            shown = BUILT_PAGES.get(tab)
             proc.wait_until(lambda: app.has(*shown) if shown else
                             app.has("label", tab) or app.has("panel", tab), 10,
                             what=f"the {tab} page")
@@ -95,7 +100,7 @@ class Home(DesktopTestCase):
         path = os.path.join(self.desktop.home, "dropped report.txt")
         with open(path, "w") as f:
             f.write("figures\n")
-        self.assertEqual(self.desktop.drop_files([path], onto=app.find("label", "Devices")),
+        self.assertEqual(self.desktop.drop_files([path], onto=app.find(*BUILT_PAGES["Devices"])),
                          "copy")
         uilab.wait_until(lambda: "selected" in app.find("page tab", "Upload").states, 10,
                          what="the Send tab after the drop")
@@ -126,9 +131,9 @@ class Home(DesktopTestCase):
         app.resize(900, 680)
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device").press()
-        app.find("dialog", "Nearby devices")
+        app.find("dialog", "Add device")
         app.key("Escape")
-        app.wait_gone("dialog", "Nearby devices")
+        app.wait_gone("dialog", "Add device")
         app.key("Escape")
         app.find("page tab", "Devices")
         self.assertTrue(app.running)

@@ -25,6 +25,8 @@ Item {
                 "Parcelo.Shell/NavigationList", "Parcelo.Shell/BottomNavBar",
                 "Parcelo.Shell/CompactAppBar", "Parcelo.Shell/HomeFloatingButton",
                 "Parcelo.Shell/SendPage", "Parcelo.Shell/DevicesPage",
+                "Parcelo.Shell/OwnDeviceCard", "Parcelo.Shell/DeviceRowButton",
+                "Parcelo.Shell/PairingAnswerButton", "Parcelo.Shell/PermissionRow",
                 "Parcelo.Screens/InboxPage", "Parcelo.Screens/SettingsPage",
                 "Parcelo.Screens/AboutPage", "Parcelo.Screens/WelcomePage",
                 "Parcelo.Screens/LicencesPage", "Parcelo.Screens/LicenceTextPage",

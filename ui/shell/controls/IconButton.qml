@@ -10,6 +10,7 @@ ToolButton {
     property string tooltip
     property color iconColor: Theme.onSurfaceVariant
     property bool mirroredInRtl: false
+    property real iconSize: 24
 
     implicitWidth: 48
     implicitHeight: 48
@@ -17,6 +18,7 @@ ToolButton {
     focusPolicy: Qt.StrongFocus
     contentItem: MaterialIcon {
         glyph: root.glyph
+        size: root.iconSize
         mirroredInRtl: root.mirroredInRtl
         color: root.enabled ? root.iconColor : Theme.mutedText
     }

@@ -32,7 +32,7 @@ MaterialIcon {
         onCentroidChanged: if (active) root.list.updateDrag(root.index, centroid.scenePosition.y)
     }
     HoverHandler {
-        cursorShape: Qt.SizeVerCursor
+        cursorShape: drag.active ? Qt.ClosedHandCursor : Qt.OpenHandCursor
     }
 
     Keys.onPressed: event => {
