@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -347,7 +348,10 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
     NetworkNamespace nsC {QStringLiteral("pcc")};
     ASSERT_TRUE(nsC.isValid());
     ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
-    writeFile(source(QStringLiteral("long.bin")), largeSize(qint64(512) << 20), 'x');
+    // Long enough that A is still sending when C asks, also in a sanitizer build, where
+    // starting C takes seconds.
+    writeFile(source(QStringLiteral("long.bin")),
+        std::max(largeSize(qint64(512) << 20), qint64(160) << 20), 'x');
     writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
 
     auto b = startReceiver();
