@@ -11,7 +11,7 @@ from uilab import LabTestCase
 from uilab.scenes import text
 from uilab.state import PreparedState
 
-FILE_SIZE = 96 * 1024 * 1024  # large enough that the tile shows the transfer for a while
+FILE_SIZE = 96 * 1024 * 1024
 
 
 def digest(path):
@@ -28,6 +28,11 @@ class SendTab(LabTestCase):
         super().setUpClass()
         cls.network = uilab.Network(hosts=2)
         cls.addClassCleanup(cls.network.close)
+        # The link to the peer carries ~30 MB/s, so the transfer runs for seconds and its
+        # tile can be read while it does, however fast this machine moves bytes.
+        sender = cls.network[0]
+        sender.run(["tc", "qdisc", "add", "dev", sender.interface, "root", "tbf",
+                    "rate", "240mbit", "burst", "256kb", "latency", "50ms"])
         cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
         cls.state = PreparedState(cls.desktop, [cls.network[1]]).prepare()
         folder = os.path.join(cls.desktop.home, "Documents")
