@@ -26,6 +26,20 @@ class LabTestCase(unittest.TestCase):
         cls.addClassCleanup(desktop.close)
         return desktop
 
+    @classmethod
+    def make_desktop_with_peer(cls, prepare=True):
+        """The usual two-host set-up: this class's desktop (window manager, no tray) on the
+        first host of a network of two, and, with prepare, a PreparedState with one peer on
+        the second (cls.network, cls.desktop, cls.state)."""
+        from .net import Network
+        from .state import PreparedState
+        cls.network = Network(hosts=2)
+        cls.addClassCleanup(cls.network.close)
+        cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
+        if prepare:
+            cls.state = PreparedState(cls.desktop, [cls.network[1]]).prepare()
+        return cls.desktop
+
     def _failed(self):
         result = getattr(getattr(self, "_outcome", None), "result", None)
         if result is None:

@@ -8,17 +8,13 @@ import re
 
 import uilab
 from uilab import LabTestCase, paths, proc, start_headless
-from uilab.state import PreparedState
 
 
 class Inbox(LabTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.network = uilab.Network(hosts=2)
-        cls.addClassCleanup(cls.network.close)
-        cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
-        cls.state = PreparedState(cls.desktop, [cls.network[1]]).prepare()
+        cls.make_desktop_with_peer()
 
     def start_sender(self, *files):
         peer = self.state.peers[0]

@@ -6,17 +6,13 @@ import os
 import uilab
 from uilab import LabTestCase, paths, start_headless
 from uilab.scenes import text
-from uilab.state import PreparedState
 
 
 class ReceiveNotices(LabTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.network = uilab.Network(hosts=2)
-        cls.addClassCleanup(cls.network.close)
-        cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
-        cls.state = PreparedState(cls.desktop, [cls.network[1]]).prepare()
+        cls.make_desktop_with_peer()
 
     def send_file(self, name, content):
         peer = self.state.peers[0]

@@ -10,7 +10,6 @@ import os
 import uilab
 from uilab import LabTestCase, paths, start_headless
 from uilab.scenes import text
-from uilab.state import PreparedState
 
 OLD_PORT = 41284
 NEW_PORT = 45123
@@ -20,10 +19,7 @@ class SettingsPage(LabTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.network = uilab.Network(hosts=2)
-        cls.addClassCleanup(cls.network.close)
-        cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
-        cls.state = PreparedState(cls.desktop, [cls.network[1]]).prepare()
+        cls.make_desktop_with_peer()
 
     def setUp(self):
         super().setUp()

@@ -39,9 +39,7 @@ class WelcomeAboutLog(LabTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.network = uilab.Network(hosts=2)
-        cls.addClassCleanup(cls.network.close)
-        cls.desktop = cls.make_desktop(host=cls.network[0], wm=True, tray=False)
+        cls.make_desktop_with_peer(prepare=False)
 
     def open_network_log(self, app):
         app.find("page tab", "Settings").press("Press")

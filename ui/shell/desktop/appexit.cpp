@@ -3,6 +3,7 @@
 #include "core/log/logger.h"
 #include "core/util/errortext.h"
 #include "ui/shell/desktop/boundedwait.h"
+#include "ui/shell/desktop/guardedcall.h"
 #include "ui/shell/desktop/windowcontrol.h"
 
 #include <QCoreApplication>
@@ -15,18 +16,6 @@ const Logger &trayLogger()
 {
     static const Logger logger(QStringLiteral("TrayHelper"));
     return logger;
-}
-
-// Runs one native call; a failure is logged under text and the next step goes on.
-template <typename F> bool guarded(const QString &text, F &&call)
-{
-    try {
-        call();
-        return true;
-    } catch (...) {
-        trayLogger().warning(text, errorText(std::current_exception()));
-        return false;
-    }
 }
 
 QCoro::Task<> nothing()
@@ -61,7 +50,8 @@ QCoro::Task<> AppExit::run(bool alreadyHidden, bool announce)
     WindowControl *window = m_steps.window ? m_steps.window() : nullptr;
     QPointer<WindowControl> windowGuard(window);
     if (window && !alreadyHidden)
-        guarded(QStringLiteral("Failed to hide window while exiting"), [&] { window->hide(); });
+        guardedCall(trayLogger(), QStringLiteral("Failed to hide window while exiting"),
+            [&] { window->hide(); });
 
     // Both clean-ups start at once; together they get kCleanupLimit.
     std::function<void()> removeTray = m_steps.removeTray;
@@ -85,7 +75,7 @@ QCoro::Task<> AppExit::run(bool alreadyHidden, bool announce)
         trayLogger().warning(QStringLiteral("Exit cleanup did not complete"));
 
     if (windowGuard) {
-        guarded(QStringLiteral("Failed to destroy window while exiting"), [&] {
+        guardedCall(trayLogger(), QStringLiteral("Failed to destroy window while exiting"), [&] {
             windowGuard->setPreventClose(false);
             windowGuard->destroy();
         });

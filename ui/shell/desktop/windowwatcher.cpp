@@ -6,6 +6,7 @@
 #include "core/util/errortext.h"
 #include "ui/shell/desktop/appexit.h"
 #include "ui/shell/desktop/boundedwait.h"
+#include "ui/shell/desktop/guardedcall.h"
 #include "ui/shell/desktop/windowcontrol.h"
 
 #include <stdexcept>
@@ -18,17 +19,6 @@ const Logger &watcherLogger()
 {
     static const Logger logger(QStringLiteral("WindowWatcher"));
     return logger;
-}
-
-template <typename F> bool guarded(const QString &text, F &&call)
-{
-    try {
-        call();
-        return true;
-    } catch (...) {
-        watcherLogger().warning(text, errorText(std::current_exception()));
-        return false;
-    }
 }
 
 } // namespace
@@ -85,7 +75,7 @@ void WindowWatcher::onMoved()
 {
     if (!m_window)
         return;
-    guarded(QStringLiteral("Failed to read window position"),
+    guardedCall(watcherLogger(), QStringLiteral("Failed to read window position"),
         [&] { m_lastPosition = m_window->position(); });
     schedulePersist();
 }
@@ -94,7 +84,8 @@ void WindowWatcher::onResized()
 {
     if (!m_window)
         return;
-    guarded(QStringLiteral("Failed to read window size"), [&] { m_lastSize = m_window->size(); });
+    guardedCall(watcherLogger(), QStringLiteral("Failed to read window size"),
+        [&] { m_lastSize = m_window->size(); });
     schedulePersist();
 }
 
@@ -133,7 +124,8 @@ QCoro::Task<> WindowWatcher::handleClose()
         = closeToTray && !(m_environment.trayAvailable && m_environment.trayAvailable());
     WindowControl *window = m_window;
     const bool hidden = window && !keepReachable
-        && guarded(QStringLiteral("Failed to hide window while closing"), [&] { window->hide(); });
+        && guardedCall(watcherLogger(), QStringLiteral("Failed to hide window while closing"),
+            [&] { window->hide(); });
 
     // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
     std::function<QCoro::Task<>()> save = [self]() -> QCoro::Task<> {
@@ -165,7 +157,7 @@ QCoro::Task<> WindowWatcher::handleClose()
 
     window = m_window;
     if (!hidden && window) {
-        guarded(QStringLiteral("Failed to minimize window after hide failure"),
+        guardedCall(watcherLogger(), QStringLiteral("Failed to minimize window after hide failure"),
             [&] { window->minimize(); });
     }
     m_closing = false;
