@@ -224,6 +224,13 @@ def send(shot):
     shot.app.find("label", name_re=_selection_summary(shot, len(files) + 1))
     peer = next(p for p in shot.state.peers if p.paired)
     tile = "^" + peer.name.replace("'", ".") + ", "
+    # The link carries ~30 MB/s while the picture is taken, so the transfer is still
+    # running when its tile is read, however fast this machine moves bytes.
+    host = shot.desktop.host
+    shaped = getattr(host, "interface", None)
+    if shaped:
+        host.run(["tc", "qdisc", "replace", "dev", shaped, "root", "tbf", "rate", "240mbit",
+                  "burst", "256kb", "latency", "50ms"])
     shot.app.find("push button", name_re=tile, timeout=30).press()
     shot.app.find("push button", name_re=tile + ".*%", timeout=30)
     path = os.path.join(shot.runner.out_dir, shot.file_name("send-transfer"))
@@ -231,6 +238,8 @@ def send(shot):
     shot.runner.written.append(path)
     clear = shot.app.find("push button", text(shot.language, "upload.clearUploadedFiles"),
                           timeout=120)
+    if shaped:
+        host.run(["tc", "qdisc", "del", "dev", shaped, "root"])
     shot.capture("send-result")
     clear.press()
     shot.app.wait_gone("push button", text(shot.language, "upload.clearUploadedFiles"))
