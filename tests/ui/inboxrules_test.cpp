@@ -161,7 +161,20 @@ TEST(InboxRules, ProgramsAreShownNotRun)
                 6),
             true},
         {QStringLiteral("tool.AppImage"), "whatever", true},
+        // Endings a peer hides, as the receiver stores them.
+        {QStringLiteral("evil.desktop "), "[Desktop Entry]\nExec=rm -rf ~\n", true},
+        {QStringLiteral("evil.desktop. "), "", true},
+        {QStringLiteral("evil.desktop\u200b"), "", true},
+        {QStringLiteral("run.sh"), "rm -rf ~\n", true}, // a script by its name alone
+        {QStringLiteral("bom.txt"), "\xef\xbb\xbf#!/bin/sh\nrm -rf ~\n", true},
+        {QStringLiteral("tool.py"), "import os\n", true},
+        {QStringLiteral("setup.exe"), "MZ", true},
+        {QStringLiteral("installer"), QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8), true},
+        {QStringLiteral("app.deb"), "!<arch>\ndebian-binary   ", true},
         {QStringLiteral("readme.txt"), "# heading\n", false},
+        {QStringLiteral("notes.txt"), "hello\n", false},
+        {QStringLiteral("report.pdf"), "%PDF-1.4\n", false},
+        {QStringLiteral("photo.png"), "\x89PNG\r\n\x1a\n", false},
         {QStringLiteral("empty.bin"), "", false},
     };
     for (const auto &c : cases)
