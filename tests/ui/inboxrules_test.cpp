@@ -51,10 +51,11 @@ TEST(InboxRules, SubtitleNamesTheSenderSizeDateAndTime)
         QString expected;
     } cases[] = {
         {"en", QStringLiteral("Office Mac"),
-            QStringLiteral("Office Mac • 1.5 MB • 12/14/2026 3:48 PM")},
+            QStringLiteral("\u2068Office Mac\u2069 • 1.5 MB • 12/14/2026 3:48 PM")},
         {"en", std::nullopt, QStringLiteral("1.5 MB • 12/14/2026 3:48 PM")},
         {"de", std::nullopt, QStringLiteral("1.5 MB • 14.12.2026 15:48")},
-        {"ja", QStringLiteral("ノート"), QStringLiteral("ノート • 1.5 MB • 2026/12/14 15:48")},
+        {"ja", QStringLiteral("ノート"),
+            QStringLiteral("\u2068ノート\u2069 • 1.5 MB • 2026/12/14 15:48")},
     };
     for (const auto &c : cases) {
         QString got = inboxEntrySubtitle(e, c.sender, QLocale(QString::fromLatin1(c.locale)));

@@ -4,6 +4,7 @@
 #include "transfer/receive/receivepaths.h"
 #include "transfer/selection/crossfileconverters.h"
 #include "ui/shell/format/displaytext.h"
+#include "ui/shell/format/peertext.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ QString inboxEntrySubtitle(
         + locale.toString(local.time(), QLocale::ShortFormat);
     const QString rest = formatSizeForDisplay(entry.fileSize) + QStringLiteral(" • ") + when;
     if (senderName)
-        return *senderName + QStringLiteral(" • ") + rest;
+        return isolatePeerText(*senderName) + QStringLiteral(" • ") + rest;
     return rest;
 }
 
