@@ -61,6 +61,10 @@ QCoro::Task<int> fetchOwnInfoStatus(
     QObject::connect(raw, &QNetworkReply::encrypted, &connectLimit, &QTimer::stop);
     connectLimit.start(connectTimeout);
     co_await raw;
+    // An aborted reply finishes inside its own abort(), called from the timer: go on from the
+    // event loop, so that the reply and the timer are not freed (when this frame ends) while
+    // that abort and the timer's signal still run in them.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     connectLimit.stop();
     if (connectTimedOut) {
         throw std::runtime_error(QStringLiteral("Connecting to 127.0.0.1:%1 timed out after %2 ms")

@@ -4,6 +4,7 @@
 #include "transfer/progress/wakelock.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace parcelo;
 
@@ -80,6 +81,43 @@ TEST(StatsLine, CountsSkippedApartAndComputesSpeed)
         QStringLiteral(
             "[STATS] receive canceled-by-sender with B: 0 B/150 B transferred, 0 ok, 0 failed, "
             "0 skipped, 0ms, 0 B/s"));
+}
+
+// Sizes as large as 64 bits hold: the largest total the receiver accepts is counted to the
+// byte, and even sizes past it (refused on the wire) give totals that stop at the limit
+// instead of wrapping round to negative counts (which a sanitizer build aborts on).
+TEST(TransferProgress, TotalsOfHugeFilesStopAtTheLimit)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kQuarter = qint64(1) << 62;
+    TransferProgressService service;
+    const QString whole = QStringLiteral("whole");
+    service.setFileSizes(
+        whole, {{QStringLiteral("a"), kQuarter}, {QStringLiteral("b"), kMax - kQuarter}});
+    service.setFileProgress(whole, QStringLiteral("a"), 1.0);
+    service.setFileProgress(whole, QStringLiteral("b"), 1.0);
+    EXPECT_EQ(service.progressOf(whole).totalBytes, kMax);
+    EXPECT_EQ(service.progressOf(whole).transferredBytes, kMax);
+
+    const QString past = QStringLiteral("past");
+    const QHash<QString, qint64> sizes {{QStringLiteral("a"), kQuarter},
+        {QStringLiteral("b"), kQuarter}, {QStringLiteral("c"), kMax}};
+    service.setFileSizes(past, sizes);
+    EXPECT_EQ(service.progressOf(past).totalBytes, kMax);
+    for (const auto &[id, fraction] :
+        {std::pair {"a", 1.0}, {"b", 1.0}, {"c", 1.0}, {"c", 0.5}, {"a", 0.0}}) {
+        service.setFileProgress(past, QString::fromLatin1(id), fraction);
+        const TransferProgress p = service.progressOf(past);
+        EXPECT_GE(p.transferredBytes, 0) << id;
+        EXPECT_LE(p.transferredBytes, p.totalBytes) << id;
+    }
+
+    const QList<TransferStatsItem> items {{kQuarter, FileStatus::finished, true},
+        {kQuarter, FileStatus::finished, true}, {kMax, FileStatus::failed, true}};
+    EXPECT_EQ(formatStatsLine(QStringLiteral("B"), QStringLiteral("receive"), 1, 0, items,
+                  QStringLiteral("finishedWithErrors")),
+        QStringLiteral("[STATS] receive finishedWithErrors with B: 8589934592.0 GiB/8589934592.0 "
+                       "GiB transferred, 2 ok, 1 failed, 0 skipped, 1ms, 8589934592.0 GiB/s"));
 }
 
 TEST(StatsLine, ByteSizes)

@@ -351,6 +351,11 @@ TEST_F(ReceiveRoutes, PreUploadRefusalsComeInTheirOrder)
             QByteArray::fromStdString(
                 preUploadBody({{"f1", "a.txt", 1}, {"f2", "never.txt", -1}}).dump()),
             true, 400, "Request body malformed"},
+        {"sizes past 64 bits altogether", nullptr,
+            QByteArray::fromStdString(
+                preUploadBody({{"f1", "a.bin", qint64(1) << 62}, {"f2", "b.bin", qint64(1) << 62}})
+                    .dump()),
+            true, 400, "Request body malformed"},
         {"unknown pairId", nullptr,
             QByteArray::fromStdString(preUploadBody({{"f1", "a.txt", 1}}, {}, {}, "nobody").dump()),
             true, 401, "Unpaired devices"},

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -156,4 +157,63 @@ TEST(PreviewProvider, DecodesImagesOnlyAtTheDisplayWidthWithinThePixelLimit)
     EXPECT_TRUE(
         decodePreview({dir.filePath(QStringLiteral("missing.png")), 256, {}}, &error).isNull());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A received SVG draws nothing but itself: an image it takes from this computer (by path,
+// by file: URL, or through an embedded SVG that does so) would show a local file in the
+// thumbnail, also when the SVG is named like a photo. Drawings whose references stay inside
+// the document still get their preview.
+TEST(FilePreviews, SvgDrawsNothingButItself)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    QImage local(8, 8, QImage::Format_RGB32);
+    local.fill(Qt::green);
+    ASSERT_TRUE(local.save(secret));
+    const QByteArray url = QUrl::fromLocalFile(secret).toEncoded();
+    const auto svg = [](const QByteArray &body) -> QByteArray {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+               " width='8' height='8'>"
+            + body + "</svg>";
+    };
+    const QByteArray nested = svg("<image width='8' height='8' xlink:href='" + url + "'/>");
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool drawn;
+    } cases[] = {
+        {"plain.svg", svg("<rect width='8' height='8' fill='red'/>"), true},
+        {"fragment.svg",
+            svg("<defs><linearGradient id='g'><stop offset='0' stop-color='red'/>"
+                "</linearGradient><rect id='r' width='8' height='8'/></defs>"
+                "<use xlink:href='#r' fill='url(#g)'/>"),
+            true},
+        {"file-url.svg", svg("<image width='8' height='8' href='" + url + "'/>"), false},
+        {"file-url.png", svg("<image width='8' height='8' href='" + url + "'/>"), false},
+        {"path.svg", svg("<image width='8' height='8' xlink:href='" + secret.toUtf8() + "'/>"),
+            false},
+        {"relative.svg", svg("<image width='8' height='8' xlink:href='secret.png'/>"), false},
+        {"nested.svg",
+            svg("<image width='8' height='8' xlink:href='data:image/svg+xml;base64,"
+                + nested.toBase64() + "'/>"),
+            false},
+        {"entity.svg",
+            "<!DOCTYPE svg [<!ENTITY where \"" + url + "\">]>"
+                + svg("<image width='8' height='8' href='&where;'/>"),
+            false},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QString error;
+        const QImage image = decodePreview({path, 64, {}}, &error);
+        EXPECT_EQ(!image.isNull(), c.drawn) << c.name << ": " << error.toStdString();
+        if (!c.drawn) {
+            EXPECT_FALSE(error.isEmpty()) << c.name;
+        }
+    }
 }

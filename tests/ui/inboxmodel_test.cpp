@@ -112,7 +112,7 @@ TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
     EXPECT_TRUE(model()
                     .data(model().index(0), InboxModel::SubtitleRole)
                     .toString()
-                    .startsWith(QStringLiteral("Alias fa • 4 B • ")))
+                    .startsWith(QStringLiteral("\u2068Alias fa\u2069 • 4 B • ")))
         << "the sender is named while all senders are shown";
 
     // Chips: All (3), then the senders by their newest entry.

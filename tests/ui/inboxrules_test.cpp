@@ -51,10 +51,11 @@ TEST(InboxRules, SubtitleNamesTheSenderSizeDateAndTime)
         QString expected;
     } cases[] = {
         {"en", QStringLiteral("Office Mac"),
-            QStringLiteral("Office Mac • 1.5 MB • 12/14/2026 3:48 PM")},
+            QStringLiteral("\u2068Office Mac\u2069 • 1.5 MB • 12/14/2026 3:48 PM")},
         {"en", std::nullopt, QStringLiteral("1.5 MB • 12/14/2026 3:48 PM")},
         {"de", std::nullopt, QStringLiteral("1.5 MB • 14.12.2026 15:48")},
-        {"ja", QStringLiteral("ノート"), QStringLiteral("ノート • 1.5 MB • 2026/12/14 15:48")},
+        {"ja", QStringLiteral("ノート"),
+            QStringLiteral("\u2068ノート\u2069 • 1.5 MB • 2026/12/14 15:48")},
     };
     for (const auto &c : cases) {
         QString got = inboxEntrySubtitle(e, c.sender, QLocale(QString::fromLatin1(c.locale)));
@@ -161,7 +162,20 @@ TEST(InboxRules, ProgramsAreShownNotRun)
                 6),
             true},
         {QStringLiteral("tool.AppImage"), "whatever", true},
+        // Endings a peer hides, as the receiver stores them.
+        {QStringLiteral("evil.desktop "), "[Desktop Entry]\nExec=rm -rf ~\n", true},
+        {QStringLiteral("evil.desktop. "), "", true},
+        {QStringLiteral("evil.desktop\u200b"), "", true},
+        {QStringLiteral("run.sh"), "rm -rf ~\n", true}, // a script by its name alone
+        {QStringLiteral("bom.txt"), "\xef\xbb\xbf#!/bin/sh\nrm -rf ~\n", true},
+        {QStringLiteral("tool.py"), "import os\n", true},
+        {QStringLiteral("setup.exe"), "MZ", true},
+        {QStringLiteral("installer"), QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8), true},
+        {QStringLiteral("app.deb"), "!<arch>\ndebian-binary   ", true},
         {QStringLiteral("readme.txt"), "# heading\n", false},
+        {QStringLiteral("notes.txt"), "hello\n", false},
+        {QStringLiteral("report.pdf"), "%PDF-1.4\n", false},
+        {QStringLiteral("photo.png"), "\x89PNG\r\n\x1a\n", false},
         {QStringLiteral("empty.bin"), "", false},
     };
     for (const auto &c : cases)

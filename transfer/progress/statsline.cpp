@@ -1,5 +1,7 @@
 #include "transfer/progress/statsline.h"
 
+#include "core/util/saturating.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -34,9 +36,9 @@ QString formatStatsLine(const QString &alias, const QString &direction, qint64 e
             ++skipped;
         if (!item.counted)
             continue;
-        total += item.size;
+        total = saturatingAdd(total, item.size);
         if (item.status == FileStatus::finished) {
-            done += item.size;
+            done = saturatingAdd(done, item.size);
             ++ok;
         } else if (item.status == FileStatus::failed) {
             ++failed;
@@ -44,7 +46,7 @@ QString formatStatsLine(const QString &alias, const QString &direction, qint64 e
     }
     const qint64 ms
         = startTimeMs ? std::clamp<qint64>(endTimeMs - *startTimeMs, 0, kMaxDurationMs) : 0;
-    const qint64 speed = ms == 0 ? 0 : qint64(std::llround(double(done) * 1000.0 / double(ms)));
+    const qint64 speed = ms == 0 ? 0 : saturatingRound(double(done) * 1000.0 / double(ms));
     return QStringLiteral("[STATS] ") + direction + u' ' + resultCode + QStringLiteral(" with ")
         + alias + QStringLiteral(": ") + formatByteSize(done) + u'/' + formatByteSize(total)
         + QStringLiteral(" transferred, ") + QString::number(ok) + QStringLiteral(" ok, ")

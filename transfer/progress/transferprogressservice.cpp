@@ -1,5 +1,6 @@
 #include "transfer/progress/transferprogressservice.h"
 
+#include "core/util/saturating.h"
 #include "transfer/progress/wakelock.h"
 
 #include <algorithm>
@@ -9,9 +10,11 @@ namespace parcelo {
 
 namespace {
 
+// The bytes of a file that a fraction of it stands for, never more than the file.
 qint64 roundedShare(double fraction, qint64 size)
 {
-    return qint64(std::llround(fraction * double(size)));
+    return std::clamp<qint64>(
+        saturatingRound(fraction * double(size)), 0, std::max<qint64>(size, 0));
 }
 
 } // namespace
@@ -49,7 +52,7 @@ void TransferProgressService::setFileSizes(
     const TransferProgress current = progressOf(sessionId);
     qint64 total = 0;
     for (qint64 size : sizes)
-        total += size;
+        total = saturatingAdd(total, size);
     if (state()->contains(sessionId) && current.sizes == sizes && current.totalBytes == total)
         return;
     TransferProgress next;
@@ -60,7 +63,7 @@ void TransferProgressService::setFileSizes(
         if (!sizes.contains(id))
             continue;
         next.progress.insert(id, fraction);
-        transferred += roundedShare(fraction, sizes.value(id));
+        transferred = saturatingAdd(transferred, roundedShare(fraction, sizes.value(id)));
     }
     for (const auto &[id, status] : current.statuses) {
         if (sizes.contains(id))
@@ -83,8 +86,10 @@ void TransferProgressService::setFileProgress(
     const qint64 size = next.sizes.value(fileId, 0);
     const qint64 oldShare = previous ? roundedShare(*previous, size) : 0;
     next.progress.insert(fileId, fraction);
+    // Both shares lie within 0 .. size, so only the addition can leave 64 bits.
     next.transferredBytes = std::clamp<qint64>(
-        next.transferredBytes + roundedShare(fraction, size) - oldShare, 0, next.totalBytes);
+        saturatingAdd(next.transferredBytes - oldShare, roundedShare(fraction, size)), 0,
+        next.totalBytes);
     publish(sessionId, next);
 }
 

@@ -23,6 +23,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
+#include <QtNumeric>
 #include <stdexcept>
 
 namespace parcelo {
@@ -135,10 +136,14 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
         if (!json.is_object())
             throw std::runtime_error("not an object");
         dto = PreUploadRequestDto::fromJson(json);
-        // A negative size is a file that could never be complete.
+        // A negative size is a file that could never be complete; sizes whose sum passes
+        // what 64 bits hold could never all be stored and would wrap every total round.
+        qint64 total = 0;
         for (const auto &[key, file] : dto.files) {
             if (file.size < 0)
                 throw std::runtime_error("negative file size");
+            if (qAddOverflow(total, file.size, &total))
+                throw std::runtime_error("total size past 64 bits");
         }
     } catch (const std::exception &) {
         co_return jsonResponse(400, std::nullopt, QStringLiteral("Request body malformed"));

@@ -36,15 +36,34 @@ def _accept_button(dialog):
     return buttons[0]
 
 
-def _location_field(dialog):
-    """The text field of the dialog's path bar (the bar that starts with "/")."""
+def _path_bar_field(dialog):
+    """The text field of the dialog's path bar (the bar that starts with "/"), or None."""
     for bar in dialog.find_all("page tab list", showing=None):
         children = bar.children()
         if any(c.role == "push button" and c.name == "/" for c in children):
             for c in children:
                 if c.role == "text":
                     return c
-    raise NodeNotFound("the file dialog has no path bar: " + dialog.dump())
+    return None
+
+
+def _location_field(dialog):
+    field = _path_bar_field(dialog)
+    if field is None:
+        raise NodeNotFound("the file dialog has no path bar: " + dialog.dump())
+    return field
+
+
+def _file_dialog(app, title, timeout):
+    """The dialog titled title, or else the first showing file dialog of either kind: a
+    snackbar still on screen is a dialog too, and comes first."""
+    if title is not None:
+        return app.find("dialog", name=title, timeout=timeout)
+    return proc.wait_until(
+        lambda: next((d for d in app.find_all("dialog")
+                      if _widgets_field(d) is not None or _path_bar_field(d) is not None),
+                     None),
+        timeout, what="a file dialog")
 
 
 def _poll(predicate, seconds):
@@ -79,7 +98,7 @@ def answer(app, paths, title=None, timeout=10):
     titled title, or the first showing dialog), and waits until the dialog closed."""
     paths = [paths] if isinstance(paths, (str, os.PathLike)) else list(paths)
     paths = [os.fspath(p) for p in paths]
-    dialog = app.find("dialog", name=title, timeout=timeout)
+    dialog = _file_dialog(app, title, timeout)
     field = _widgets_field(dialog)
     if field is not None:
         text = paths[0] if len(paths) == 1 else " ".join(f'"{p}"' for p in paths)
@@ -100,6 +119,6 @@ def answer(app, paths, title=None, timeout=10):
 
 def cancel(app, title=None, timeout=10):
     """Closes the file dialog without a choice (Escape)."""
-    dialog = app.find("dialog", name=title, timeout=timeout)
+    dialog = _file_dialog(app, title, timeout)
     app.key("Escape")
     proc.wait_until(lambda: not dialog.is_showing(), timeout, what="the file dialog to close")

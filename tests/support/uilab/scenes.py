@@ -71,6 +71,12 @@ def text(language, key):
     raise KeyError(key)
 
 
+def peer(name):
+    """A peer's name as the program puts it into its own sentences: isolated (FIRST STRONG
+    ISOLATE ... POP DIRECTIONAL ISOLATE), so that its direction cannot reorder them."""
+    return "\u2068" + name + "\u2069"
+
+
 def compact(shot):
     return shot.size[0] < 700
 

@@ -8,7 +8,7 @@ import os
 
 import uilab
 from uilab import LabTestCase
-from uilab.scenes import text
+from uilab.scenes import peer, text
 
 
 def paired(app_home):
@@ -49,7 +49,7 @@ class Pairing(LabTestCase):
         self.assertNotIn("focused",
                          b.find("push button", text("en", "deviceOptions.approve")).states)
         b.key("Escape")
-        a.find("label", text("en", "errors.pairingDeclined").format(device="Bravo"),
+        a.find("label", text("en", "errors.pairingDeclined").format(device=peer("Bravo")),
                timeout=20)
         b.wait_gone("label", title)
         self.assertEqual(paired(self.a.parcelo_home), [])
@@ -70,8 +70,8 @@ class Pairing(LabTestCase):
         b.find("label", title, timeout=20)
         b.find("push button", text("en", "deviceOptions.approve")).press()
         notice = text("en", "notices.pairedWith")
-        b.find("label", notice.format(device="Alpha"), timeout=20)
-        a.find("label", notice.format(device="Bravo"), timeout=20)
+        b.find("label", notice.format(device=peer("Alpha")), timeout=20)
+        a.find("label", notice.format(device=peer("Bravo")), timeout=20)
 
         ours, theirs = paired(self.a.parcelo_home), paired(self.b.parcelo_home)
         self.assertEqual([d["alias"] for d in ours], ["Bravo"])
@@ -89,7 +89,7 @@ class Pairing(LabTestCase):
         a.find("push button", text("en", "common.add")).press()
         a.answer_file_dialog([path], title=text("en", "addFiles.title"), timeout=20)
         a.find("push button", name_re="^Bravo", timeout=20).press()
-        b.find("label", text("en", "notices.receivedCount.one").format(device="Alpha", n=1),
+        b.find("label", text("en", "notices.receivedCount.one").format(device=peer("Alpha"), n=1),
                timeout=30)
         with open(os.path.join(self.b.parcelo_home.receive_dir, "hello.txt")) as f:
             self.assertEqual(f.read(), "hello from Alpha\n")

@@ -5,7 +5,7 @@ import os
 
 import uilab
 from uilab import LabTestCase, paths, start_headless
-from uilab.scenes import text
+from uilab.scenes import peer, text
 
 
 class ReceiveNotices(LabTestCase):
@@ -33,7 +33,7 @@ class ReceiveNotices(LabTestCase):
                 app.wait_for_line(r"\[Server\] Server started", timeout=30)
                 self.send_file(file_name, "hello\n")
                 sender = self.state.peers[0].name
-                notice = text(language, "notices.receivedCount.one").format(device=sender, n=1)
+                notice = text(language, "notices.receivedCount.one").format(device=peer(sender), n=1)
                 app.find("label", notice, timeout=20)
                 self.assertTrue(os.path.exists(os.path.join(self.state.home.receive_dir,
                                                             file_name)))

@@ -56,6 +56,7 @@ CountBadge {
                 Label {
                     text: root.label
                     textFormat: Text.PlainText
+                    clip: true // a peer text of stacked accents stays inside its own box
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, 240 - 24 - (root.glyph !== 0 ? 24 : 0))

@@ -64,6 +64,7 @@ InboxEntryDragItem {
             width: parent.width
             text: root.fileName
             textFormat: Text.PlainText
+            clip: true // a peer text of stacked accents stays inside its own box
             font: Theme.bodyLarge
             color: Theme.onSurface
             maximumLineCount: 2
@@ -77,6 +78,7 @@ InboxEntryDragItem {
             width: parent.width
             text: root.subtitle
             textFormat: Text.PlainText
+            clip: true
             font: Theme.bodySmall
             color: Theme.mutedText
             maximumLineCount: 2

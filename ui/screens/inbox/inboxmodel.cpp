@@ -14,6 +14,7 @@
 #include "transfer/receive/receivecontroller.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/format/displaytext.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/home/homecontroller.h"
 #include "ui/shell/home/hometabnotifier.h"
 #include "ui/shell/navigation/rootnavigator.h"
@@ -673,7 +674,8 @@ std::optional<QString> InboxModel::storedFileOf(const HistoryEntry &entry)
     std::optional<QString> path = history ? history->historyEntryFilePath(entry) : std::nullopt;
     if (!path) {
         // An edited preferences file may point anywhere: such an entry is left alone.
-        showError(QStringLiteral("Path leaves the receive folder: ") + entry.fileName);
+        showError(
+            QStringLiteral("Path leaves the receive folder: ") + isolatePeerText(entry.fileName));
     }
     return path;
 }
@@ -802,7 +804,7 @@ QCoro::Task<> InboxModel::runSaveSelected()
     bool overwrite = false;
     if (!clashes.isEmpty()) {
         const QPointer<RootNavigator> navigator(&m_ui.navigator());
-        const std::optional<QString> names = clashes.join(u'\n');
+        const std::optional<QString> names = joinPeerTexts(clashes, QStringLiteral("\n"));
         const std::optional<bool> answer = co_await showOverwriteFilesDialog(navigator, names);
         if (!self || !answer)
             co_return;

@@ -4,12 +4,16 @@
 #include "transfer/receive/receivepaths.h"
 #include "transfer/selection/crossfileconverters.h"
 #include "ui/shell/format/displaytext.h"
+#include "ui/shell/format/peertext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +44,7 @@ QString inboxEntrySubtitle(
         + locale.toString(local.time(), QLocale::ShortFormat);
     const QString rest = formatSizeForDisplay(entry.fileSize) + QStringLiteral(" • ") + when;
     if (senderName)
-        return *senderName + QStringLiteral(" • ") + rest;
+        return isolatePeerText(*senderName) + QStringLiteral(" • ") + rest;
     return rest;
 }
 
@@ -141,20 +145,118 @@ int inboxGridColumns(qreal pageWidth)
     return std::max(2, int(std::floor((available + 111) / 220)));
 }
 
+namespace {
+
+// Types (with every type derived from them) that a desktop runs, installs or hands to an
+// interpreter rather than shows: executables and scripts of every language (they derive
+// from application/x-executable), libraries, desktop entries, AppImages, Windows programs
+// (Wine opens them), Java archives and launch files, and packages that install programs.
+constexpr const char *kLaunchableTypes[] = {
+    "application/x-executable",
+    "application/x-pie-executable",
+    "application/x-sharedlib",
+    "application/x-shellscript",
+    "application/x-shar",
+    "application/x-desktop",
+    "application/vnd.appimage",
+    "application/x-iso9660-appimage",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/x-msi",
+    "application/x-ms-shortcut",
+    "application/x-java-archive",
+    "application/x-java-jnlp-file",
+    "application/vnd.debian.binary-package",
+    "application/x-rpm",
+    "application/vnd.flatpak",
+    "application/vnd.flatpak.ref",
+    "application/vnd.flatpak.repo",
+    "application/vnd.snap",
+};
+
+// Bytes of a file's start read to find a script behind a byte-order mark and white space.
+constexpr qint64 kProgramHeadBytes = 4096;
+
+bool isLaunchable(const QMimeType &type)
+{
+    for (const char *name : kLaunchableTypes) {
+        if (type.inherits(QString::fromLatin1(name)))
+            return true;
+    }
+    return false;
+}
+
+bool anyLaunchable(const QList<QMimeType> &types)
+{
+    return std::any_of(types.begin(), types.end(), isLaunchable);
+}
+
+// A name as the ending decides its type once what hides the ending is gone: invisible
+// format characters (zero-width spaces, direction marks, byte-order marks) anywhere, and
+// white space and dots at the end ("evil.desktop ", "run.sh.").
+QString withVisibleEnding(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.category() != QChar::Other_Format)
+            out.append(c);
+    }
+    qsizetype end = out.size();
+    while (end > 0 && (out.at(end - 1).isSpace() || out.at(end - 1) == u'.'))
+        --end;
+    out.truncate(end);
+    return out;
+}
+
+// The start of a file without byte-order marks and leading white space: a "#!" or a
+// "[Desktop Entry]" behind them still reads as one to some of the programs that open it.
+QByteArray headWithoutMarks(QByteArray head)
+{
+    static const QByteArray marks[]
+        = {QByteArray("\xef\xbb\xbf"), QByteArray("\xfe\xff"), QByteArray("\xff\xfe")};
+    for (bool again = true; again;) {
+        again = false;
+        for (const QByteArray &mark : marks) {
+            if (head.startsWith(mark)) {
+                head.remove(0, mark.size());
+                again = true;
+            }
+        }
+        while (!head.isEmpty() && std::isspace(static_cast<unsigned char>(head.front()))) {
+            head.remove(0, 1);
+            again = true;
+        }
+    }
+    return head;
+}
+
+} // namespace
+
 bool opensAsProgram(const QString &path)
 {
-    const QString lower = QFileInfo(path).fileName().toLower();
-    if (lower.endsWith(QStringLiteral(".desktop")) || lower.endsWith(QStringLiteral(".appimage")))
+    const QFileInfo info(path);
+    if (info.isFile() && info.isExecutable())
+        return true;
+    const QMimeDatabase mimes;
+    const QString name = info.fileName();
+    if (anyLaunchable(mimes.mimeTypesForFileName(name))
+        || anyLaunchable(mimes.mimeTypesForFileName(withVisibleEnding(name))))
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.read(4);
+    // The type a desktop finds from the name and the content together.
+    if (isLaunchable(mimes.mimeTypeForFileNameAndData(name, &file)))
+        return true;
+    // Scripts and desktop entries behind a byte-order mark or white space, and programs
+    // whatever their name.
+    file.seek(0);
+    const QByteArray head = headWithoutMarks(file.read(kProgramHeadBytes));
     return head.startsWith("#!")
-        || head
-        == QByteArray("\x7f"
-                      "ELF",
-            4);
+        || head.startsWith("\x7f"
+                           "ELF")
+        || isLaunchable(mimes.mimeTypeForFileNameAndData(name, head));
 }
 
 QString saveTargetInFolder(const QString &folder, const QString &fileName, bool overwrite)

@@ -48,6 +48,7 @@ AppDialog {
             Layout.fillWidth: true
             text: editor.name
             textFormat: Text.PlainText
+            clip: true // a peer text of stacked accents stays inside its own box
             font: Theme.headlineSmall
             color: Theme.onSurface
             wrapMode: Text.Wrap

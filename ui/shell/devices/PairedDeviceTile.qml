@@ -65,6 +65,7 @@ ItemDelegate {
             Layout.fillWidth: true
             text: root.name
             textFormat: Text.PlainText
+            clip: true // a peer text of stacked accents stays inside its own box
             font: Theme.bodyLarge
             color: Theme.onSurface
             elide: Text.ElideRight

@@ -65,6 +65,7 @@ PageRoute {
                 Layout.rightMargin: 16
                 text: root.request ? root.request.name : ""
                 textFormat: Text.PlainText
+                clip: true // a peer text of stacked accents stays inside its own box
                 font: root.compact
                       ? Qt.font({ family: Theme.headlineLarge.family, pixelSize: 28,
                                   weight: Theme.headlineLarge.weight })

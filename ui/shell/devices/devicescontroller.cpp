@@ -13,6 +13,7 @@
 #include "ui/shell/devices/devicerules.h"
 #include "ui/shell/devices/paireddeviceeditor.h"
 #include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/uicontext.h"
 
@@ -183,7 +184,8 @@ QCoro::Task<> DevicesController::runRemovePaired(QPointer<QQuickItem> page, Favo
     FavoriteDevicesService *service = m_ui.services().favorites;
     const TextCatalogPtr texts = m_ui.localeScope().catalog();
     const std::optional<bool> yes = co_await showConfirmDialog(&m_ui.navigator(),
-        texts->confirm().deleteOne(displayNameOf(device)), texts->confirm().cannotUndo());
+        texts->confirm().deleteOne(isolatePeerText(displayNameOf(device))),
+        texts->confirm().cannotUndo());
     if (!yes.value_or(false) || !page || !service)
         co_return;
     co_await service->remove(device.fingerprint);

@@ -8,6 +8,7 @@
 #include "transfer/pairing/pairingservice.h"
 #include "ui/shell/devices/devicerules.h"
 #include "ui/shell/devices/paireddeviceeditor.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/navigation/routehandle.h"
 #include "ui/shell/root/uicontext.h"
@@ -86,8 +87,8 @@ QCoro::Task<> PairingRequest::runApprove()
         co_return;
     m_route->requestClose();
     if (waiting)
-        ui->navigator().showInfoSnackBar(
-            ui->localeScope().catalog()->notices().pairedWith(displayNameOf(approved)));
+        ui->navigator().showInfoSnackBar(ui->localeScope().catalog()->notices().pairedWith(
+            isolatePeerText(displayNameOf(approved))));
 }
 
 void PairingRequest::decline()

@@ -50,6 +50,7 @@ Dialog {
         visible: text.length > 0
         text: Texts.paragraph(root.title)
         textFormat: Text.PlainText
+        clip: true // a peer text of stacked accents stays inside its own box
         font: Theme.headlineSmall
         color: Theme.onSurface
         wrapMode: Text.Wrap

@@ -88,6 +88,7 @@ Popup {
                     Layout.rightMargin: root.padding4.right
                     text: Texts.paragraph(root.title)
                     textFormat: Text.PlainText
+                    clip: true // a peer text of stacked accents stays inside its own box
                     font.family: Theme.headlineSmall.family
                     font.pixelSize: Theme.headlineSmall.pixelSize
                     font.weight: Font.Bold
@@ -104,6 +105,7 @@ Popup {
                     Layout.rightMargin: root.padding4.right + 10
                     text: Texts.paragraph(root.message)
                     textFormat: Text.PlainText
+                    clip: true
                     font: Theme.bodyLarge
                     color: root.textColor
                     horizontalAlignment: Text.AlignHCenter

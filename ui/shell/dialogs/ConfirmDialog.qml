@@ -13,6 +13,7 @@ AppDialog {
         Layout.fillWidth: true
         text: Texts.paragraph(root.text)
         textFormat: Text.PlainText
+        clip: true // a peer text of stacked accents stays inside its own box
         // Follows the layout direction, whatever the text's own direction.
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap

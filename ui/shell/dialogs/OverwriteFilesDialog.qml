@@ -20,6 +20,7 @@ AppDialog {
         Layout.fillWidth: true
         text: root.names
         textFormat: Text.PlainText
+        clip: true // a peer text of stacked accents stays inside its own box
         // Follows the layout direction, whatever the text's own direction.
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WrapAnywhere

@@ -49,6 +49,7 @@ AppDialog {
         Layout.topMargin: 10 - 16 // the column's spacing is 16; the message sits 10 px below
         text: Texts.paragraph(root.message)
         textFormat: Text.PlainText
+        clip: true // a peer text of stacked accents stays inside its own box
         // Follows the layout direction, whatever the text's own direction.
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap

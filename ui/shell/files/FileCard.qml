@@ -86,6 +86,7 @@ Rectangle {
             width: parent.width
             text: root.name
             textFormat: Text.PlainText
+            clip: true // a peer text of stacked accents stays inside its own box
             font: Theme.labelSmall
             color: root.textColor
             horizontalAlignment: Text.AlignHCenter

@@ -1,10 +1,13 @@
 #include "ui/shell/files/previewimageprovider.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QQuickTextureFactory>
 #include <QRunnable>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <atomic>
 
 namespace parcelo {
@@ -92,14 +95,67 @@ std::optional<PreviewRequest> parsePreviewId(const QString &id)
     return PreviewRequest {*path, width, *version};
 }
 
-QImage decodePreview(const PreviewRequest &request, QString *error)
+namespace {
+
+// Whether a reference inside an SVG stays in the document ("#id"); anything else names a
+// file, a URL or embedded data, which the SVG renderer would load and draw.
+bool isInDocumentReference(QStringView value)
 {
-    QImageReader reader(request.path);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) {
-        *error = QStringLiteral("Not a readable image: ") + reader.errorString();
-        return {};
+    return value.trimmed().startsWith(u'#');
+}
+
+// Every url(...) in a style text points into the document, and nothing is imported.
+bool styleStaysInDocument(QStringView style)
+{
+    if (style.contains(u"@import", Qt::CaseInsensitive))
+        return false;
+    for (qsizetype at = style.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
+         at = style.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
+        QStringView target = style.mid(at + 4).trimmed();
+        if (target.startsWith(u'"') || target.startsWith(u'\''))
+            target = target.mid(1);
+        if (!target.startsWith(u'#'))
+            return false;
     }
+    return true;
+}
+
+// An SVG draws whatever it references: a received one could show (and ask for) any file
+// on this computer, or any address. Only a well-formed document whose references all stay
+// inside it is drawn: no entities, no style sheets to fetch, every href a "#" fragment.
+bool svgIsSelfContained(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!xml.entityDeclarations().isEmpty())
+                return false;
+            break;
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::ProcessingInstruction:
+            return false;
+        case QXmlStreamReader::StartElement:
+            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                if (attribute.name() == u"href" && !isInDocumentReference(attribute.value()))
+                    return false;
+                if (!styleStaysInDocument(attribute.value()))
+                    return false;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (!styleStaysInDocument(xml.text()))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return !xml.hasError();
+}
+
+QImage decodeWith(QImageReader &reader, int width, QString *error)
+{
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty()) {
         *error = QStringLiteral("Image without a size");
@@ -109,15 +165,51 @@ QImage decodePreview(const PreviewRequest &request, QString *error)
         *error = QStringLiteral("Image too large to preview");
         return {};
     }
-    if (request.width > 0 && full.width() > request.width) {
-        const int height = std::max(
-            1, int(std::llround(double(full.height()) * request.width / double(full.width()))));
-        reader.setScaledSize(QSize(request.width, height));
+    if (width > 0 && full.width() > width) {
+        const int height
+            = std::max(1, int(std::llround(double(full.height()) * width / double(full.width()))));
+        reader.setScaledSize(QSize(width, height));
     }
     QImage image = reader.read();
     if (image.isNull())
         *error = QStringLiteral("Could not decode the image: ") + reader.errorString();
     return image;
+}
+
+} // namespace
+
+QImage decodePreview(const PreviewRequest &request, QString *error)
+{
+    QImageReader reader(request.path);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        *error = QStringLiteral("Not a readable image: ") + reader.errorString();
+        return {};
+    }
+    // The format comes from the content too, so an SVG named .png is found here as well.
+    const QByteArray format = reader.format();
+    if (format != "svg" && format != "svgz")
+        return decodeWith(reader, request.width, error);
+    if (format == "svgz") {
+        // Compressed: its references cannot be checked before it is drawn.
+        *error = QStringLiteral("Compressed SVG is not previewed");
+        return {};
+    }
+    // Checked and drawn from the same bytes, so the file cannot change in between.
+    QFile file(request.path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewSvgBytes) {
+        *error = QStringLiteral("SVG not readable or too large to preview");
+        return {};
+    }
+    QBuffer bytes;
+    bytes.setData(file.read(kMaxPreviewSvgBytes));
+    if (!svgIsSelfContained(bytes.data())) {
+        *error = QStringLiteral("SVG that references other files is not previewed");
+        return {};
+    }
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader svg(&bytes, "svg");
+    return decodeWith(svg, request.width, error);
 }
 
 PreviewImageProvider::PreviewImageProvider()

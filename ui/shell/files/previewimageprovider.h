@@ -19,6 +19,10 @@ inline constexpr const char *kPreviewProviderId = "parcelo-preview";
 // claiming 50,000 x 50,000 px would otherwise ask for gigabytes.
 inline constexpr qint64 kMaxPreviewPixels = 48LL * 1000 * 1000;
 
+// An SVG is read whole to check that it draws nothing but itself; a larger drawing is not
+// previewed (its parse alone would hold a decoder thread for long).
+inline constexpr qint64 kMaxPreviewSvgBytes = 8LL * 1024 * 1024;
+
 // The URL of a file's preview decoded to width pixels (never enlarged; 0: full size).
 QUrl previewUrl(const QString &path, int width, const QVariant &version = {});
 
@@ -33,7 +37,9 @@ struct PreviewRequest
 std::optional<PreviewRequest> parsePreviewId(const QString &id);
 
 // Decodes one preview on the calling thread: an error text for a file that is not an
-// image this build reads, is larger than kMaxPreviewPixels or fails to decode.
+// image this build reads, is larger than kMaxPreviewPixels, is an SVG that references
+// anything outside itself (or is compressed, or larger than kMaxPreviewSvgBytes), or fails
+// to decode.
 QImage decodePreview(const PreviewRequest &request, QString *error);
 
 class PreviewImageProvider : public QQuickAsyncImageProvider

@@ -5,6 +5,7 @@
 #include "transfer/pairing/pairingservice.h"
 #include "ui/shell/devices/pairingprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/hosts/noticetexts.h"
 #include "ui/shell/hosts/windowshellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
@@ -89,7 +90,7 @@ QCoro::Task<std::optional<bool>> NavigatorTransferUi::askOverwrite(QStringList c
     // Named first: g++ 12 destroys a conditional's temporary in a co_await twice.
     std::optional<QString> names;
     if (!clashingNames.isEmpty())
-        names = clashingNames.join(u'\n');
+        names = joinPeerTexts(clashingNames, QStringLiteral("\n"));
     co_return co_await showOverwriteFilesDialog(&m_ui->navigator(), std::move(names));
 }
 

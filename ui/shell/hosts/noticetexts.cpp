@@ -1,10 +1,12 @@
 #include "ui/shell/hosts/noticetexts.h"
 
+#include "ui/shell/format/peertext.h"
+
 namespace parcelo {
 
 QString noticeText(const TransferNotice &n, const TextCatalog &texts)
 {
-    const TextArg device(u"device", n.device);
+    const TextArg device(u"device", isolatePeerText(n.device));
     // A count of one reads as the plain notice; more carry "(count) " in front.
     const bool counted = n.count != 1;
     switch (n.kind) {
@@ -43,35 +45,37 @@ QString noticeText(const TransferNotice &n, const TextCatalog &texts)
     case TransferNoticeKind::pairingFailedStatus:
         return texts.format(u"errors.pairingFailedCode", {device, {u"code", n.count}});
     case TransferNoticeKind::deviceError:
-        return n.device + QStringLiteral(": ") + n.detail;
+        return isolatePeerText(n.device) + QStringLiteral(": ") + isolatePeerText(n.detail);
     }
     return n.detail;
 }
 
 QString uploadStartedText(const QString &deviceName, const TextCatalog &texts)
 {
-    return texts.format(u"notices.uploadStarted", {{u"device", deviceName}});
+    return texts.format(u"notices.uploadStarted", {{u"device", isolatePeerText(deviceName)}});
 }
 
 QString uploadCanceledByText(const QString &senderAlias, const TextCatalog &texts)
 {
-    return texts.format(u"notices.uploadCanceledBy", {{u"device", senderAlias}});
+    return texts.format(u"notices.uploadCanceledBy", {{u"device", isolatePeerText(senderAlias)}});
 }
 
 QString filesReceivedText(const QString &senderAlias, int count, const TextCatalog &texts)
 {
-    return texts.plural(u"notices.receivedCount", count, {{u"device", senderAlias}, {u"n", count}});
+    return texts.plural(u"notices.receivedCount", count,
+        {{u"device", isolatePeerText(senderAlias)}, {u"n", count}});
 }
 
 QString passwordPromptText(const QString &deviceName, bool firstPrompt, const TextCatalog &texts)
 {
-    return firstPrompt ? texts.format(u"password.deviceLocked", {{u"device", deviceName}})
-                       : texts.text(u"password.incorrect");
+    return firstPrompt
+        ? texts.format(u"password.deviceLocked", {{u"device", isolatePeerText(deviceName)}})
+        : texts.text(u"password.incorrect");
 }
 
 PairingConfirmTexts pairingConfirmTexts(const QString &alias, const TextCatalog &texts)
 {
-    return {texts.format(u"pairingRequest.title", {{u"device", alias}}),
+    return {texts.format(u"pairingRequest.title", {{u"device", isolatePeerText(alias)}}),
         texts.text(u"pairingRequest.message"), texts.text(u"pairingRequest.confirm")};
 }
 

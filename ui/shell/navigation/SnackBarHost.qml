@@ -59,6 +59,7 @@ Popup {
                 Layout.fillWidth: true
                 text: Texts.paragraph(root.bar.text)
                 textFormat: Text.PlainText
+                clip: true // a peer text of stacked accents stays inside its own box
                 // Follows the layout direction, whatever the text's own direction.
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap

@@ -1,6 +1,7 @@
 #include "ui/shell/text/texts.h"
 
 #include "i18n/localescope.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/root/uicontext.h"
 
 #include <QLocale>
@@ -102,6 +103,11 @@ QString Texts::paragraph(const QString &text) const
 {
     static const QChar kRightToLeftMark(0x200F);
     return isRtl() && !text.isEmpty() ? kRightToLeftMark + text : text;
+}
+
+QString Texts::isolate(const QString &peerText) const
+{
+    return isolatePeerText(peerText);
 }
 
 QString Texts::productName() const

@@ -69,6 +69,9 @@ public:
     // starts with a right-to-left mark, so a sentence that begins with a name in Latin
     // script (a device) still reads right to left.
     Q_INVOKABLE QString paragraph(const QString &text) const;
+    // A peer's text (a device name, a file name) to put together with ours in one string
+    // (isolatePeerText): Texts.isolate(name) + " *".
+    Q_INVOKABLE QString isolate(const QString &peerText) const;
 
 Q_SIGNALS:
     void changed();

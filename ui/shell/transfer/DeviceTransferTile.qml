@@ -36,8 +36,10 @@ DeviceCard {
     }
 
     title: Text {
-        text: root.name + (root.paired ? "" : " *")
+        text: root.paired ? root.name : Texts.isolate(root.name) + " *"
         textFormat: Text.PlainText
+        // A name of stacked accents must not draw over the cards around it.
+        clip: true
         font.family: Theme.fontFamily
         font.pixelSize: 28
         color: Theme.onSurface
@@ -97,6 +99,7 @@ DeviceCard {
                     Layout.fillWidth: true
                     text: view.statusText
                     textFormat: Text.PlainText
+                    clip: true
                     font: Theme.labelSmall
                     color: Theme.mutedText
                     elide: Text.ElideRight
