@@ -1,10 +1,18 @@
 #include "core/log/logger.h"
 
+#include "core/async/endofpass.h"
+#include "core/log/consoleflush.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace parcelo {
@@ -125,7 +133,9 @@ void Logger::log(LogLevel level, const QString &message, std::optional<QString> 
     record.level = level;
     record.loggerName = m_name;
     record.message = message;
-    record.time = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    // In UTC: a local time costs a look at the system's time zone, and the console line
+    // makes the local time of each second once.
+    record.time = QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC);
     record.microsecond = int(micros % 1000);
     record.error = std::move(error);
     (*listener)(record);
@@ -150,8 +160,23 @@ void Logger::setListener(Listener listener)
 
 QString formatLogRecord(const LogRecord &record)
 {
-    const QDateTime local = record.time.toLocalTime();
-    QString line = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // The local date and time of one second is made once: a busy program logs many lines a
+    // second, and every conversion to local time looks at the system's time zone again.
+    // Time zone rules change on whole seconds, so the text of a second holds for all of it.
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local QString cachedSecondText;
+    const qint64 epochMs = record.time.toMSecsSinceEpoch();
+    const qint64 second = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedSecondText
+            = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        cachedSecond = second;
+    }
+    QString line;
+    line.reserve(cachedSecondText.size() + 32 + record.loggerName.size() + record.message.size());
+    line += cachedSecondText;
+    line += u'.';
+    line += QString::number(epochMs - second * 1000).rightJustified(3, u'0');
     if (record.microsecond > 0)
         line += QString::number(record.microsecond).rightJustified(3, u'0');
     line += u' ';
@@ -164,12 +189,108 @@ QString formatLogRecord(const LogRecord &record)
     return line;
 }
 
+namespace {
+
+// Console lines of the event loop's thread wait here and go out in one write at the end of
+// the loop's pass: a busy loop (a transfer of many small files logs several lines per
+// file) pays one write per pass instead of one per line. A warning, a line of another
+// thread, a full buffer and the end of the process write at once (with everything before
+// them, in order).
+class ConsoleBuffer
+{
+public:
+    static ConsoleBuffer &instance()
+    {
+        static ConsoleBuffer *buffer = [] {
+            auto *made = new ConsoleBuffer; // never destroyed: atexit may still flush
+            std::atexit([] { ConsoleBuffer::instance().flush(); });
+            return made;
+        }();
+        return *buffer;
+    }
+
+    void print(const QByteArray &bytes, bool urgent)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (urgent || !onLoopThread()) {
+            writeLocked(bytes);
+            return;
+        }
+        m_pending += bytes;
+        if (m_pending.size() >= kMaxPendingBytes) {
+            writeLocked({});
+            return;
+        }
+        if (!m_flushScheduled) {
+            m_flushScheduled = true;
+            runAtEndOfPass(nullptr, [] { ConsoleBuffer::instance().flush(); });
+        }
+    }
+
+    void flush()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_flushScheduled = false;
+        writeLocked({});
+    }
+
+private:
+    static constexpr qsizetype kMaxPendingBytes = 64 * 1024;
+
+    // The calling thread runs the application's event loop, whose passes end.
+    bool onLoopThread()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread()
+            || !QAbstractEventDispatcher::instance())
+            return false;
+        if (m_app != app) {
+            m_app = app;
+            // The loop's last pass may not come: write the rest when the application goes.
+            QObject::connect(app, &QObject::destroyed, [] { ConsoleBuffer::instance().flush(); });
+        }
+        return true;
+    }
+
+    void writeLocked(const QByteArray &more)
+    {
+        if (!more.isEmpty()) {
+            if (m_pending.isEmpty()) {
+                write(more);
+                return;
+            }
+            m_pending += more;
+        }
+        if (m_pending.isEmpty())
+            return;
+        write(m_pending);
+        m_pending.resize(0); // keeps the allocation for the next pass
+    }
+
+    static void write(const QByteArray &bytes)
+    {
+        // One write per call keeps lines whole when a worker thread logs at the same time.
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    }
+
+    QMutex m_mutex;
+    QByteArray m_pending;
+    bool m_flushScheduled = false;
+    const QCoreApplication *m_app = nullptr;
+};
+
+} // namespace
+
 void printLogRecord(const LogRecord &record)
 {
     const QByteArray bytes = (formatLogRecord(record) + u'\n').toUtf8();
-    // One write per record keeps lines whole when a worker thread logs at the same time.
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    ConsoleBuffer::instance().print(bytes, record.level >= LogLevel::Warning);
+}
+
+void flushConsoleLog()
+{
+    ConsoleBuffer::instance().flush();
 }
 
 QString escapeForLog(const QString &text)

@@ -11,21 +11,32 @@ bool peerCertificateAllowed(PeerFingerprintCache &pins, const QSslCertificate &c
     const QString &host, int port, const std::optional<QString> &expectedFingerprint,
     QString *reason)
 {
-    const QString fingerprint = PeerFingerprintCache::fingerprintOf(certificate);
-    const QString address = host + u':' + QString::number(port);
+    return peerFingerprintAllowed(pins, PeerFingerprintCache::fingerprintOf(certificate), host,
+        port, expectedFingerprint, reason);
+}
+
+bool peerFingerprintAllowed(PeerFingerprintCache &pins, const QString &fingerprint,
+    const QString &host, int port, const std::optional<QString> &expectedFingerprint,
+    QString *reason)
+{
+    // Named before use: a builder expression would keep a reference to a temporary.
+    const auto address = [&] { return QString(host + u':' + QString::number(port)); };
     if (fingerprint.isEmpty()) {
-        *reason = u"No certificate presented by "_s + address;
+        const QString where = address();
+        *reason = u"No certificate presented by "_s + where;
         return false;
     }
     // The cache records what this address showed even when the certificate is then refused.
-    const bool pinned = pins.acceptCertificate(certificate, host, port);
+    const bool pinned = pins.acceptFingerprint(fingerprint, host, port);
     if (expectedFingerprint && fingerprint != *expectedFingerprint) {
-        *reason = u"Certificate of "_s + address + u" has fingerprint "_s + fingerprint
+        const QString where = address();
+        *reason = u"Certificate of "_s + where + u" has fingerprint "_s + fingerprint
             + u", expected "_s + *expectedFingerprint;
         return false;
     }
     if (!pinned) {
-        *reason = u"Certificate of "_s + address + u" with fingerprint "_s + fingerprint
+        const QString where = address();
+        *reason = u"Certificate of "_s + where + u" with fingerprint "_s + fingerprint
             + u" does not match the pinned fingerprint"_s;
         return false;
     }

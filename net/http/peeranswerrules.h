@@ -16,6 +16,11 @@ namespace parcelo {
 bool peerCertificateAllowed(PeerFingerprintCache &pins, const QSslCertificate &certificate,
     const QString &host, int port, const std::optional<QString> &expectedFingerprint,
     QString *reason);
+// The same decision for a certificate known by its fingerprint (a kept-alive connection's,
+// taken when it was made): the certificate of a connection does not change.
+bool peerFingerprintAllowed(PeerFingerprintCache &pins, const QString &fingerprint,
+    const QString &host, int port, const std::optional<QString> &expectedFingerprint,
+    QString *reason);
 
 // A peer's answer body decoded from JSON with the shared depth and UTF-8 limits; a body that
 // is not acceptable JSON is kept as a JSON string of its text; null when empty.

@@ -39,10 +39,16 @@ void PeerFingerprintCache::expect(const QString &fingerprint, const QString &ip,
 bool PeerFingerprintCache::acceptCertificate(
     const QSslCertificate &certificate, const QString &host, int port)
 {
-    const QString key = keyFor(host, port);
     const QString fingerprint = fingerprintOf(certificate);
+    return !fingerprint.isEmpty() && acceptFingerprint(fingerprint, host, port);
+}
+
+bool PeerFingerprintCache::acceptFingerprint(
+    const QString &fingerprint, const QString &host, int port)
+{
     if (fingerprint.isEmpty())
         return false;
+    const QString key = keyFor(host, port);
 
     if (m_observed.size() >= kMaxObservedFingerprints)
         m_observed.clear();

@@ -32,6 +32,8 @@ public:
     // accepts when no live pin exists for the address or when the certificate matches one.
     // A null certificate is never accepted: without one there is nothing to identify the peer.
     bool acceptCertificate(const QSslCertificate &certificate, const QString &host, int port);
+    // The same for a certificate known by its fingerprintOf (never empty).
+    bool acceptFingerprint(const QString &fingerprint, const QString &host, int port);
 
     // The fingerprint of the last certificate recorded for ip:port.
     std::optional<QString> observedFor(const QString &ip, int port) const;

@@ -13,6 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The socket's own child timer that ends it after an idle time (kept for the next one).
+const QString kIdleTimerName = u"parcelo-idle-timer"_s;
+
 QByteArray requestHead(const QUrl &url, const PeerHttpRequest &request)
 {
     QString host = url.host(QUrl::FullyEncoded);
@@ -59,29 +62,37 @@ QSslSocket *PeerUploadClient::newSocket()
     return socket;
 }
 
-QSslSocket *PeerUploadClient::takeIdle(const QString &key)
+PeerUploadClient::Idle PeerUploadClient::takeIdle(const QString &key)
 {
     auto it = m_idle.find(key);
     while (it != m_idle.end() && !it->isEmpty()) {
-        QSslSocket *socket = it->takeLast();
+        Idle idle = it->takeLast();
+        QSslSocket *socket = idle.socket;
         disconnect(socket, nullptr, this, nullptr);
-        if (auto *timer = socket->findChild<QTimer *>())
-            timer->deleteLater();
+        // The idle timer stays with the socket for its next idle time.
+        if (auto *timer = socket->findChild<QTimer *>(kIdleTimerName, Qt::FindDirectChildrenOnly)) {
+            timer->stop();
+            disconnect(timer, nullptr, this, nullptr);
+        }
         // Bytes on an idle connection (a close alert, anything else) make it unusable.
         if (socket->state() == QAbstractSocket::ConnectedState && socket->isEncrypted()
             && socket->bytesAvailable() == 0)
-            return socket;
+            return idle;
         socket->abort();
         socket->deleteLater();
     }
-    return nullptr;
+    return {};
 }
 
-void PeerUploadClient::keepIdle(const QString &key, QSslSocket *socket)
+void PeerUploadClient::keepIdle(const QString &key, QSslSocket *socket, const QString &fingerprint)
 {
-    m_idle[key].append(socket);
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
+    m_idle[key].append(Idle {socket, fingerprint});
+    auto *timer = socket->findChild<QTimer *>(kIdleTimerName, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(socket);
+        timer->setObjectName(kIdleTimerName);
+        timer->setSingleShot(true);
+    }
     connect(timer, &QTimer::timeout, this, [this, key, socket] {
         socket->disconnectFromHost(); // a timer turn, not one of the socket's own signals
         dropIdle(key, socket);
@@ -95,7 +106,8 @@ void PeerUploadClient::keepIdle(const QString &key, QSslSocket *socket)
 void PeerUploadClient::dropIdle(const QString &key, QSslSocket *socket)
 {
     const auto it = m_idle.find(key);
-    if (it == m_idle.end() || !it->removeOne(socket))
+    if (it == m_idle.end()
+        || it->removeIf([socket](const Idle &idle) { return idle.socket == socket; }) == 0)
         return;
     if (it->isEmpty())
         m_idle.erase(it);
@@ -126,13 +138,14 @@ QCoro::Task<PeerHttpResult> PeerUploadClient::send(PeerHttpRequest request)
     QPointer<PeerUploadClient> self(this);
 
     for (int attempt = 0;; ++attempt) {
-        QSslSocket *socket = takeIdle(key);
+        const Idle idle = takeIdle(key);
+        QSslSocket *socket = idle.socket;
         const bool reused = socket != nullptr;
         if (!socket)
             socket = newSocket();
         QPointer<QSslSocket> guard(socket);
         auto exchange = std::make_unique<PeerUploadExchange>(
-            socket, reused, m_options, m_pins, request, host, port, head);
+            socket, reused, m_options, m_pins, request, host, port, head, idle.fingerprint);
         exchange->start();
         co_await exchange->finished();
         if (!self)
@@ -148,7 +161,7 @@ QCoro::Task<PeerHttpResult> PeerUploadClient::send(PeerHttpRequest request)
         PeerHttpResult result = exchange->result();
         if (guard) {
             if (exchange->isReusable())
-                keepIdle(key, guard);
+                keepIdle(key, guard, exchange->peerFingerprint());
             else {
                 guard->abort();
                 guard->deleteLater();

@@ -36,15 +36,22 @@ public:
     int idleConnectionCount() const;
 
 private:
-    QSslSocket *takeIdle(const QString &key);
-    void keepIdle(const QString &key, QSslSocket *socket);
+    // A kept-alive connection and the fingerprint of the certificate it presented.
+    struct Idle
+    {
+        QSslSocket *socket = nullptr;
+        QString fingerprint;
+    };
+
+    Idle takeIdle(const QString &key);
+    void keepIdle(const QString &key, QSslSocket *socket, const QString &fingerprint);
     void dropIdle(const QString &key, QSslSocket *socket);
     QSslSocket *newSocket();
 
     PeerHttpClientOptions m_options;
     QSslConfiguration m_tls;
     std::shared_ptr<PeerFingerprintCache> m_pins;
-    QHash<QString, QList<QSslSocket *>> m_idle;
+    QHash<QString, QList<Idle>> m_idle;
 };
 
 } // namespace parcelo

@@ -1,5 +1,6 @@
 #include "net/http/peeruploadexchange.h"
 
+#include "core/async/endofpass.h"
 #include "core/log/logger.h"
 #include "net/http/peeranswerrules.h"
 
@@ -35,7 +36,8 @@ QString protocolName(QSsl::SslProtocol protocol)
 
 PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
     const PeerHttpClientOptions &options, std::shared_ptr<PeerFingerprintCache> pins,
-    const PeerHttpRequest &request, QString host, int port, QByteArray head)
+    const PeerHttpRequest &request, QString host, int port, QByteArray head,
+    QString reusedFingerprint)
     : m_socket(socket)
     , m_reused(reused)
     , m_options(options)
@@ -48,6 +50,7 @@ PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
     , m_host(std::move(host))
     , m_port(port)
     , m_head(std::move(head))
+    , m_certificateFingerprint(std::move(reusedFingerprint))
     , m_connectTimer([this] {
         fail(PeerHttpFailure::ConnectTimeout,
             u"Connecting to "_s + m_host + u':' + QString::number(m_port) + u" timed out after "_s
@@ -106,8 +109,10 @@ void PeerUploadExchange::start()
 
 bool PeerUploadExchange::certificateAllowed(QString *reason)
 {
-    return peerCertificateAllowed(
-        *m_pins, m_socket->peerCertificate(), m_host, m_port, m_expectedFingerprint, reason);
+    if (m_certificateFingerprint.isEmpty())
+        m_certificateFingerprint = PeerFingerprintCache::fingerprintOf(m_socket->peerCertificate());
+    return peerFingerprintAllowed(
+        *m_pins, m_certificateFingerprint, m_host, m_port, m_expectedFingerprint, reason);
 }
 
 void PeerUploadExchange::onSslErrors(const QList<QSslError> &)
@@ -131,19 +136,28 @@ void PeerUploadExchange::onEncrypted()
         return;
     m_connectTimer.stop();
     // A kept-alive connection is checked against this request's pins and expected
-    // fingerprint too, every time.
+    // fingerprint too, every time (by the fingerprint taken when it was made).
     QString reason;
     if (!certificateAllowed(&reason)) {
         fail(PeerHttpFailure::Certificate, reason);
         return;
     }
     m_encrypted = true;
-    m_peerFingerprint = PeerFingerprintCache::fingerprintOf(m_socket->peerCertificate());
+    m_peerFingerprint = m_certificateFingerprint;
+    // The last bytes of a body go out at once, not after the acknowledgement of earlier ones:
+    // the answer, and with it the next request, waits for them.
+    if (!m_reused)
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!m_reused)
         logNegotiated();
     m_sendTimer.start(m_options.sendTimeout);
     m_socket->write(m_head);
     writeMore();
+    // A kept-alive connection's request starts from the loop, not from a socket signal: it
+    // goes out now, not on the loop's next turn, so the peer can work on it while this
+    // side prepares its other requests.
+    if (m_reused)
+        m_socket->flush();
 }
 
 void PeerUploadExchange::logNegotiated()
@@ -297,14 +311,12 @@ void PeerUploadExchange::finish()
         disconnect(m_socket, nullptr, this, nullptr);
     if (m_cancelToken)
         disconnect(m_cancelToken.get(), nullptr, this, nullptr);
-    // The waiting task goes on from the event loop, never from inside a socket signal.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (const auto waiter = std::exchange(m_waiter, {}))
-                waiter.resume();
-        },
-        Qt::QueuedConnection);
+    // The waiting task goes on from the event loop, never from inside a socket signal (at
+    // the end of the loop's pass: no wake-up of the loop for every request).
+    runAtEndOfPass(this, [this] {
+        if (const auto waiter = std::exchange(m_waiter, {}))
+            waiter.resume();
+    });
 }
 
 PeerHttpResult PeerUploadExchange::result() const

@@ -46,15 +46,18 @@ inline constexpr std::uint32_t kMaxPeerAnswerHeadBytes = 16 * 1024;
 class PeerUploadExchange : public QObject
 {
 public:
-    // socket: a new unconnected socket, or a kept-alive one (reused); the exchange does not
-    // own it. head: the request head with its blank line.
+    // socket: a new unconnected socket, or a kept-alive one (reused) whose certificate had
+    // reusedFingerprint; the exchange does not own it. head: the request head with its
+    // blank line.
     PeerUploadExchange(QSslSocket *socket, bool reused, const PeerHttpClientOptions &options,
         std::shared_ptr<PeerFingerprintCache> pins, const PeerHttpRequest &request, QString host,
-        int port, QByteArray head);
+        int port, QByteArray head, QString reusedFingerprint = {});
     ~PeerUploadExchange() override;
 
     void start();
     bool isDone() const { return m_done; }
+    // The fingerprint of the certificate the connection presented (once encrypted).
+    const QString &peerFingerprint() const { return m_peerFingerprint; }
     PeerHttpResult result() const;
     // The answer came whole after the whole request went out, and both sides keep the
     // connection open: it may carry the next request.
@@ -130,6 +133,8 @@ private:
     PeerHttpFailure m_failure = PeerHttpFailure::None;
     QString m_failureText;
     QString m_peerFingerprint;
+    // Of the connection's certificate, taken once: a connection keeps its certificate.
+    QString m_certificateFingerprint;
 };
 
 } // namespace parcelo

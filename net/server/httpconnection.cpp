@@ -4,6 +4,7 @@
 #include "net/server/serverlimits.h"
 
 #include <QAbstractSocket>
+#include <utility>
 
 namespace parcelo {
 
@@ -58,8 +59,20 @@ HttpConnection::~HttpConnection()
 
 void HttpConnection::start()
 {
-    connect(m_io, &QIODevice::readyRead, this, &HttpConnection::pump);
-    connect(m_io, &QIODevice::readChannelFinished, this, &HttpConnection::onPeerFinished);
+    connect(m_io, &QIODevice::readyRead, this, [this] {
+        const bool outer = !std::exchange(m_inSocketSignal, true);
+        QPointer<HttpConnection> self(this);
+        pump();
+        if (self && outer)
+            m_inSocketSignal = false;
+    });
+    connect(m_io, &QIODevice::readChannelFinished, this, [this] {
+        const bool outer = !std::exchange(m_inSocketSignal, true);
+        QPointer<HttpConnection> self(this);
+        onPeerFinished();
+        if (self && outer)
+            m_inSocketSignal = false;
+    });
     connect(m_io, &QIODevice::bytesWritten, this, [this] {
         m_lastActivity = std::chrono::steady_clock::now();
         if (m_phase == Phase::Closing && m_io->bytesToWrite() == 0
@@ -411,6 +424,11 @@ void HttpConnection::writeResponse()
     if (!m_isHead)
         out += response.body;
     m_io->write(out);
+    // Out now, not on the loop's next turn: the peer can go on with it while this side
+    // serves its other connections. Not from inside the socket's own signal, though: the
+    // TLS socket must not write from within its reading.
+    if (auto *socket = qobject_cast<QAbstractSocket *>(m_io); socket && !m_inSocketSignal)
+        socket->flush();
     ++m_requestsServed;
     m_lastActivity = std::chrono::steady_clock::now();
 

@@ -118,6 +118,7 @@ private:
     bool m_bodyMalformed = false;
     bool m_peerFinished = false;
     bool m_pumping = false;
+    bool m_inSocketSignal = false; // handling the stream's readyRead or end of input
     bool m_pumpAgain = false;
     qint64 m_lingerBytes = 0;
     int m_requestsServed = 0;

@@ -213,6 +213,9 @@ void HttpsServer::adopt(QSslSocket *socket)
         return;
     }
     socket->setReadBufferSize(kSocketReadBufferBytes);
+    // An answer is one small write that ends the exchange: it goes out at once, not after
+    // the peer's acknowledgement of earlier bytes.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     HttpConnection::Peer peer {socket->peerAddress(), socket->peerPort(), std::nullopt};
     const QSslCertificate presented = socket->peerCertificate();
     if (!presented.isNull())

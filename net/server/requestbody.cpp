@@ -1,5 +1,6 @@
 #include "net/server/requestbody.h"
 
+#include "core/async/endofpass.h"
 #include "net/server/serverlimits.h"
 
 #include <utility>
@@ -71,15 +72,14 @@ void RequestBody::notifyChanged()
     Q_EMIT changed();
     // The reader goes on from the event loop, not from inside the producer: the
     // connection finishes its own step (end of input, half-close) before the handler
-    // answers. A later wake that finds a newer waiter only makes it look again.
+    // answers. At the end of the loop's pass rather than by a queued call: no wake-up of
+    // the loop for every block. A later wake that finds a newer waiter only makes it look
+    // again.
     if (m_waiter)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (const auto waiter = std::exchange(m_waiter, {}))
-                    waiter.resume();
-            },
-            Qt::QueuedConnection);
+        runAtEndOfPass(this, [this] {
+            if (const auto waiter = std::exchange(m_waiter, {}))
+                waiter.resume();
+        });
 }
 
 bool RequestBody::wantsMoreData() const

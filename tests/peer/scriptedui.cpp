@@ -1,5 +1,6 @@
 #include "scriptedui.h"
 
+#include "core/log/consoleflush.h"
 #include "transfer/pairing/pairingservice.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@ namespace parcelo {
 
 void ScriptedUi::print(const QString &line)
 {
+    flushConsoleLog(); // the log lines before this one come first
     std::fprintf(stdout, "PEER %s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }

@@ -555,6 +555,24 @@ TEST_F(ReceiveRoutes, HostileNamesStayInsideTheReceiveFolder)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("etc/evil.txt"))));
 }
 
+TEST_F(ReceiveRoutes, FoldersRemovedDuringTheSessionAreMadeAgain)
+{
+    // The receive folder is opened once per session and the folders below it are reached
+    // from it: deleting either while the session runs must not lose the next files.
+    const Answer pre = preUpload(preUploadBody({{"a", "sub/a.txt", 1}, {"b", "sub/b.txt", 1},
+        {"c", "c.txt", 1}, {"d", "sub/deep/d.txt", 1}}));
+    ASSERT_EQ(pre.status, 200) << pre.raw.toStdString();
+    ASSERT_EQ(upload(pre, "a", "a").status, 200);
+    ASSERT_TRUE(QDir(receiveDir + QStringLiteral("/sub")).removeRecursively());
+    EXPECT_EQ(upload(pre, "b", "b").status, 200);
+    ASSERT_TRUE(QDir(receiveDir).removeRecursively());
+    EXPECT_EQ(upload(pre, "c", "c").status, 200);
+    ASSERT_TRUE(QDir(receiveDir).removeRecursively());
+    EXPECT_EQ(upload(pre, "d", "d").status, 200);
+    EXPECT_EQ(filesOnDisk(), (QStringList {"sub/deep/d.txt"}));
+    EXPECT_EQ(readFile(receiveDir + QStringLiteral("/sub/deep/d.txt")), "d");
+}
+
 TEST_F(ReceiveRoutes, SenderCancelStopsALargeUploadAndSweepsItsFile)
 {
     const qint64 size = 64 * 1024 * 1024;

@@ -11,6 +11,7 @@
 #include "transfer/history/historyentryinput.h"
 #include "transfer/receive/receivefiletally.h"
 #include "transfer/receive/routeerror.h"
+#include "transfer/receive/targetfolder.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -29,6 +30,7 @@ class OutgoingSessions;
 class ReceiveHistoryService;
 class ReceiveUiHost;
 class ServerContext;
+class TargetFolder;
 class TransferProgressService;
 struct FavoriteDevice;
 
@@ -48,6 +50,8 @@ struct UploadTarget
     QString targetPath;
     bool overwrite = false;
     Device sender;
+    // targetPath's folder, reached from the receive folder and held open.
+    std::shared_ptr<TargetFolder> folder;
 };
 
 struct ReceiveSessionResult
@@ -166,6 +170,9 @@ private:
     QHash<QString, QSet<QString>> m_tempFiles;
     // Reserved paths and open/finished/failed counts of the incoming session's files.
     ReceiveFileTally m_tally;
+    // The incoming session's receive folder, opened once for the session.
+    std::optional<ReceiveFolders> m_folders;
+    QString m_foldersSessionId;
     bool m_leftoversSwept = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/util/ids.h"
 #include "transfer/receive/filesystemerror.h"
+#include "transfer/receive/targetfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,39 +146,33 @@ std::optional<QString> pathUnderDirectory(const QString &directory, const QStrin
     return joined;
 }
 
-QString findAvailablePath(const QString &desiredName, bool overwrite,
-    const QString &destinationDirectory, const QSet<QString> &reservedPaths)
+AvailablePath findAvailablePath(const QString &desiredName, bool overwrite, ReceiveFolders &folders,
+    const QSet<QString> &reservedPaths)
 {
     QStringList parts = sanitizeRelativePath(desiredName).split(u'/');
     const QString fileName = parts.takeLast();
-    const QString relativeFolder = parts.join(u'/');
-    const QString root = QDir::cleanPath(destinationDirectory);
-    QString folder = root;
-    if (!relativeFolder.isEmpty()) {
-        const std::optional<QString> under = pathUnderDirectory(root, relativeFolder);
-        if (!under)
-            throw FileSystemError(
-                QStringLiteral("Path leaves the receive folder"), root + u'/' + relativeFolder);
-        folder = *under;
-    }
-    if (!QDir().mkpath(folder))
-        throw FileSystemError::fromErrno(QStringLiteral("Could not create folder"), folder, errno);
-    // The folder may have been reached through a link made meanwhile.
-    if (!pathUnderDirectory(
-            root, relativeFolder.isEmpty() ? fileName : relativeFolder + u'/' + fileName))
-        throw FileSystemError(QStringLiteral("Path leaves the receive folder"), folder);
+    // Reached from the held receive folder without following links: the folder cannot
+    // lead out of it, whatever was made meanwhile.
+    const std::shared_ptr<TargetFolder> folder = folders.open(parts.join(u'/'));
 
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
-        const QString candidate
-            = folder + u'/' + (n == 1 ? fileName : numberedFileName(fileName, n));
+        const QString name = n == 1 ? fileName : numberedFileName(fileName, n);
+        const QString candidate = folder->path() + u'/' + name;
         if (reservedPaths.contains(candidate))
             continue;
-        if ((overwrite && n == 1) || !entryExists(candidate))
-            return candidate;
+        if ((overwrite && n == 1) || !folder->hasEntry(name))
+            return AvailablePath {candidate, folder};
     }
     throw FileSystemError(
         QStringLiteral("Could not find an available file name after 10000 attempts"),
-        folder + u'/' + fileName);
+        folder->path() + u'/' + fileName);
+}
+
+QString findAvailablePath(const QString &desiredName, bool overwrite,
+    const QString &destinationDirectory, const QSet<QString> &reservedPaths)
+{
+    ReceiveFolders folders(destinationDirectory);
+    return findAvailablePath(desiredName, overwrite, folders, reservedPaths).path;
 }
 
 } // namespace parcelo

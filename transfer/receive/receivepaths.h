@@ -2,9 +2,13 @@
 
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace parcelo {
+
+class ReceiveFolders;
+class TargetFolder;
 
 // Longest name of one directory entry on the file systems we write to, in bytes.
 inline constexpr int kMaxFileNameBytes = 255;
@@ -29,10 +33,19 @@ QString tempUploadPath(const QString &targetPath, const QString &sessionId);
 QString tempUploadPrefix(const QString &targetFileName, const QString &sessionId);
 inline constexpr char kTempUploadSuffix[] = ".uploading";
 
-// The final path for a desired name: its folders are made below the destination, and the
-// first candidate (the name, then numbered 2..10000) that is not reserved and not taken
-// by any existing entry wins; with overwrite the un-numbered name is taken as it is.
-// Throws FileSystemError when no name is free or the folder leaves the destination.
+// The final path for a desired name, and its folder held open: its folders are made below
+// the receive folder (never through a link), and the first candidate (the name, then
+// numbered 2..10000) that is not reserved and not taken by any existing entry wins; with
+// overwrite the un-numbered name is taken as it is. Throws FileSystemError when no name is
+// free or a folder on the way is a link or no folder.
+struct AvailablePath
+{
+    QString path;
+    std::shared_ptr<TargetFolder> folder;
+};
+AvailablePath findAvailablePath(const QString &desiredName, bool overwrite, ReceiveFolders &folders,
+    const QSet<QString> &reservedPaths);
+// The same below destinationDirectory, for one name.
 QString findAvailablePath(const QString &desiredName, bool overwrite,
     const QString &destinationDirectory, const QSet<QString> &reservedPaths);
 

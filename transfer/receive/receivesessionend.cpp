@@ -151,6 +151,10 @@ QCoro::Task<> ReceiveController::commonEnd(ReceiveSessionState session)
 {
     QPointer<ReceiveController> self(this);
     stopInactivityWatch(session.sessionId);
+    if (m_foldersSessionId == session.sessionId) {
+        m_folders.reset(); // uploads still closing hold their own folders
+        m_foldersSessionId.clear();
+    }
     if (m_deps.progress)
         m_deps.progress->removeSession(session.sessionId);
     co_await flushHistory();

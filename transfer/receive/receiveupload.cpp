@@ -30,13 +30,6 @@ RouteError invalidToken()
         403, QStringLiteral("Invalid token"), QString::fromLatin1(uploadcode::kTokenInvalid)};
 }
 
-// The target's folder, reached from the receive folder without following links and held
-// open while the upload is written and moved into place.
-std::shared_ptr<TargetFolder> openTargetFolder(const UploadTarget &target)
-{
-    return TargetFolder::open(target.destinationDirectory, QFileInfo(target.targetPath).path());
-}
-
 } // namespace
 
 std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
@@ -62,17 +55,24 @@ std::variant<RouteError, UploadTarget> ReceiveController::validateUpload(
         return invalidToken();
 
     m_tally.follow(session);
-    QString targetPath;
+    if (!m_folders || m_foldersSessionId != session.sessionId) {
+        m_folders.emplace(session.destinationDirectory);
+        m_foldersSessionId = session.sessionId;
+    }
+    AvailablePath found;
     try {
-        targetPath = findAvailablePath(file->desiredName.value_or(file->file.fileName),
-            session.overwriteFiles, session.destinationDirectory, m_tally.reservedPaths());
+        // The folder is reached from the receive folder without following links and held
+        // open while the upload is written and moved into place.
+        found = findAvailablePath(file->desiredName.value_or(file->file.fileName),
+            session.overwriteFiles, *m_folders, m_tally.reservedPaths());
     } catch (...) {
         const UploadErrorInfo info = uploadErrorInfo(std::current_exception());
         return RouteError {500, info.detail, info.code};
     }
 
+    const QString targetPath = found.path;
     UploadTarget target {session.sessionId, *file, session.destinationDirectory, targetPath,
-        session.overwriteFiles, session.sender};
+        session.overwriteFiles, session.sender, found.folder};
     ReceivingFile admitted = *file;
     admitted.status = FileStatus::sending;
     admitted.token.reset(); // one token, one upload
@@ -177,7 +177,7 @@ QCoro::Task<HttpResponse> ReceiveController::handleUpload(HttpRequestPtr request
     FileUpdateResult finalized;
     std::shared_ptr<TargetFolder> folder;
     try {
-        folder = openTargetFolder(target);
+        folder = target.folder;
         StreamOptions options;
         options.folder = folder;
         options.expectedSize = target.file.file.size;

@@ -28,18 +28,31 @@ TargetFolder::~TargetFolder()
     ::close(m_fd);
 }
 
+std::shared_ptr<TargetFolder> TargetFolder::openRoot(const QString &root)
+{
+    const QString base = QDir::cleanPath(root);
+    // The receive folder itself may be a link the user made; below it nothing may be.
+    int fd = ::open(QFile::encodeName(base).constData(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(base))
+        fd = ::open(QFile::encodeName(base).constData(), kFolderFlags);
+    if (fd < 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot open folder"), base, errno);
+    return std::shared_ptr<TargetFolder>(new TargetFolder(fd, base));
+}
+
 std::shared_ptr<TargetFolder> TargetFolder::open(const QString &root, const QString &folder)
 {
     const QString base = QDir::cleanPath(root);
     const QString target = QDir::cleanPath(folder);
     if (target != base && !target.startsWith(base + u'/'))
         throw FileSystemError(QStringLiteral("Path leaves the receive folder"), target);
-    // The receive folder itself may be a link the user made; below it nothing may be.
-    int fd = ::open(QFile::encodeName(base).constData(), kFolderFlags);
-    if (fd < 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot open folder"), base, errno);
-    QString reached = base;
-    const QStringList parts = target.mid(base.size()).split(u'/', Qt::SkipEmptyParts);
+    return openRoot(base)->openBelow(target.mid(base.size()).split(u'/', Qt::SkipEmptyParts));
+}
+
+std::shared_ptr<TargetFolder> TargetFolder::openBelow(const QStringList &parts) const
+{
+    int fd = m_fd;
+    QString reached = m_path;
     for (const QString &part : parts) {
         reached += u'/' + part;
         const QByteArray name = QFile::encodeName(part);
@@ -47,7 +60,8 @@ std::shared_ptr<TargetFolder> TargetFolder::open(const QString &root, const QStr
         if (next < 0 && errno == ENOENT && ::mkdirat(fd, name.constData(), 0777) == 0)
             next = ::openat(fd, name.constData(), kFolderFlags | O_NOFOLLOW);
         const int error = errno;
-        ::close(fd);
+        if (fd != m_fd)
+            ::close(fd);
         if (next < 0) {
             throw FileSystemError::fromErrno(error == ELOOP || error == ENOTDIR
                     ? QStringLiteral("Not a folder inside the receive folder")
@@ -56,7 +70,28 @@ std::shared_ptr<TargetFolder> TargetFolder::open(const QString &root, const QStr
         }
         fd = next;
     }
-    return std::shared_ptr<TargetFolder>(new TargetFolder(fd, target));
+    if (fd == m_fd) {
+        fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot open folder"), m_path, errno);
+    }
+    return std::shared_ptr<TargetFolder>(new TargetFolder(fd, reached));
+}
+
+bool TargetFolder::isGone() const
+{
+    struct stat info
+    {
+    };
+    return ::fstat(m_fd, &info) != 0 || info.st_nlink == 0;
+}
+
+bool TargetFolder::hasEntry(const QString &name) const
+{
+    struct stat info
+    {
+    };
+    return ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int TargetFolder::createFile(const QString &name) const
@@ -73,6 +108,28 @@ int TargetFolder::createFile(const QString &name) const
 bool TargetFolder::remove(const QString &name) const
 {
     return ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;
+}
+
+ReceiveFolders::ReceiveFolders(const QString &root)
+    : m_root(QDir::cleanPath(root))
+{
+}
+
+std::shared_ptr<TargetFolder> ReceiveFolders::heldRoot()
+{
+    // One fstat instead of resolving the path again: a receive folder deleted during the
+    // session is made again, as it would be by a path.
+    if (!m_held || m_held->isGone())
+        m_held = TargetFolder::openRoot(m_root);
+    return m_held;
+}
+
+std::shared_ptr<TargetFolder> ReceiveFolders::open(const QString &relativeFolder)
+{
+    const std::shared_ptr<TargetFolder> root = heldRoot();
+    if (relativeFolder.isEmpty())
+        return root;
+    return root->openBelow(relativeFolder.split(u'/', Qt::SkipEmptyParts));
 }
 
 } // namespace parcelo

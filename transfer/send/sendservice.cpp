@@ -111,18 +111,32 @@ void SendService::updateSession(const QString &sessionId,
     setState(std::move(map));
 }
 
+void SendService::changeSession(
+    const QString &sessionId, const std::function<void(SendSessionState &)> &change)
+{
+    if (!state()->contains(sessionId))
+        return;
+    // The new map's copy is the only one changed: watchers still holding the old map see
+    // it as it was.
+    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+    change((*map)[sessionId]);
+    setState(std::move(map));
+}
+
+const SendSessionState *SendService::findSession(const QString &sessionId) const
+{
+    const auto it = state()->constFind(sessionId);
+    return it == state()->cend() ? nullptr : &*it;
+}
+
 void SendService::setFile(const QString &sessionId, const SendingFile &file)
 {
-    updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
-        SendSessionState next = s;
-        next.files.insert(file.file.id, file);
-        return next;
-    });
+    changeSession(sessionId, [&](SendSessionState &s) { s.files.insert(file.file.id, file); });
 }
 
 bool SendService::isSessionActive(const QString &sessionId) const
 {
-    const auto s = session(sessionId);
+    const SendSessionState *s = findSession(sessionId);
     return s && s->status == SessionStatus::sending && s->cancelToken
         && !s->cancelToken->isCancelled();
 }

@@ -111,6 +111,12 @@ private:
 
     void updateSession(const QString &sessionId,
         const std::function<std::optional<SendSessionState>(const SendSessionState &)> &change);
+    // Publishes a new map whose entry for the session is changed in place (the map's own
+    // copy); nothing when the session is gone.
+    void changeSession(
+        const QString &sessionId, const std::function<void(SendSessionState &)> &change);
+    // The session in the current state, not copied: valid until the state changes.
+    const SendSessionState *findSession(const QString &sessionId) const;
     void setFile(const QString &sessionId, const SendingFile &file);
     void notify(
         TransferNoticeKind kind, const QString &device, int count = 0, const QString &detail = {});

@@ -13,6 +13,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace parcelo {
@@ -29,6 +33,42 @@ struct DeleteDeviceLater
             device->deleteLater();
     }
 };
+
+// Files up to this size are read whole before their upload starts.
+constexpr qint64 kSmallFileBytes = 256 * 1024;
+
+// The first size bytes of a local file in one read (fewer when it is shorter now), or
+// nothing when it is no plain local path (a resource); error is set when it cannot be read.
+std::optional<QByteArray> readSmallFile(const QString &path, qint64 size, QString *error)
+{
+    if (path.startsWith(u':'))
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+            + qt_error_string(errno);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+                + qt_error_string(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break; // shorter than offered: the upload says so when its body runs out
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(qsizetype(got));
+    return bytes;
+}
 
 } // namespace
 
@@ -65,12 +105,7 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
     const int workers = workerCountFor(run->profile, sizes);
 
     const qint64 startTime = nowMs();
-    updateSession(
-        sessionId, [startTime](const SendSessionState &s) -> std::optional<SendSessionState> {
-            SendSessionState next = s;
-            next.startTime = startTime;
-            return next;
-        });
+    changeSession(sessionId, [startTime](SendSessionState &s) { s.startTime = startTime; });
 
     // Tasks start at once; awaiting them one after another waits for all.
     std::vector<QCoro::Task<>> running;
@@ -87,12 +122,7 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
         co_return; // the user cancelled: its "[STATS]" line is written
 
     const qint64 endTime = nowMs();
-    updateSession(
-        sessionId, [endTime](const SendSessionState &s) -> std::optional<SendSessionState> {
-            SendSessionState next = s;
-            next.endTime = endTime;
-            return next;
-        });
+    changeSession(sessionId, [endTime](SendSessionState &s) { s.endTime = endTime; });
     const SendSessionState ended = *session(sessionId);
 
     if (ended.status != SessionStatus::sending) {
@@ -169,10 +199,21 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
     file.errorMessage.reset();
     setFile(sessionId, file);
 
-    // The body is read from the file as the connection takes it, never whole.
+    // The body is read from the file as the connection takes it, never whole; a small
+    // file is read at once, with one read.
     std::unique_ptr<QIODevice, DeleteDeviceLater> body;
     QString error;
-    if (file.path) {
+    std::optional<QByteArray> small;
+    if (file.path && file.file.size <= kSmallFileBytes)
+        small = readSmallFile(*file.path, file.file.size, &error);
+    if (small) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(*small);
+        buffer->open(QIODevice::ReadOnly);
+        body.reset(buffer.release());
+    } else if (!error.isEmpty()) {
+        // could not be opened: reported below
+    } else if (file.path) {
         auto source = std::make_unique<QFile>(*file.path);
         if (source->open(QIODevice::ReadOnly))
             body.reset(source.release());
@@ -189,7 +230,7 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
     }
 
     if (body) {
-        const auto current = session(sessionId);
+        const SendSessionState *current = findSession(sessionId);
         if (!current || !current->cancelToken || current->cancelToken->isCancelled())
             co_return false;
 
