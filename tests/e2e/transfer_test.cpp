@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -91,12 +92,17 @@ QByteArray hashOf(const QString &path)
     return hash.result().toHex();
 }
 
-// A large file's size for this run: a sanitizer build moves bytes ~50x slower, so its run
-// divides the large files by PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+// A sanitizer build moves bytes ~50x slower, so its run divides the large files by
+// PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+qint64 sizeDivisor()
+{
+    return std::max(1, qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR"));
+}
+
+// A large file's size for this run.
 qint64 largeSize(qint64 size)
 {
-    const qint64 divisor = qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR");
-    return divisor > 1 ? size / divisor : size;
+    return size / sizeDivisor();
 }
 
 void writeFile(const QString &path, qint64 size, char seed)
@@ -128,6 +134,12 @@ QStringList filesUnder(const QString &dir)
 QStringList uploadLeftovers(const QString &dir)
 {
     return filesUnder(dir).filter(QStringLiteral(".uploading"));
+}
+
+qint64 sizeOfUploadInProgress(const QString &receiveDir)
+{
+    const QStringList partial = uploadLeftovers(receiveDir);
+    return partial.isEmpty() ? -1 : QFileInfo(receiveDir + u'/' + partial.first()).size();
 }
 
 class TransferE2e : public ::testing::Test
@@ -409,6 +421,123 @@ TEST_F(TransferE2e, TricklingConnectionsFromOneAddressLockNobodyOut)
     EXPECT_EQ(attacker.state(), QProcess::Running) << attack.toStdString();
     attacker.kill();
     attacker.waitForFinished(5000);
+}
+
+// Uploads that outlast the receiver's grace time for slow bodies. The sender and the
+// receiver reach each other through a third namespace that routes between them, as a Wi-Fi
+// access point would: it passes the sender's packets at a given rate (token bucket) and can
+// drop every packet both ways for a while. Packets lost there are silence to both hosts'
+// TCP; a queue on a host's own interface would report its drops to that host's TCP at once,
+// which gives up within seconds. (A packet queue of length 0 drops all it is given; this
+// kernel has no netem.)
+class SlowLinkE2e : public TransferE2e
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(nsA.isValid() && nsB.isValid() && hub.isValid());
+        ASSERT_TRUE(
+            nsA.linkTo(hub, QStringLiteral("10.86.0.1/24"), QStringLiteral("10.86.0.254/24")));
+        ASSERT_TRUE(
+            hub.linkTo(nsB, QStringLiteral("10.87.0.254/24"), QStringLiteral("10.87.0.2/24")));
+        ASSERT_TRUE(nsA.exec({"ip", "route", "add", "default", "via", "10.86.0.254"}));
+        ASSERT_TRUE(nsB.exec({"ip", "route", "add", "default", "via", "10.87.0.254"}));
+        ASSERT_TRUE(hub.exec({"sh", "-c", "echo 1 > /proc/sys/net/ipv4/ip_forward"}));
+        ASSERT_TRUE(sources.isValid());
+    }
+
+    bool limitTo(qint64 kilobitsPerSecond)
+    {
+        // The bucket's own queue is replaced by one that can be made to drop everything.
+        return tc({"qdisc", "add", "dev", towardsReceiver(), "root", "handle", "1:", "tbf", "rate",
+                   QString::number(kilobitsPerSecond) + "kbit", "burst", "64kb", "latency",
+                   "200ms"})
+            && tc(receiverQueue("add", kQueuePackets));
+    }
+
+    bool setDark(bool dark)
+    {
+        return tc(receiverQueue("change", dark ? 0 : kQueuePackets))
+            && tc(dark ? QStringList {"qdisc", "add", "dev", towardsSender(), "root", "pfifo",
+                      "limit", "0"}
+                       : QStringList {"qdisc", "del", "dev", towardsSender(), "root"});
+    }
+
+    static inline const QString kRoutedB = QStringLiteral("10.87.0.2:41284");
+    NetworkNamespace hub {QStringLiteral("pch")};
+
+private:
+    static constexpr int kQueuePackets = 1000;
+
+    QString towardsSender() const { return hub.interfaces().value(0); }
+    QString towardsReceiver() const { return hub.interfaces().value(1); }
+    QStringList receiverQueue(const QString &verb, int packets) const
+    {
+        return {"qdisc", verb, "dev", towardsReceiver(), "parent", "1:1", "handle", "10:", "pfifo",
+            "limit", QString::number(packets)};
+    }
+    bool tc(const QStringList &arguments) const
+    {
+        return hub.exec(QStringList {QStringLiteral("tc")} + arguments);
+    }
+};
+
+// The body takes ~35 s; the sanitizer pass divides the rate with the file size, so the
+// upload lasts as long there and the same behaviour is proven.
+constexpr qint64 kShapedKilobitsPerSecond = 16000;
+constexpr qint64 kShapedFileBytes = qint64(64) << 20;
+
+TEST_F(SlowLinkE2e, AnUploadOverASlowLinkArrivesWhole)
+{
+    ASSERT_TRUE(limitTo(kShapedKilobitsPerSecond / sizeDivisor()));
+    writeFile(source(QStringLiteral("slow.bin")), kShapedFileBytes / sizeDivisor(), 's');
+    auto b = startReceiver();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto a = runSender({QStringLiteral("--send"), kRoutedB, QStringLiteral("--file"),
+                           source(QStringLiteral("slow.bin"))},
+        nullptr, kRoutedB);
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 150s)) << a->output().toStdString();
+    EXPECT_GE(elapsed.elapsed(), 30000) << "the link was not shaped: the test proves nothing";
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 1 ok, 0 failed, 0 skipped, ")))
+        << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/slow.bin")),
+        hashOf(source(QStringLiteral("slow.bin"))));
+    EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
+}
+
+// The link passes nothing for 15 s in the middle of the upload: the bytes that came before
+// earned the time, and TCP carries on when the link is back.
+TEST_F(SlowLinkE2e, AnUploadWhoseLinkGoesDarkForAWhileArrivesWhole)
+{
+    ASSERT_TRUE(limitTo(kShapedKilobitsPerSecond / sizeDivisor()));
+    const qint64 size = kShapedFileBytes / sizeDivisor();
+    writeFile(source(QStringLiteral("fading.bin")), size, 'f');
+    auto b = startReceiver();
+    auto a = runSender({QStringLiteral("--send"), kRoutedB, QStringLiteral("--file"),
+                           source(QStringLiteral("fading.bin"))},
+        nullptr, kRoutedB);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sizeOfUploadInProgress(b->receiveDir()) >= size / 4; }, 60s))
+        << b->output().toStdString();
+
+    ASSERT_TRUE(setDark(true));
+    QTest::qWait(3000); // what was in flight has landed
+    const qint64 before = sizeOfUploadInProgress(b->receiveDir());
+    QTest::qWait(12000);
+    const qint64 after = sizeOfUploadInProgress(b->receiveDir());
+    ASSERT_TRUE(setDark(false));
+    EXPECT_EQ(after, before) << "bytes passed while the link was dark";
+    EXPECT_LT(after, size);
+
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 180s)) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 1 ok, 0 failed, 0 skipped, ")))
+        << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/fading.bin")),
+        hashOf(source(QStringLiteral("fading.bin"))));
+    EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
 } // namespace
