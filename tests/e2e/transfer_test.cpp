@@ -238,6 +238,36 @@ TEST_F(TransferE2e, TwoThousandSmallFilesArriveWholeInOneSession)
     }
 }
 
+// More files than an answer of 1 MiB can grant (about 70 bytes of file id and token each):
+// the sender takes an answer as large as the files it offered call for.
+TEST_F(TransferE2e, SixteenThousandFilesArriveInOneSession)
+{
+    constexpr int kFiles = 16500;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = source(QStringLiteral("lots/d%1/f%2.txt").arg(i % 100).arg(i));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(i)) > 0);
+    }
+    auto b = startReceiver();
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--dir"), source(QStringLiteral("lots"))});
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 280s)) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 16500 ok, 0 failed, 0 skipped, ")))
+        << a->output().right(3000).toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("[STATS] receive finished with")));
+
+    const QStringList sent = filesUnder(source(QStringLiteral("lots")));
+    ASSERT_EQ(sent.size(), kFiles);
+    ASSERT_EQ(filesUnder(b->receiveDir()), sent);
+    for (const QString &rel : sent) {
+        QFile got(b->receiveDir() + u'/' + rel);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << rel.toStdString();
+        ASSERT_EQ(got.readAll(), rel.section(u'f', -1).section(u'.', 0, 0).toUtf8())
+            << rel.toStdString();
+    }
+}
+
 TEST_F(TransferE2e, AWrongPinIsRefusedThenTheRightOneAccepted)
 {
     writeFile(source(QStringLiteral("secret.txt")), 4096, 's');

@@ -288,6 +288,7 @@ QCoro::Task<> SendService::negotiate(
         request.url = urlForPath(QString::fromLatin1(kPreUploadPath), target.ip, target.port);
         request.jsonBody = std::move(body);
         request.expectedFingerprint = target.fingerprint;
+        request.maxAnswerBytes = preUploadAnswerLimit(start->files.size());
         request.cancelToken = followCancelToken(cancelToken);
         result = co_await m_deps.waitRequest(std::move(request));
         if (!self)
