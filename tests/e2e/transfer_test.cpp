@@ -142,6 +142,40 @@ qint64 sizeOfUploadInProgress(const QString &receiveDir)
     return partial.isEmpty() ? -1 : QFileInfo(receiveDir + u'/' + partial.first()).size();
 }
 
+// The test peer does only what it is asked: a mistyped flag must not start a full peer
+// (server, multicast, DNS-SD) doing something else.
+TEST(TestPeerArguments, UnknownOrIncompleteArgumentsAreRefusedWithUsage)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *says;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: parcelo-test-peer"},
+        {{"--exit", "--bogus"}, 2, "unknown argument --bogus"},
+        {{"--send"}, 2, "--send needs a value"},
+        {{"--cancel-after-ms", "soon"}, 2, "--cancel-after-ms needs a whole number"},
+        {{"--overwrite", "maybe"}, 2, "--overwrite takes yes or no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::MergedChannels);
+        peer.start(peerBinary(), c.arguments);
+        const bool ended = peer.waitForFinished(20000);
+        if (!ended)
+            peer.kill();
+        ASSERT_TRUE(ended) << "it started a peer instead";
+        const QString output = QString::fromUtf8(peer.readAll());
+        EXPECT_EQ(peer.exitCode(), c.exitCode);
+        EXPECT_TRUE(output.contains(QLatin1String(c.says))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("Usage: parcelo-test-peer")));
+        EXPECT_FALSE(output.contains(QStringLiteral("PEER ")));
+    }
+}
+
 class TransferE2e : public ::testing::Test
 {
 public:
