@@ -178,8 +178,10 @@ QCoro::Task<> act(AppContainer &c, Flags flags)
                 files.append(file);
             }
         }
+        const qsizetype count = files.size();
+        // Moved: the selection holds the files from here on, as the program's own would.
         co_await c.selectedFilesProvider().addFiles<CrossFile>(
-            files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; });
+            std::move(files), [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; });
         if (flags.cancelAfterMs >= 0) {
             QTimer::singleShot(flags.cancelAfterMs, [&c] {
                 SendService &send = c.sendProvider();
@@ -188,7 +190,7 @@ QCoro::Task<> act(AppContainer &c, Flags flags)
                 ScriptedUi::print(QStringLiteral("canceled-send"));
             });
         }
-        ScriptedUi::print(QStringLiteral("sending %1").arg(files.size()));
+        ScriptedUi::print(QStringLiteral("sending %1").arg(count));
         co_await c.sendProvider().sendToDevice(*peer);
         ScriptedUi::print(QStringLiteral("send-done"));
     }
