@@ -10,6 +10,8 @@ import Parcelo.Screens
 // removes the stored colour so the platform's accent (or the default) seeds the theme.
 AppDialog {
     id: root
+    // In the colour code field Return takes the typed code (the field's own action).
+    defaultButton: hexField.activeFocus ? null : defaultAction
 
     // The colour stored when the dialog opened; none when hasInitialColor is false.
     property bool hasInitialColor: false
@@ -259,6 +261,7 @@ AppDialog {
             onClicked: root.cancel()
         },
         TextButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.answer(true)
         }

@@ -20,7 +20,7 @@ ToolButton {
         glyph: root.glyph
         size: root.iconSize
         mirroredInRtl: root.mirroredInRtl
-        color: root.enabled ? root.iconColor : Theme.mutedText
+        color: root.enabled ? root.iconColor : Theme.disabledContent
     }
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.text: tooltip

@@ -12,6 +12,9 @@ Dialog {
 
     required property RouteHandle route
     property bool dismissible: true
+    // The button that Return presses (OK, Submit, Save) when the focus is on nothing that
+    // takes Return itself; a focused button takes Return first.
+    property Item defaultButton: null
     default property alias content: body.data
     property alias actions: actionRow.data
     // Space kept between the dialog and the window's edges.
@@ -96,6 +99,12 @@ Dialog {
     }
 
     onClosed: route.closed()
+
+    Binding {
+        target: root.route
+        property: "defaultButton"
+        value: root.defaultButton
+    }
 
     Connections {
         target: root.route

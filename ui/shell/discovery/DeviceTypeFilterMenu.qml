@@ -58,13 +58,22 @@ IconButton {
                     topPadding: 0
                     bottomPadding: 0
                     implicitHeight: 40
+                    // A screen reader reads the button's own check state (its attached
+                    // Accessible.checked is overwritten by it): it follows the stored list.
+                    checkable: true
+                    checked: shown
                     Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: shown
                     Accessible.name: text
-                    Accessible.onPressAction: SendView.toggleDeviceType(modelData)
-                    Accessible.onToggleAction: SendView.toggleDeviceType(modelData)
-                    onClicked: SendView.toggleDeviceType(modelData)
+                    Accessible.onPressAction: entry.toggleType()
+                    Accessible.onToggleAction: entry.toggleType()
+                    onClicked: {
+                        // The click toggled `checked` itself: the stored list decides.
+                        checked = Qt.binding(() => entry.shown)
+                        SendView.toggleDeviceType(modelData)
+                    }
+                    function toggleType() {
+                        SendView.toggleDeviceType(modelData)
+                    }
                     contentItem: Row {
                         spacing: 12
                         MaterialIcon {
