@@ -6,6 +6,7 @@ used are disabled for the accessibility bus too."""
 
 import os
 import subprocess
+import sys
 
 import uilab
 from uilab import LabTestCase
@@ -73,15 +74,9 @@ class Keyboard(LabTestCase):
         super().setUpClass()
         cls.make_desktop_with_peer(prepare=False)
 
-    def focused(self, app):
-        """The focused control: the last of the focused nodes in tree order (the views and
-        scopes that hold it have the focus too)."""
-        app.find(None, states=["focused"], timeout=5)
-        return app.find_all(None, states=["focused"])[-1]
-
     def tab(self, app, key="Tab"):
         app.key(key)
-        return self.focused(app)
+        return app.focused_node()
 
     def test_first_start_keeps_the_focus_on_the_welcome_page(self):
         home = self.desktop.parcelo_home
@@ -102,8 +97,7 @@ class Keyboard(LabTestCase):
         self.assertNotIn("enabled", states(add))
         # Return is the page's default action wherever the focus is (here: the language
         # selector, which does not take Return itself).
-        while self.focused(app).name != "Language":
-            app.key("Tab")
+        app.tab_to("Language")
         app.key("Return")
         app.find(None, "2 / 3")
         app.key("Return")
@@ -185,6 +179,45 @@ class Keyboard(LabTestCase):
                             f"no visible focus on {node} (tab{step}.png)")
             checked.append(node.name)
         self.assertIn(text("en", "common.add"), checked)
+
+    def test_a_reader_is_told_the_filter_and_lookup_states(self):
+        self.desktop.parcelo_home.write_prefs(dict(DONE))
+        app = self.desktop.launch_parcelo()
+        app.resize(900, 680)
+        app.find("page tab", text("en", "upload.title")).press("Press")
+
+        # Each kind of device in the filter reads as checked while it is shown.
+        app.find("push button", text("en", "devicesPage.filter")).press()
+        entries = app.find_all("check box", count=4)
+        self.assertTrue(all("checked" in states(e) for e in entries), entries)
+        entries[1].press("Press")
+        uilab.proc.wait_until(lambda: "checked" not in states(entries[1]), timeout=5)
+        self.assertEqual(["checked" in states(e) for e in entries], [True, False, True, True])
+        entries[1].press("Press")
+        uilab.proc.wait_until(lambda: "checked" in states(entries[1]), timeout=5)
+        app.key("Escape")
+
+        # While an address is looked up, its field and Submit are disabled. The address
+        # answers the connection and then nothing, so the lookup waits.
+        host = self.network[0]
+        listener = subprocess.Popen(host.wrap([
+            sys.executable, "-c",
+            "import socket, time\n"
+            f"s = socket.create_server(('{host.ip}', 47001))\n"
+            "c = s.accept()\n"
+            "time.sleep(60)\n"]))
+        self.addCleanup(listener.kill)
+        app.find("page tab", "Devices").press("Press")
+        app.find("push button", "Add device").press()
+        app.find("list item", text("en", "devices.lookUpIpAddress")).press()
+        field = app.find("text", text("en", "deviceEdit.addressHint"))
+        submit = app.find("push button", text("en", "password.submit"))
+        self.assertIn("enabled", states(submit))
+        app.type_text(f"{host.ip}:47001", node=field)
+        app.key("Return")
+        uilab.proc.wait_until(lambda: "enabled" not in states(submit), timeout=5)
+        self.assertNotIn("enabled", states(field))
+        app.key("Escape")
 
 
 if __name__ == "__main__":

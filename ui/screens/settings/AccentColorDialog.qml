@@ -110,12 +110,20 @@ AppDialog {
                 }
             }
 
-            ColorWheel {
-                Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
-                Layout.preferredWidth: 216
-                Layout.preferredHeight: 216
-                color: root.current
-                onPicked: color => root.pick(color)
+            // A stack layout stretches its pages: the wheel keeps its 216 px in a page of its
+            // own.
+            Item {
+                implicitWidth: wheel.width
+                implicitHeight: wheel.height
+                ColorWheel {
+                    id: wheel
+                    objectName: "colorWheel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 216
+                    height: 216
+                    color: root.current
+                    onPicked: color => root.pick(color)
+                }
             }
         }
 

@@ -57,8 +57,9 @@ Dialog {
         font: Theme.headlineSmall
         color: Theme.onSurface
         wrapMode: Text.Wrap
-        leftPadding: 24
-        rightPadding: 24
+        // In line with the content: the dialog's own side padding.
+        leftPadding: root.leftPadding
+        rightPadding: root.rightPadding
         topPadding: 24
         width: Math.min(implicitWidth, root.maxContentWidth + leftPadding + rightPadding)
         horizontalAlignment: Text.AlignLeft

@@ -47,7 +47,7 @@ IconButton {
 
             Repeater {
                 model: root.offered
-                delegate: ItemDelegate {
+                delegate: CheckDelegate {
                     id: entry
                     required property int modelData
                     readonly property bool shown: root.hiddenTypes.indexOf(modelData) < 0
@@ -58,11 +58,11 @@ IconButton {
                     topPadding: 0
                     bottomPadding: 0
                     implicitHeight: 40
-                    // A screen reader reads the button's own check state (its attached
-                    // Accessible.checked is overwritten by it): it follows the stored list.
-                    checkable: true
+                    // A check box for screen readers too, its state following the stored
+                    // list (an item delegate reads as a list item, whatever its attached
+                    // role and check state say).
                     checked: shown
-                    Accessible.role: Accessible.CheckBox
+                    indicator: null
                     Accessible.name: text
                     Accessible.onPressAction: entry.toggleType()
                     Accessible.onToggleAction: entry.toggleType()
