@@ -14,12 +14,43 @@ Item {
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property bool roomy: !PageLayout.isCompact(windowWidth) || insets.contentWidth >= 500
     readonly property bool selecting: InboxModel.selecting
+    // The incoming transfer shown under the header (the model's; tests hand one in).
+    property var transfer: InboxModel.transfer
+    readonly property bool receiving: transfer.sessionId !== undefined
+    readonly property Flickable view: gridView ? grid : list
     // The list aligns to the centred content column on a roomy page.
     readonly property real columnLeft: roomy && !gridView ? insets.left : 0
     readonly property real columnWidth: roomy && !gridView ? insets.contentWidth : width
 
     Accessible.role: Accessible.Pane
     Accessible.name: Texts.tr.text("inbox.title")
+
+    // The header and the transfer card sit above the first entry and scroll with the
+    // entries. When they grow (the card appears, chips take a second line) or entries come
+    // in on top, the view keeps its first entry in place, which would move them out of
+    // view above: while the view shows its top, it keeps showing it. A transfer that
+    // starts brings the top into view, as does opening the page.
+    property bool showingTop: true
+    function showTop() {
+        showingTop = true
+        view.contentY = view.originY
+    }
+    onReceivingChanged: if (receiving) showTop()
+    onGridViewChanged: Qt.callLater(showTop)
+    Component.onCompleted: Qt.callLater(showTop)
+
+    property bool pinning: false
+    function followScroll(v) {
+        if (v.visible && !pinning)
+            showingTop = v.contentY <= v.originY + 0.5
+    }
+    function followOrigin(v) {
+        if (v.visible && showingTop) {
+            pinning = true
+            v.contentY = v.originY
+            pinning = false
+        }
+    }
 
     Component {
         id: headerComponent
@@ -33,16 +64,19 @@ Item {
             InboxTransferCard {
                 x: (root.gridView ? 10 : root.columnLeft)
                 width: root.gridView ? parent.width - 20 : root.columnWidth
-                transfer: InboxModel.transfer
+                transfer: root.transfer
             }
         }
     }
 
     ListView {
         id: list
+        objectName: "inboxList"
+        onContentYChanged: root.followScroll(list)
+        onOriginYChanged: root.followOrigin(list)
         anchors.fill: parent
         visible: !root.gridView
-        model: root.gridView ? null : InboxModel
+        model: root.gridView ? null : InboxModel.entries
         header: headerComponent
         spacing: 1
         cacheBuffer: 400
@@ -72,9 +106,12 @@ Item {
 
     GridView {
         id: grid
+        objectName: "inboxGrid"
+        onContentYChanged: root.followScroll(grid)
+        onOriginYChanged: root.followOrigin(grid)
         anchors.fill: parent
         visible: root.gridView
-        model: root.gridView ? InboxModel : null
+        model: root.gridView ? InboxModel.entries : null
         header: headerComponent
         leftMargin: 10
         rightMargin: 10
