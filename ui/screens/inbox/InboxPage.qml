@@ -80,6 +80,15 @@ Item {
         header: headerComponent
         spacing: 1
         cacheBuffer: 400
+        // Rows that leave the view are kept and given to the rows that come in: files
+        // arriving on top would otherwise make a screenful of rows anew many times a second.
+        reuseItems: true
+        // No current item: its (invisible) highlight would glide after the first entry as
+        // files come in on top, and ask for frame after frame meanwhile. Entries take the
+        // keyboard focus themselves.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
         ScrollBar.vertical: ScrollBar {}
@@ -119,6 +128,10 @@ Item {
         cellWidth: Math.floor((width - 20) / columns)
         cellHeight: cellWidth
         cacheBuffer: 400
+        reuseItems: true
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
         ScrollBar.vertical: ScrollBar {}

@@ -156,7 +156,7 @@ InboxModel::InboxModel(UiContext &ui)
     m_filter = new InboxSenderFilter(*m_rows, this);
     m_chips = new InboxChipsModel(this);
     connect(m_filter, &InboxSenderFilter::countChanged, this, &InboxModel::visibleCountChanged);
-    m_update = new CoalescedCall([this] { update(); }, this);
+    m_update = new CoalescedCall([this] { update(); }, this, CoalescedCall::kBurst);
 
     const auto historyChanged = [this] {
         m_historyDirty = true;

@@ -116,8 +116,8 @@ HomeController::HomeController(UiContext &ui)
         connect(new StateChangeSignal(*services.server, this), &StateChangeSignal::changed, this,
             &HomeController::serverErrorChanged);
     if (services.receiveHistory) {
-        // Counted once a frame at most: files can arrive hundreds a second.
-        auto *count = new CoalescedCall([this] { countUnread(); }, this);
+        // Counted four times a second at most: files can arrive hundreds a second.
+        auto *count = new CoalescedCall([this] { countUnread(); }, this, CoalescedCall::kBurst);
         connect(new StateChangeSignal(*services.receiveHistory, this), &StateChangeSignal::changed,
             count, &CoalescedCall::request);
         countUnread();
