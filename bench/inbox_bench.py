@@ -187,8 +187,13 @@ def receive_runs(network, desktop, prepared, source, logs):
     reads = []
 
     def read_tab():
+        # A read that fails (the program did not answer in the driver's time) counts with
+        # the time it took.
         began = time.monotonic()
-        tab.refresh()
+        try:
+            tab.refresh()
+        except Exception:  # noqa: BLE001 - any failure of the read is the figure
+            pass
         reads.append(time.monotonic() - began)
 
     perf = None

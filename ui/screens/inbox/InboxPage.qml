@@ -27,31 +27,35 @@ Item {
 
     // The header and the transfer card sit above the first entry and scroll with the
     // entries. When they grow (the card appears, chips take a second line) or entries come
-    // in on top, the view keeps its first entry in place, which would move them out of
-    // view above: while the view shows its top, it keeps showing it. A transfer that
-    // starts brings the top into view, as does opening the page.
+    // in on top, the views keep their first entry in place, which would move the header out
+    // of view above: while the user has not scrolled away from the top, it stays shown. A
+    // transfer that starts brings the top into view, as does opening the page.
     property bool showingTop: true
     function showTop() {
         showingTop = true
-        view.contentY = view.originY
+        keepTop(view)
     }
     onReceivingChanged: if (receiving) showTop()
     onGridViewChanged: Qt.callLater(showTop)
     Component.onCompleted: Qt.callLater(showTop)
 
-    property bool pinning: false
-    function followScroll(v) {
-        if (v.visible && !pinning)
-            showingTop = v.contentY <= v.originY + 0.5
+    // The user scrolled (dragging, flicking, the wheel or the scroll bar): the top is shown
+    // when it is where the scroll ended.
+    function userScrolled(v) {
+        showingTop = v.contentY <= v.originY + 0.5
     }
-    function followOrigin(v) {
-        if (v.visible && showingTop) {
-            pinning = true
+    // The view moved its content or its origin by itself.
+    function keepTop(v) {
+        if (v.visible && showingTop && !v.moving && !v.ScrollBar.vertical.pressed
+            && v.contentY !== v.originY)
             v.contentY = v.originY
-            pinning = false
-        }
     }
-
+    // An entry reached with the keyboard is scrolled into view.
+    function revealEntry(index) {
+        showingTop = false
+        view.positionViewAtIndex(index, ItemView.Contain)
+        showingTop = view.contentY <= view.originY + 0.5
+    }
     Component {
         id: headerComponent
         Column {
@@ -72,8 +76,9 @@ Item {
     ListView {
         id: list
         objectName: "inboxList"
-        onContentYChanged: root.followScroll(list)
-        onOriginYChanged: root.followOrigin(list)
+        onContentYChanged: root.keepTop(list)
+        onOriginYChanged: root.keepTop(list)
+        onMovementEnded: root.userScrolled(list)
         anchors.fill: parent
         visible: !root.gridView
         model: root.gridView ? null : InboxModel.entries
@@ -91,7 +96,9 @@ Item {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: pressed ? root.showingTop = false : root.userScrolled(list)
+        }
         Accessible.role: Accessible.List
         Accessible.name: Texts.tr.text("inbox.title")
 
@@ -110,14 +117,16 @@ Item {
             roomy: root.roomy
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
+            onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
         }
     }
 
     GridView {
         id: grid
         objectName: "inboxGrid"
-        onContentYChanged: root.followScroll(grid)
-        onOriginYChanged: root.followOrigin(grid)
+        onContentYChanged: root.keepTop(grid)
+        onOriginYChanged: root.keepTop(grid)
+        onMovementEnded: root.userScrolled(grid)
         anchors.fill: parent
         visible: root.gridView
         model: root.gridView ? InboxModel.entries : null
@@ -134,7 +143,9 @@ Item {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: pressed ? root.showingTop = false : root.userScrolled(grid)
+        }
         Accessible.role: Accessible.List
         Accessible.name: Texts.tr.text("inbox.title")
 
@@ -152,6 +163,7 @@ Item {
             entryIndex: index
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
+            onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
         }
     }
 
