@@ -8,14 +8,20 @@
 #       one kept-alive connection to nginx
 #   (c1k) the same with 1,000 files, to show that the cost per file does not grow
 #   (d) the peak RSS of both sides, in every case
-# Parcelo's time runs from the sender's pre-upload request to its "[STATS]" line (both read
-# from its console log); the reference's is curl's own total time. Prints MiB/s or files/s,
-# CPU seconds per GiB of each side, peak RSS, the negotiated TLS version and cipher of both,
-# and the ratio to the reference (median of the runs of each).
+#   (e) sessions of 1,000, 10,000 and 50,000 files of a few bytes, Parcelo alone: the time
+#       of the pre-upload step on each side and the peak RSS of each side, also per file
+# Both sides are timed by wall time: Parcelo from the sender's pre-upload request to its
+# "[STATS]" line (both read from its console log), the reference from curl's start to its
+# end. Prints MiB/s or files/s, CPU seconds per GiB of each side, peak RSS, the negotiated
+# TLS version and cipher of both, and the ratio to the reference (median of the runs of each).
+# Any run that fails (a Parcelo session that does not finish, a file that differs or is
+# missing, a reference upload that fails) ends the bench with exit code 1 and the sender's
+# error on stderr.
 #
 # Usage (scripts/bench runs it inside `unshare --net`): bench/transfer.sh BUILD_DIR
 # Environment: PARCELO_BENCH_MIB (4096, the big file), PARCELO_BENCH_FILES (10000), PARCELO_BENCH_ROUNDS (2),
-#              PARCELO_BENCH_CASES ("a b c c1k"), PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
+#              PARCELO_BENCH_CASES ("a b c c1k e"), PARCELO_BENCH_MANY ("1000 10000 50000", case e),
+#              PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
 #              PARCELO_BENCH_PERF=DIR: record both Parcelo sides with `perf record` into DIR
 #              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol).
 set -euo pipefail
@@ -26,7 +32,8 @@ command -v nginx >/dev/null || { echo "nginx is missing (scripts/bootstrap insta
 big_mib=${PARCELO_BENCH_MIB:-4096}
 small_count=${PARCELO_BENCH_FILES:-10000}
 rounds=${PARCELO_BENCH_ROUNDS:-2}
-cases=${PARCELO_BENCH_CASES:-a b c c1k}
+cases=${PARCELO_BENCH_CASES:-a b c c1k e}
+many_counts=${PARCELO_BENCH_MANY:-1000 10000 50000}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/parcelo-bench-XXXXXX)
@@ -44,6 +51,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Loud on stderr, also from inside $(...), and the bench ends with exit code 1.
+fail() {
+  echo "BENCH FAILED: $*" >&2
+  exit 1
+}
 
 ip netns add "$nsa"; ip netns add "$nsb"
 ip -n "$nsa" link set lo up; ip -n "$nsb" link set lo up
@@ -63,6 +75,9 @@ if has_case c; then python3 "$here/makefiles.py" "$work/src/small" "$small_count
 # Names of their own: a name received again replaces its older Inbox entry, which is a
 # different (slower) path than a new name.
 if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384 k; fi
+if has_case e; then
+  for n in $many_counts; do python3 "$here/makefiles.py" "$work/src/many$n" "$n" 8 "m$n-"; done
+fi
 if has_case b; then
   tmpfs_dir="$work/tmpfs"
   mkdir -p "$tmpfs_dir"
@@ -87,17 +102,27 @@ median() { python3 -c "import statistics,sys; print(statistics.median(float(x) f
 perf_dir=${PARCELO_BENCH_PERF:-}
 profiled() { # name command... (runs the command under perf record when asked to)
   local name=$1; shift
-  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; perf record -q -o "$perf_dir/$name.data" -- "$@"; else exec "$@"; fi
+  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; exec perf record -q -o "$perf_dir/$name.data" -- "$@"; else exec "$@"; fi
 }
 recv_pid=
+recv_log=
+recv_starts=0
 start_receiver() { # data-dir
+  # A log of its own per start: an earlier one already says "PEER ready".
+  recv_starts=$((recv_starts + 1))
+  recv_log="$work/b$recv_starts.log"
   ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled receiver '$peer'" \
-    > "$work/b.log" 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 1 100); do grep -q "PEER ready" "$work/b.log" && break; sleep 0.1; done
-  grep -q "PEER ready" "$work/b.log" || { cat "$work/b.log"; exit 1; }
-  recv_pid=$(pgrep -f -n "^$peer\$" || true)
-  [ -n "$recv_pid" ] || { echo "receiver process not found"; exit 1; }
+    > "$recv_log" 2>&1 &
+  local launched=$!
+  pids+=("$launched")
+  for _ in $(seq 1 100); do grep -q "PEER ready" "$recv_log" && break; sleep 0.1; done
+  grep -q "PEER ready" "$recv_log" || { cat "$recv_log" >&2; fail "the receiver did not start"; }
+  # ip netns exec, env and bash exec one another, so the process started here is the peer
+  # itself; under perf it is perf, whose only child is the peer.
+  recv_pid=$launched
+  [ -n "$perf_dir" ] && recv_pid=$(pgrep -P "$launched" | head -1)
+  [ "$(readlink -f "/proc/$recv_pid/exe" 2>/dev/null)" = "$(readlink -f "$peer")" ] ||
+    fail "the receiver's process ($recv_pid) is not $peer"
 }
 stop_receiver() { # under perf, perf itself is told, so that it writes its data
   local target=$recv_pid i
@@ -137,10 +162,18 @@ parcelo_run() { # label send-args...
     -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled 'sender-$label' \"\$@\"" _ \
     "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
   local r1; r1=$(cpu_ticks "$recv_pid")
-  grep -q "PEER send-done" "$work/a-$label.log" || { tail -20 "$work/a-$label.log"; exit 1; }
-  grep -q "\[STATS\] send finished with" "$work/a-$label.log" ||
-    { grep "STATS\|Error" "$work/a-$label.log" | tail -5; exit 1; }
-  local secs; secs=$(transfer_seconds "$work/a-$label.log")
+  if ! grep -q "PEER send-done" "$work/a-$label.log" ||
+    ! grep -q "\[STATS\] send finished with" "$work/a-$label.log"; then
+    {
+      echo "== sender ($work/a-$label.log), its errors and last lines:"
+      grep -a "Error\|error\|STATS\|Failed\|notice" "$work/a-$label.log" | tail -10
+      tail -5 "$work/a-$label.log"
+      echo "== receiver ($recv_log), last lines:"
+      tail -10 "$recv_log"
+    } >&2
+    fail "Parcelo run $label did not finish its session"
+  fi
+  local secs; secs=$(transfer_seconds "$work/a-$label.log") || fail "no timing in run $label"
   read -r u s m < "$work/a-$label.time"
   echo "$secs $(calc "$u + $s") $(calc "($r1 - $r0) / $ticks") $m $(peak_kib "$recv_pid")"
 }
@@ -150,14 +183,19 @@ reference_run() { # label curl-args...
   local label=$1; shift
   sync
   local w0; w0=$(cpu_ticks "$nginx_worker"); reset_peak "$nginx_worker"
+  local t0; t0=$(date +%s.%N)
   ip netns exec "$nsa" /usr/bin/time -f "%U %S %M" -o "$work/curl-$label.time" \
-    curl -sSk --tlsv1.3 "$@" > "$work/curl-$label.out" 2> "$work/curl-$label.err"
+    curl -sSk --tlsv1.3 "$@" > "$work/curl-$label.out" 2> "$work/curl-$label.err" ||
+    fail "reference run $label: curl failed: $(head -3 "$work/curl-$label.err")"
+  local t1; t1=$(date +%s.%N)
   local w1; w1=$(cpu_ticks "$nginx_worker")
   local bad; bad=$(awk '$1 !~ /^20[14]$/' "$work/curl-$label.out" | head -3)
   if [ -n "$bad" ] || [ ! -s "$work/curl-$label.out" ]; then
-    echo "reference upload failed: $bad $(head -3 "$work/curl-$label.err")" >&2; exit 1
+    fail "reference upload failed: $bad $(head -3 "$work/curl-$label.err")"
   fi
-  local secs; secs=$(awk '{t += $2} END {printf "%.3f", t}' "$work/curl-$label.out")
+  # Wall time, as Parcelo's: not the sum of curl's per-request times, which leaves out
+  # what curl does between requests.
+  local secs; secs=$(calc "round($t1 - $t0, 3)")
   read -r u s m < "$work/curl-$label.time"
   echo "$secs $(calc "$u + $s") $(calc "($w1 - $w0) / $ticks") $m $(peak_kib "$nginx_worker")"
 }
@@ -205,7 +243,7 @@ for _ in $(seq 1 50); do
   nginx_worker=$(pgrep -P "$nginx_master" | head -1 || true)
   [ -n "$nginx_worker" ] && break; sleep 0.1
 done
-[ -n "$nginx_worker" ] || { cat "$work/nginx/logs/error.log"; exit 1; }
+[ -n "$nginx_worker" ] || { cat "$work/nginx/logs/error.log" >&2; fail "nginx did not start"; }
 
 reference_tls() {
   ip netns exec "$nsa" curl -skv --tlsv1.3 -o /dev/null "https://$ipb:8443/" 2>&1 |
@@ -216,7 +254,7 @@ reference_tls() {
 start_receiver "$work/b/data"
 ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") "$peer" --pair $ipb:41284 --exit \
   > "$work/a-pair.log" 2>&1
-grep -q "PEER paired" "$work/a-pair.log" || { tail -20 "$work/a-pair.log"; exit 1; }
+grep -q "PEER paired" "$work/a-pair.log" || { tail -20 "$work/a-pair.log" >&2; fail "pairing failed"; }
 
 # ---- cases ---------------------------------------------------------------------------------
 summary=()
@@ -257,11 +295,11 @@ curl_put_args() { # port file url-path
 big_case() { # name port source-dir receiver-data-dir
   local name=$1 port=$2 src=$3 data=$4 plines= rlines= i
   for i in $(seq 1 "$rounds"); do
-    plines+="$(parcelo_run "$name$i" --file "$src/big.bin")"$'\n'
-    cmp -s "$src/big.bin" "$data/Parcelo/big.bin" || { echo "($name) received file differs"; exit 1; }
+    plines+="$(parcelo_run "$name$i" --file "$src/big.bin")"$'\n' || exit 1
+    cmp -s "$src/big.bin" "$data/Parcelo/big.bin" || fail "($name) received file differs"
     rm -f "$data/Parcelo/big.bin"
     # shellcheck disable=SC2046
-    rlines+="$(reference_run "$name$i" $(curl_put_args "$port" "$src/big.bin" /big.bin))"$'\n'
+    rlines+="$(reference_run "$name$i" $(curl_put_args "$port" "$src/big.bin" /big.bin))"$'\n' || exit 1
     rm -f "$work/nginx/disk/root/big.bin" "$nginx_root_tmpfs/root/big.bin"
   done
   summary+=("$(report "$name" MiB/s "$big_bytes" "$plines" "$rlines")")
@@ -282,19 +320,94 @@ with open(out, "w") as f:
                     f'upload-file = "{path}"\noutput = "/dev/null"\n')
 PY
   for i in $(seq 1 "$rounds"); do
-    plines+="$(parcelo_run "$name$i" --dir "$src")"$'\n'
+    plines+="$(parcelo_run "$name$i" --dir "$src")"$'\n' || exit 1
     received=$(find "$work/b/data/Parcelo" -type f -name 'f*.bin' | wc -l)
-    [ "$received" -eq "$count" ] || { echo "($name) received $received of $count files"; exit 1; }
+    [ "$received" -eq "$count" ] || fail "($name) received $received of $count files"
     rm -rf "$work/b/data/Parcelo"/*
-    rlines+="$(reference_run "$name$i" -K "$work/curl-$name.cfg" -w '%{http_code}\t%{time_total}\n')"$'\n'
+    rlines+="$(reference_run "$name$i" -K "$work/curl-$name.cfg" -w '%{http_code}\t%{time_total}\n')"$'\n' || exit 1
     received=$(find "$work/nginx/disk/root" -type f | wc -l)
-    [ "$received" -eq "$count" ] || { echo "($name) reference stored $received of $count files"; exit 1; }
+    [ "$received" -eq "$count" ] || fail "($name) reference stored $received of $count files"
     rm -rf "$work/nginx/disk/root"/*
   done
   summary+=("$(report "$name" files/s "$count" "$plines" "$rlines")")
   echo "${summary[-1]}"
 }
 
+# Times of the pre-upload step, from both consoles (same machine, same clock). The sender's
+# share runs from the start of its session to its first upload, less the receiver's share
+# (from the request's arrival to its answer); what lies between the processes (the request
+# and the answer on the link) counts as the sender's.
+# Prints: sender-s receiver-s transfer-s
+pre_upload_seconds() { # sender-log receiver-log
+  python3 - "$1" "$2" <<'PY'
+import re, sys, datetime
+def when(line):
+    m = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.(\d{3})(\d{3})? ", line)
+    if not m:
+        return None
+    t = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S").timestamp()
+    return t + int(m.group(2)) / 1e3 + int(m.group(3) or 0) / 1e6
+def first(path, text):
+    for line in open(path, encoding="utf-8", errors="replace"):
+        if text in line and when(line) is not None:
+            return when(line)
+    sys.exit(f"no line with {text!r} in {path}")
+offered = first(sys.argv[1], "[SendService] Session ")
+uploading = first(sys.argv[1], "[TCP] Uploading ")
+asked = first(sys.argv[2], "[TCP] Received /PRE-UPLOAD")
+answered = first(sys.argv[2], "[TCP] Confirming upload")
+requested = first(sys.argv[1], "[TCP] Sending /PRE-UPLOAD")
+stats = first(sys.argv[1], "[Network] [STATS] send")
+print(f"{(asked - offered) + (uploading - answered):.3f} {answered - asked:.3f} {stats - requested:.3f}")
+PY
+}
+
+# One session of many tiny files, each count with an empty Inbox (the receive history is
+# taken out of the receiver's preferences), so that its figures are of that session alone.
+many_case() { # count
+  local n=$1 label="e$1" src="$work/src/many$1" prefs="$work/b/config/Parcelo/preferences.json"
+  stop_receiver
+  python3 - "$prefs" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs.pop("files", None)
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+  rm -rf "$work/b/data/Parcelo"
+  start_receiver "$work/b/data"
+  sync
+  reset_peak "$recv_pid"
+  local base_kib; base_kib=$(awk '/VmRSS/ {print $2}' "/proc/$recv_pid/status")
+  ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%M" \
+    -o "$work/a-$label.time" "$peer" -v --send $ipb:41284 --dir "$src" --exit \
+    > "$work/a-$label.log" 2>&1 || true # judged by its log below
+  if ! grep -q "\[STATS\] send finished with" "$work/a-$label.log"; then
+    { grep -a "Error\|error\|STATS\|Failed\|notice" "$work/a-$label.log" | tail -10
+      tail -10 "$recv_log"; } >&2
+    fail "Parcelo run $label did not finish its session"
+  fi
+  local received; received=$(find "$work/b/data/Parcelo" -type f -name "fm$n-*.bin" | wc -l)
+  [ "$received" -eq "$n" ] || fail "($label) received $received of $n files"
+  local times; times=$(pre_upload_seconds "$work/a-$label.log" "$recv_log") ||
+    fail "($label) no pre-upload timing"
+  local sender_kib; sender_kib=$(tail -1 "$work/a-$label.time")
+  local receiver_kib; receiver_kib=$(peak_kib "$recv_pid")
+  summary+=("$(python3 - "$n" $times "$sender_kib" "$receiver_kib" "$base_kib" <<'PY'
+import sys
+n = int(sys.argv[1])
+sender_s, receiver_s, transfer_s = map(float, sys.argv[2:5])
+sender_kib, receiver_kib, base_kib = map(float, sys.argv[5:8])
+print(f"(e) {n} files: pre-upload sender {sender_s * 1e3:.0f} ms ({sender_s / n * 1e6:.1f} us/file),"
+      f" receiver {receiver_s * 1e3:.0f} ms ({receiver_s / n * 1e6:.1f} us/file);"
+      f" peak RSS sender {sender_kib / 1024:.0f} MiB, receiver {receiver_kib / 1024:.0f} MiB"
+      f" ({(receiver_kib - base_kib) / n * 1024:.0f} B/file above its start);"
+      f" whole transfer {transfer_s:.1f} s ({n / transfer_s:.0f} files/s)")
+PY
+)")
+  echo "${summary[-1]}"
+}
+
+has_case e && for n in $many_counts; do many_case "$n"; done
 has_case a && big_case a 8443 "$work/src" "$work/b/data"
 has_case c && small_case c "$work/src/small" "$small_count"
 has_case c1k && small_case c1k "$work/src/small1k" 1000
@@ -313,4 +426,5 @@ echo "== summary (machine load: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "TLS: Parcelo ${parcelo_tls:-not reported}; reference $(reference_tls)"
 printf '%s\n' "${summary[@]}"
 echo "targets: (a) ratio >= 1.0; (b) >= 1.0, aim 1.5; (c) >= 1.0 and per file no slower than c1k;" \
-  "(d) peak RSS < 150 MiB on both sides"
+  "(d) peak RSS < 150 MiB on both sides; (e) at 50,000 files the pre-upload step < 1 s on each side" \
+  "and peak RSS < 150 MiB on both sides"

@@ -31,6 +31,7 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
     std::shared_ptr<PeerFingerprintCache> pins, const PeerHttpRequest &request, qint64 bodyLength)
     : m_reply(reply)
     , m_bodyLength(bodyLength)
+    , m_maxAnswerBytes(request.maxAnswerBytes.value_or(kMaxPeerAnswerBytes))
     , m_options(options)
     , m_pins(std::move(pins))
     , m_expectedFingerprint(request.expectedFingerprint)
@@ -120,10 +121,10 @@ void PeerHttpExchange::onHeaders()
     m_peerFingerprint = PeerFingerprintCache::fingerprintOf(certificate);
 
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kMaxPeerAnswerBytes) {
+    if (length.isValid() && length.toLongLong() > m_maxAnswerBytes) {
         fail(PeerHttpFailure::AnswerTooLarge,
             u"Answer of "_s + QString::number(length.toLongLong())
-                + u" bytes is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
+                + u" bytes is larger than the limit of "_s + QString::number(m_maxAnswerBytes)
                 + u" bytes"_s);
     }
 }
@@ -144,9 +145,9 @@ void PeerHttpExchange::readAvailable()
         return;
     markSent();
     m_body += m_reply->readAll();
-    if (m_body.size() > kMaxPeerAnswerBytes) {
+    if (m_body.size() > m_maxAnswerBytes) {
         fail(PeerHttpFailure::AnswerTooLarge,
-            u"Answer is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
+            u"Answer is larger than the limit of "_s + QString::number(m_maxAnswerBytes)
                 + u" bytes"_s);
     }
 }

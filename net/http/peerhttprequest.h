@@ -39,6 +39,10 @@ struct PeerHttpRequest
     // expire, so a request that knows its peer is never served by another certificate.
     std::optional<QString> expectedFingerprint;
 
+    // The largest answer body taken; none: kMaxPeerAnswerBytes. For answers that grow with
+    // what the request asked for.
+    std::optional<qint64> maxAnswerBytes;
+
     // Bytes of the body written so far and the total, as the connection takes them.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
 

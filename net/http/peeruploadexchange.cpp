@@ -43,6 +43,7 @@ PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
     , m_body(request.streamBody)
     , m_bodyLength(request.streamLength)
     , m_expectedFingerprint(request.expectedFingerprint)
+    , m_maxAnswerBytes(request.maxAnswerBytes.value_or(kMaxPeerAnswerBytes))
     , m_onSendProgress(request.onSendProgress)
     , m_cancelToken(request.cancelToken)
     , m_host(std::move(host))
@@ -212,7 +213,7 @@ void PeerUploadExchange::onReadyRead()
         if (!m_parser) {
             m_parser.emplace();
             m_parser->header_limit(kMaxPeerAnswerHeadBytes);
-            m_parser->body_limit(std::uint64_t(kMaxPeerAnswerBytes));
+            m_parser->body_limit(std::uint64_t(m_maxAnswerBytes));
             m_parser->eager(true);
         }
         boost::beast::error_code ec;
@@ -223,7 +224,7 @@ void PeerUploadExchange::onReadyRead()
             return;
         if (ec == http::error::body_limit) {
             fail(PeerHttpFailure::AnswerTooLarge,
-                u"Answer is larger than the limit of "_s + QString::number(kMaxPeerAnswerBytes)
+                u"Answer is larger than the limit of "_s + QString::number(m_maxAnswerBytes)
                     + u" bytes"_s);
             return;
         }

@@ -105,6 +105,7 @@ private:
     QPointer<QIODevice> m_body;
     qint64 m_bodyLength = 0;
     std::optional<QString> m_expectedFingerprint;
+    qint64 m_maxAnswerBytes = 0;
     std::function<void(qint64, qint64)> m_onSendProgress;
     std::shared_ptr<CancelToken> m_cancelToken;
     QString m_host;

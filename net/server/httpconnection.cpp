@@ -114,19 +114,21 @@ bool HttpConnection::pumpOnce()
     case Phase::Closing:
         return false;
     case Phase::Lingering: {
-        m_input.clear();
+        // Discarded, but still read through receive(): the input buffer is scratch space.
         m_inputOffset = 0;
-        const QByteArray junk = m_io->read(kMaxBodyChunkBytes);
-        m_lingerBytes += junk.size();
+        m_input.resize(qsizetype(kMaxBodyChunkBytes));
+        const qint64 junk = receive(m_input.data(), kMaxBodyChunkBytes);
+        m_input.resize(0);
+        m_lingerBytes += junk;
         if (m_lingerBytes > kMaxLingerBytes) {
             abort();
             return false;
         }
-        if (junk.isEmpty() && m_peerFinished) {
+        if (junk == 0 && m_peerFinished) {
             closeGracefully();
             return false;
         }
-        return !junk.isEmpty();
+        return junk > 0;
     }
     case Phase::Idle:
     case Phase::Header:
@@ -152,13 +154,22 @@ bool HttpConnection::readInput(qint64 maxBytes)
     // Read straight into the end of the input buffer: no buffer per read.
     const qsizetype had = m_input.size();
     m_input.resize(had + qsizetype(maxBytes));
-    const qint64 got = m_io->read(m_input.data() + had, maxBytes);
-    m_input.resize(had + qsizetype(std::max<qint64>(got, 0)));
-    if (got <= 0)
-        return false;
-    m_bytesIn += got;
-    m_lastActivity = std::chrono::steady_clock::now();
-    return true;
+    const qint64 got = receive(m_input.data() + had, maxBytes);
+    m_input.resize(had + qsizetype(got));
+    return got > 0;
+}
+
+// Every read from the peer goes through here, whichever buffer it fills: the minimum-rate
+// watch and the connection standings judge the peer by this count, so a byte read past it
+// would look like a stalled sender.
+qint64 HttpConnection::receive(char *into, qint64 maxBytes)
+{
+    const qint64 got = std::max<qint64>(m_io->read(into, maxBytes), 0);
+    if (got > 0) {
+        m_bytesIn += got;
+        m_lastActivity = std::chrono::steady_clock::now();
+    }
+    return got;
 }
 
 void HttpConnection::consumeInput(qsizetype bytes)
@@ -311,7 +322,7 @@ bool HttpConnection::feedRawBody(RequestBody *body)
         std::copy_n(m_input.constData() + m_inputOffset, got, room.data());
         consumeInput(qsizetype(got));
     } else {
-        got = std::max<qint64>(m_io->read(room.data(), want), 0);
+        got = receive(room.data(), want);
         if (got == 0) {
             if (m_peerFinished) {
                 body->fail(RequestBodyError::Kind::Aborted);
@@ -319,7 +330,6 @@ bool HttpConnection::feedRawBody(RequestBody *body)
             }
             return false;
         }
-        m_lastActivity = std::chrono::steady_clock::now();
     }
     armTimer(m_timeouts.bodyIdle);
     m_rawBodyLeft -= got;

@@ -81,6 +81,7 @@ private:
     void pump();
     bool pumpOnce();
     bool readInput(qint64 maxBytes);
+    qint64 receive(char *into, qint64 maxBytes);
     bool parseHeader();
     void startRequest();
     bool feedBody();

@@ -278,6 +278,29 @@ TEST(JsonParse, OutsideInputFailsWithDecodeErrors)
     EXPECT_NO_THROW(parseJson(atLimit, QStringLiteral("Test")));
 }
 
+// The parser keeps its own index for large objects; whatever it builds must be what the
+// library's parser builds: key order, a repeated key in its first place with its last value,
+// nested values and every scalar kind.
+TEST(JsonParse, BuildsTheSameValueAsTheLibraryParser)
+{
+    QByteArray large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += "\"k" + QByteArray::number(i % 30) + "\":" + QByteArray::number(i) + ",";
+    large += "\"nested\":{\"a\":1,\"a\":[true,null,{\"b\":\"\\u00e9\"}]}}";
+    const QByteArray documents[] = {
+        large,
+        "{\"z\":1,\"a\":2,\"z\":3}",
+        "[{\"x\":-1.5e3,\"y\":18446744073709551615,\"w\":-9223372036854775808},[],{}]",
+        "\"text\"",
+        "7",
+    };
+    for (const QByteArray &document : documents) {
+        EXPECT_EQ(parseJson(document, QStringLiteral("Test")).dump(),
+            Json::parse(document.toStdString()).dump())
+            << document.left(80).toStdString();
+    }
+}
+
 TEST(JsonParse, HugeNumbersInFieldsAreErrorsNotWrapped)
 {
     // Parsed fine as JSON, refused by the field conversion.

@@ -321,6 +321,17 @@ TEST(Identifiers, RandomAndTimeBasedIdsAre32LowerHexDigits)
     EXPECT_EQ(timeBased[12], u'1');
     EXPECT_NE(newRandomId(), random);
     EXPECT_NE(newTimeBasedId(), timeBased);
+
+    // Made in bulk, they have the same form and are all different.
+    const QStringList batch = newRandomIds(1000);
+    ASSERT_EQ(batch.size(), 1000);
+    for (const QString &id : batch) {
+        ASSERT_TRUE(hex32.match(id).hasMatch()) << id.toStdString();
+        ASSERT_EQ(id[12], u'4');
+        ASSERT_TRUE(QStringLiteral("89ab").contains(id[16])) << id.toStdString(); // variant
+    }
+    EXPECT_EQ(QSet<QString>(batch.begin(), batch.end()).size(), batch.size());
+    EXPECT_TRUE(newRandomIds(0).isEmpty());
 }
 
 TEST(ApiRoutes, UrlsUnderTheRemoteBasePath)

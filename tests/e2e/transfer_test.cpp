@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -91,12 +92,17 @@ QByteArray hashOf(const QString &path)
     return hash.result().toHex();
 }
 
-// A large file's size for this run: a sanitizer build moves bytes ~50x slower, so its run
-// divides the large files by PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+// A sanitizer build moves bytes ~50x slower, so its run divides the large files by
+// PARCELO_E2E_SIZE_DIVISOR (they stay many blocks long).
+qint64 sizeDivisor()
+{
+    return std::max(1, qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR"));
+}
+
+// A large file's size for this run.
 qint64 largeSize(qint64 size)
 {
-    const qint64 divisor = qEnvironmentVariableIntValue("PARCELO_E2E_SIZE_DIVISOR");
-    return divisor > 1 ? size / divisor : size;
+    return size / sizeDivisor();
 }
 
 void writeFile(const QString &path, qint64 size, char seed)
@@ -128,6 +134,46 @@ QStringList filesUnder(const QString &dir)
 QStringList uploadLeftovers(const QString &dir)
 {
     return filesUnder(dir).filter(QStringLiteral(".uploading"));
+}
+
+qint64 sizeOfUploadInProgress(const QString &receiveDir)
+{
+    const QStringList partial = uploadLeftovers(receiveDir);
+    return partial.isEmpty() ? -1 : QFileInfo(receiveDir + u'/' + partial.first()).size();
+}
+
+// The test peer does only what it is asked: a mistyped flag must not start a full peer
+// (server, multicast, DNS-SD) doing something else.
+TEST(TestPeerArguments, UnknownOrIncompleteArgumentsAreRefusedWithUsage)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *says;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: parcelo-test-peer"},
+        {{"--exit", "--bogus"}, 2, "unknown argument --bogus"},
+        {{"--send"}, 2, "--send needs a value"},
+        {{"--cancel-after-ms", "soon"}, 2, "--cancel-after-ms needs a whole number"},
+        {{"--overwrite", "maybe"}, 2, "--overwrite takes yes or no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::MergedChannels);
+        peer.start(peerBinary(), c.arguments);
+        const bool ended = peer.waitForFinished(20000);
+        if (!ended)
+            peer.kill();
+        ASSERT_TRUE(ended) << "it started a peer instead";
+        const QString output = QString::fromUtf8(peer.readAll());
+        EXPECT_EQ(peer.exitCode(), c.exitCode);
+        EXPECT_TRUE(output.contains(QLatin1String(c.says))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("Usage: parcelo-test-peer")));
+        EXPECT_FALSE(output.contains(QStringLiteral("PEER ")));
+    }
 }
 
 class TransferE2e : public ::testing::Test
@@ -222,6 +268,36 @@ TEST_F(TransferE2e, TwoThousandSmallFilesArriveWholeInOneSession)
     for (const QString &rel : sent) {
         ASSERT_EQ(
             hashOf(b->receiveDir() + u'/' + rel), hashOf(source(QStringLiteral("many/") + rel)))
+            << rel.toStdString();
+    }
+}
+
+// More files than an answer of 1 MiB can grant (about 70 bytes of file id and token each):
+// the sender takes an answer as large as the files it offered call for.
+TEST_F(TransferE2e, SixteenThousandFilesArriveInOneSession)
+{
+    constexpr int kFiles = 16500;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = source(QStringLiteral("lots/d%1/f%2.txt").arg(i % 100).arg(i));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(i)) > 0);
+    }
+    auto b = startReceiver();
+    auto a = runSender(
+        {QStringLiteral("--send"), kB, QStringLiteral("--dir"), source(QStringLiteral("lots"))});
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 280s)) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 16500 ok, 0 failed, 0 skipped, ")))
+        << a->output().right(3000).toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("[STATS] receive finished with")));
+
+    const QStringList sent = filesUnder(source(QStringLiteral("lots")));
+    ASSERT_EQ(sent.size(), kFiles);
+    ASSERT_EQ(filesUnder(b->receiveDir()), sent);
+    for (const QString &rel : sent) {
+        QFile got(b->receiveDir() + u'/' + rel);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << rel.toStdString();
+        ASSERT_EQ(got.readAll(), rel.section(u'f', -1).section(u'.', 0, 0).toUtf8())
             << rel.toStdString();
     }
 }
@@ -409,6 +485,123 @@ TEST_F(TransferE2e, TricklingConnectionsFromOneAddressLockNobodyOut)
     EXPECT_EQ(attacker.state(), QProcess::Running) << attack.toStdString();
     attacker.kill();
     attacker.waitForFinished(5000);
+}
+
+// Uploads that outlast the receiver's grace time for slow bodies. The sender and the
+// receiver reach each other through a third namespace that routes between them, as a Wi-Fi
+// access point would: it passes the sender's packets at a given rate (token bucket) and can
+// drop every packet both ways for a while. Packets lost there are silence to both hosts'
+// TCP; a queue on a host's own interface would report its drops to that host's TCP at once,
+// which gives up within seconds. (A packet queue of length 0 drops all it is given; this
+// kernel has no netem.)
+class SlowLinkE2e : public TransferE2e
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(nsA.isValid() && nsB.isValid() && hub.isValid());
+        ASSERT_TRUE(
+            nsA.linkTo(hub, QStringLiteral("10.86.0.1/24"), QStringLiteral("10.86.0.254/24")));
+        ASSERT_TRUE(
+            hub.linkTo(nsB, QStringLiteral("10.87.0.254/24"), QStringLiteral("10.87.0.2/24")));
+        ASSERT_TRUE(nsA.exec({"ip", "route", "add", "default", "via", "10.86.0.254"}));
+        ASSERT_TRUE(nsB.exec({"ip", "route", "add", "default", "via", "10.87.0.254"}));
+        ASSERT_TRUE(hub.exec({"sh", "-c", "echo 1 > /proc/sys/net/ipv4/ip_forward"}));
+        ASSERT_TRUE(sources.isValid());
+    }
+
+    bool limitTo(qint64 kilobitsPerSecond)
+    {
+        // The bucket's own queue is replaced by one that can be made to drop everything.
+        return tc({"qdisc", "add", "dev", towardsReceiver(), "root", "handle", "1:", "tbf", "rate",
+                   QString::number(kilobitsPerSecond) + "kbit", "burst", "64kb", "latency",
+                   "200ms"})
+            && tc(receiverQueue("add", kQueuePackets));
+    }
+
+    bool setDark(bool dark)
+    {
+        return tc(receiverQueue("change", dark ? 0 : kQueuePackets))
+            && tc(dark ? QStringList {"qdisc", "add", "dev", towardsSender(), "root", "pfifo",
+                      "limit", "0"}
+                       : QStringList {"qdisc", "del", "dev", towardsSender(), "root"});
+    }
+
+    static inline const QString kRoutedB = QStringLiteral("10.87.0.2:41284");
+    NetworkNamespace hub {QStringLiteral("pch")};
+
+private:
+    static constexpr int kQueuePackets = 1000;
+
+    QString towardsSender() const { return hub.interfaces().value(0); }
+    QString towardsReceiver() const { return hub.interfaces().value(1); }
+    QStringList receiverQueue(const QString &verb, int packets) const
+    {
+        return {"qdisc", verb, "dev", towardsReceiver(), "parent", "1:1", "handle", "10:", "pfifo",
+            "limit", QString::number(packets)};
+    }
+    bool tc(const QStringList &arguments) const
+    {
+        return hub.exec(QStringList {QStringLiteral("tc")} + arguments);
+    }
+};
+
+// The body takes ~35 s; the sanitizer pass divides the rate with the file size, so the
+// upload lasts as long there and the same behaviour is proven.
+constexpr qint64 kShapedKilobitsPerSecond = 16000;
+constexpr qint64 kShapedFileBytes = qint64(64) << 20;
+
+TEST_F(SlowLinkE2e, AnUploadOverASlowLinkArrivesWhole)
+{
+    ASSERT_TRUE(limitTo(kShapedKilobitsPerSecond / sizeDivisor()));
+    writeFile(source(QStringLiteral("slow.bin")), kShapedFileBytes / sizeDivisor(), 's');
+    auto b = startReceiver();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto a = runSender({QStringLiteral("--send"), kRoutedB, QStringLiteral("--file"),
+                           source(QStringLiteral("slow.bin"))},
+        nullptr, kRoutedB);
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 150s)) << a->output().toStdString();
+    EXPECT_GE(elapsed.elapsed(), 30000) << "the link was not shaped: the test proves nothing";
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 1 ok, 0 failed, 0 skipped, ")))
+        << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/slow.bin")),
+        hashOf(source(QStringLiteral("slow.bin"))));
+    EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
+}
+
+// The link passes nothing for 15 s in the middle of the upload: the bytes that came before
+// earned the time, and TCP carries on when the link is back.
+TEST_F(SlowLinkE2e, AnUploadWhoseLinkGoesDarkForAWhileArrivesWhole)
+{
+    ASSERT_TRUE(limitTo(kShapedKilobitsPerSecond / sizeDivisor()));
+    const qint64 size = kShapedFileBytes / sizeDivisor();
+    writeFile(source(QStringLiteral("fading.bin")), size, 'f');
+    auto b = startReceiver();
+    auto a = runSender({QStringLiteral("--send"), kRoutedB, QStringLiteral("--file"),
+                           source(QStringLiteral("fading.bin"))},
+        nullptr, kRoutedB);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sizeOfUploadInProgress(b->receiveDir()) >= size / 4; }, 60s))
+        << b->output().toStdString();
+
+    ASSERT_TRUE(setDark(true));
+    QTest::qWait(3000); // what was in flight has landed
+    const qint64 before = sizeOfUploadInProgress(b->receiveDir());
+    QTest::qWait(12000);
+    const qint64 after = sizeOfUploadInProgress(b->receiveDir());
+    ASSERT_TRUE(setDark(false));
+    EXPECT_EQ(after, before) << "bytes passed while the link was dark";
+    EXPECT_LT(after, size);
+
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 180s)) << a->output().toStdString();
+    EXPECT_TRUE(a->output().contains(QStringLiteral(", 1 ok, 0 failed, 0 skipped, ")))
+        << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/fading.bin")),
+        hashOf(source(QStringLiteral("fading.bin"))));
+    EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
 } // namespace

@@ -184,6 +184,15 @@ TEST_F(PeerHttpClientTest, AnswerLargerThanTheCapIsRefused)
 
     EXPECT_EQ(result.failure, PeerHttpFailure::AnswerTooLarge);
     EXPECT_FALSE(result.hasAnswer());
+
+    // A request whose answer grows with what it asks for raises the cap, and only it.
+    PeerHttpRequest larger = get(peer.port());
+    larger.maxAnswerBytes = big.size();
+    const PeerHttpResult taken = run(*client, larger);
+    EXPECT_TRUE(taken.ok()) << taken.errorText.toStdString();
+    EXPECT_EQ(taken.body.get<std::string>().size(), size_t(kMaxPeerAnswerBytes + 1));
+    larger.maxAnswerBytes = big.size() - 1;
+    EXPECT_EQ(run(*client, larger).failure, PeerHttpFailure::AnswerTooLarge);
 }
 
 TEST_F(PeerHttpClientTest, ConnectTimeoutWhenTlsNeverCompletes)

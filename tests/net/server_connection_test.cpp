@@ -294,6 +294,25 @@ TEST(ServerConnection, SlowHandlerStopsTheConnectionReadingInsteadOfBuffering)
     EXPECT_EQ(h.transport->unreadBytes(), 0);
 }
 
+// The minimum-rate watch judges a sender by the bytes the connection counts: body bytes
+// that arrive after the head are read straight into the body's blocks, and must be counted
+// as well, or a steady upload looks stalled once its grace time ends.
+TEST(ServerConnection, CountsEveryBodyByteItReceives)
+{
+    Harness h;
+    const QByteArray head = "POST /hold HTTP/1.1\r\nContent-Length: 3145728\r\n\r\n";
+    h.send(head);
+    ASSERT_EQ(h.connection->progressSample().bytesIn, head.size());
+    h.gate.release();
+    const QByteArray piece(64 * 1024, 'c');
+    for (int i = 0; i < 48; ++i) {
+        h.send(piece);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(h.awaitResponses(1).at(0).body, "3145728");
+    EXPECT_EQ(h.connection->progressSample().bytesIn, head.size() + 3145728);
+}
+
 TEST(ServerConnection, SendsContinueOnlyWhenTheHandlerWantsTheBody)
 {
     Harness reading;

@@ -2,19 +2,9 @@
 // (own preferences, identity and server), answers every prompt from its flags, and can be
 // told to pair with or send files to another peer. Progress and outcomes are printed as
 // "PEER ..." lines. Used by the end-to-end tests and the transfer benchmark only.
-//
-//   --decline                 refuse pairing requests (default: approve)
-//   --password TEXT           answer to the next password or PIN prompt (repeatable)
-//   --overwrite yes|no        answer to the overwrite prompt (default: dismiss)
-//   --pair IP:PORT            pair with the peer there
-//   --send IP:PORT            send the --file and --dir entries to the paired peer there
-//   --file PATH               a file to send (its own name)
-//   --dir PATH                every file below PATH, named by its path relative to PATH
-//   --cancel-after-ms N       cancel our send session N ms after it started
-//   --cancel-receive-after-ms N   cancel an incoming session N ms after it appeared
-//   --exit                    quit when the pairing or sending is done
 #include "app/appcontainer.h"
 #include "app/startup.h"
+#include "app/startupswitches.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/records/apiroute.h"
@@ -42,6 +32,7 @@
 #include <QDirIterator>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 using namespace parcelo;
@@ -60,36 +51,89 @@ struct Flags
     QStringList appArguments;
 };
 
-Flags parseFlags(const QStringList &args)
+const char kUsage[] = R"(Usage: parcelo-test-peer [options]
+Runs Parcelo without screens, answering its prompts from these options. It serves, announces
+and scans like the program itself: run it inside a network namespace of its own.
+
+  --decline                     refuse pairing requests (default: approve)
+  --password TEXT               answer to the next password or PIN prompt (repeatable)
+  --overwrite yes|no            answer to the overwrite prompt (default: dismiss)
+  --pair IP:PORT                pair with the peer there
+  --send IP:PORT                send the --file and --dir entries to the paired peer there
+  --file PATH                   a file to send (its own name)
+  --dir PATH                    every file below PATH, named by its path relative to PATH
+  --cancel-after-ms N           cancel our send session N ms after it started
+  --cancel-receive-after-ms N   cancel an incoming session N ms after it appeared
+  --exit                        quit when the pairing or sending is done
+  -v, --verbose                 log everything
+  -h, --help                    print this text and exit
+)";
+
+struct ParsedFlags
 {
-    Flags f;
-    for (int i = 1; i < args.size(); ++i) {
+    Flags flags;
+    bool help = false;
+    QString error; // set: the arguments cannot be used
+};
+
+// Every argument must be known: a mistyped flag would otherwise start a full peer that
+// does something else than the caller asked.
+ParsedFlags parseFlags(const QStringList &args)
+{
+    ParsedFlags parsed;
+    Flags &f = parsed.flags;
+    for (int i = 1; i < args.size() && parsed.error.isEmpty() && !parsed.help; ++i) {
         const QString &a = args[i];
-        const auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QStringLiteral("--decline"))
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 < args.size())
+                return args[++i];
+            parsed.error = a + QStringLiteral(" needs a value");
+            return std::nullopt;
+        };
+        const auto number = [&](int &into) {
+            if (const auto text = value()) {
+                bool ok = false;
+                into = text->toInt(&ok);
+                if (!ok || into < 0)
+                    parsed.error = a + QStringLiteral(" needs a whole number of milliseconds");
+            }
+        };
+        if (a == QStringLiteral("-h") || a == QStringLiteral("--help")) {
+            parsed.help = true;
+        } else if (a == QStringLiteral("--decline")) {
             f.decline = true;
-        else if (a == QStringLiteral("--password"))
-            f.passwords.push_back(next());
-        else if (a == QStringLiteral("--overwrite"))
-            f.overwrite = next() == QStringLiteral("yes");
-        else if (a == QStringLiteral("--pair"))
-            f.pairWith = next();
-        else if (a == QStringLiteral("--send"))
-            f.sendTo = next();
-        else if (a == QStringLiteral("--file"))
-            f.files.append(next());
-        else if (a == QStringLiteral("--dir"))
-            f.dirs.append(next());
-        else if (a == QStringLiteral("--cancel-after-ms"))
-            f.cancelAfterMs = next().toInt();
-        else if (a == QStringLiteral("--cancel-receive-after-ms"))
-            f.cancelReceiveAfterMs = next().toInt();
-        else if (a == QStringLiteral("--exit"))
+        } else if (a == QStringLiteral("--password")) {
+            if (const auto text = value())
+                f.passwords.push_back(*text);
+        } else if (a == QStringLiteral("--overwrite")) {
+            if (const auto text = value()) {
+                if (*text != QStringLiteral("yes") && *text != QStringLiteral("no"))
+                    parsed.error = QStringLiteral("--overwrite takes yes or no");
+                f.overwrite = *text == QStringLiteral("yes");
+            }
+        } else if (a == QStringLiteral("--pair")) {
+            f.pairWith = value().value_or(QString());
+        } else if (a == QStringLiteral("--send")) {
+            f.sendTo = value().value_or(QString());
+        } else if (a == QStringLiteral("--file")) {
+            if (const auto text = value())
+                f.files.append(*text);
+        } else if (a == QStringLiteral("--dir")) {
+            if (const auto text = value())
+                f.dirs.append(*text);
+        } else if (a == QStringLiteral("--cancel-after-ms")) {
+            number(f.cancelAfterMs);
+        } else if (a == QStringLiteral("--cancel-receive-after-ms")) {
+            number(f.cancelReceiveAfterMs);
+        } else if (a == QStringLiteral("--exit")) {
             f.exitWhenDone = true;
-        else
+        } else if (hasVerboseSwitch({a})) {
             f.appArguments.append(a);
+        } else {
+            parsed.error = QStringLiteral("unknown argument ") + a;
+        }
     }
-    return f;
+    return parsed;
 }
 
 QCoro::Task<std::optional<Device>> probe(AppContainer &c, QString address)
@@ -134,8 +178,10 @@ QCoro::Task<> act(AppContainer &c, Flags flags)
                 files.append(file);
             }
         }
+        const qsizetype count = files.size();
+        // Moved: the selection holds the files from here on, as the program's own would.
         co_await c.selectedFilesProvider().addFiles<CrossFile>(
-            files, [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; });
+            std::move(files), [](CrossFile f) -> QCoro::Task<CrossFile> { co_return f; });
         if (flags.cancelAfterMs >= 0) {
             QTimer::singleShot(flags.cancelAfterMs, [&c] {
                 SendService &send = c.sendProvider();
@@ -144,7 +190,7 @@ QCoro::Task<> act(AppContainer &c, Flags flags)
                 ScriptedUi::print(QStringLiteral("canceled-send"));
             });
         }
-        ScriptedUi::print(QStringLiteral("sending %1").arg(files.size()));
+        ScriptedUi::print(QStringLiteral("sending %1").arg(count));
         co_await c.sendProvider().sendToDevice(*peer);
         ScriptedUi::print(QStringLiteral("send-done"));
     }
@@ -186,7 +232,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const Flags flags = parseFlags(QCoreApplication::arguments());
+    const ParsedFlags parsed = parseFlags(QCoreApplication::arguments());
+    if (parsed.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "parcelo-test-peer: %s\n\n%s", qUtf8Printable(parsed.error), kUsage);
+        return 2;
+    }
+    const Flags flags = parsed.flags;
 
     auto ui = std::make_shared<ScriptedUi>();
     ui->approvePairing = !flags.decline;

@@ -420,6 +420,47 @@ TEST_F(ReceiveRoutes, PreUploadRefusalsComeInTheirOrder)
     }
 }
 
+// The file list is text in the charset its Content-Type names, UTF-8 when it names none;
+// bytes that are not text there fail before the list is read (the server's generic 500).
+TEST_F(ReceiveRoutes, PreUploadListIsReadInTheCharsetItNames)
+{
+    const QByteArray utf8
+        = QByteArray::fromStdString(preUploadBody({{"f1", "caf\xc3\xa9.txt", 1}}).dump());
+    QByteArray latin1 = utf8;
+    latin1.replace("\xc3\xa9", "\xe9");
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        const char *contentType;
+        int status;
+    };
+    const std::vector<Case> cases {
+        {"UTF-8, named", utf8, "application/json; charset=utf-8", 200},
+        {"UTF-8 by default, after a byte-order mark", "\xef\xbb\xbf" + utf8, "application/json",
+            200},
+        {"Latin-1, named", latin1, "application/json; charset=\"ISO-8859-1\"", 200},
+        {"Latin-1 bytes said to be UTF-8", latin1, "application/json", 500},
+        {"a charset nobody knows", utf8, "application/json; charset=x-nothing", 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const Answer a = post(QStringLiteral("/velkor/remote/pre-upload"), c.body, true,
+            {QStringLiteral("-H"),
+                QStringLiteral("Content-Type: ") + QLatin1String(c.contentType)});
+        EXPECT_EQ(a.status, c.status) << a.raw.toStdString();
+        if (c.status != 200) {
+            EXPECT_FALSE(session());
+            continue;
+        }
+        ASSERT_TRUE(session());
+        EXPECT_EQ(session()->files.value(QStringLiteral("f1")).desiredName,
+            QStringLiteral("caf\u00e9.txt"));
+    }
+}
+
 TEST_F(ReceiveRoutes, ClashesAreNumberedOrOverwrittenAsAllowed)
 {
     writeExisting(QStringLiteral("a.txt"), "old");

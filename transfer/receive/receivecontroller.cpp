@@ -25,13 +25,16 @@
 #include <QTimer>
 #include <QtNumeric>
 #include <stdexcept>
+#include <utility>
 
 namespace parcelo {
 
 namespace {
 
-// The charset a Content-Type names, or UTF-8.
-QString decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+// The body as UTF-8 text, decoded from the charset its Content-Type names (UTF-8 when it
+// names none). A UTF-8 body is only checked: the file list of a large session is megabytes,
+// and turning it into UTF-16 and back cost as much as parsing it.
+QByteArray utf8Body(const QByteArray &bytes, const QByteArray &contentType)
 {
     QByteArray charset = QByteArrayLiteral("utf-8");
     for (const QByteArray &param : contentType.split(';')) {
@@ -39,13 +42,18 @@ QString decodeBody(const QByteArray &bytes, const QByteArray &contentType)
         if (trimmed.toLower().startsWith("charset="))
             charset = trimmed.mid(8).trimmed().replace('"', QByteArray());
     }
+    if (QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8) {
+        if (!bytes.isValidUtf8())
+            throw std::runtime_error("Request body is not valid text in its charset");
+        return bytes;
+    }
     QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         throw std::runtime_error("Request body has an unknown charset");
-    QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw std::runtime_error("Request body is not valid text in its charset");
-    return text;
+    return text.toUtf8();
 }
 
 QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
@@ -124,15 +132,15 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
     addNetworkLog(QStringLiteral("[TCP] Received /PRE-UPLOAD from ") + ip);
 
     QPointer<ReceiveController> self(this);
-    const QByteArray bytes = co_await readWholeBody(request);
+    QByteArray bytes = co_await readWholeBody(request);
     if (!self)
         throw std::runtime_error("Receive controller is gone");
     // Not caught: a body that is no text in its charset gets the route table's 500.
-    const QString text = decodeBody(bytes, request->header("content-type"));
+    bytes = utf8Body(bytes, request->header("content-type"));
 
     PreUploadRequestDto dto;
     try {
-        const Json json = decodeJsonBody(text);
+        const Json json = parseJson(std::exchange(bytes, {}), QStringLiteral("request body"));
         if (!json.is_object())
             throw std::runtime_error("not an object");
         dto = PreUploadRequestDto::fromJson(json);
@@ -169,6 +177,7 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
 
     const QString destination = m_deps.destinationDirectory;
     QStringList names;
+    names.reserve(dto.files.size());
     QStringList clashes;
     for (const auto &[key, file] : dto.files) {
         const QString name = sanitizeRelativePath(file.fileName);
@@ -183,13 +192,17 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
     session.sessionId = newRandomId();
     session.status = SessionStatus::sending;
     session.sender = Device::fromFavorite(*favorite, ip);
+    const QStringList newTokens = newRandomIds(dto.files.size());
+    qsizetype index = 0;
     for (const auto &[key, file] : dto.files) {
         session.files.insert(file.id,
-            ReceivingFile {file, FileStatus::queue, newRandomId(),
-                sanitizeRelativePath(file.fileName), std::nullopt, std::nullopt});
+            ReceivingFile {file, FileStatus::queue, newTokens.at(index), names.at(index),
+                std::nullopt, std::nullopt});
+        ++index;
     }
     session.destinationDirectory = destination;
     session.overwriteFiles = dto.overwriteFiles.value_or(false) && favorite->allowOverwrite;
+    dto = {}; // the session holds what it needs; the answer is built next
 
     enum class Start { accepted, busy, stopped };
     Start start = Start::stopped;

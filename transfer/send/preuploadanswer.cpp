@@ -1,5 +1,7 @@
 #include "transfer/send/preuploadanswer.h"
 
+#include "net/http/peerhttpclientoptions.h"
+
 namespace parcelo {
 
 namespace {
@@ -18,6 +20,11 @@ constexpr PreUploadAnswer kPreUploadAnswers[] = {
 };
 
 } // namespace
+
+qint64 preUploadAnswerLimit(qsizetype fileCount)
+{
+    return kMaxPeerAnswerBytes + qint64(fileCount) * kPreUploadAnswerBytesPerFile;
+}
 
 std::optional<PreUploadAnswer> preUploadAnswerFor(int status)
 {

@@ -2,6 +2,7 @@
 
 #include "transfer/send/transfernotice.h"
 
+#include <QtGlobal>
 #include <optional>
 
 namespace parcelo {
@@ -24,6 +25,12 @@ struct PreUploadAnswer
     PreUploadOutcome outcome;
     std::optional<TransferNoticeKind> notice;
 };
+
+// The answer that grants files names each with its token, so it grows with the files asked
+// for: a pair of ids of some tens of characters per file, with room for longer tokens and
+// escapes. The bound follows the request; the receiver bounds the request itself.
+inline constexpr qint64 kPreUploadAnswerBytesPerFile = 256;
+qint64 preUploadAnswerLimit(qsizetype fileCount);
 
 // The row of an answer's status; nothing for a status no row names (the session ends with
 // the request's description).

@@ -227,6 +227,10 @@ QCoro::Task<> SendService::startSession(
 
     auto cancelToken = std::make_shared<CancelToken>();
     const QString sessionId = newRandomId();
+    m_logger.fine(QStringLiteral("Session %1: offering %2 file(s) to %3")
+                      .arg(sessionId)
+                      .arg(files.size())
+                      .arg(escapeForLog(target.alias)));
     if (m_deps.pinPeer)
         m_deps.pinPeer(target);
     const bool withPreview = files.size() == 1;
@@ -244,7 +248,9 @@ QCoro::Task<> SendService::startSession(
     created.files = std::move(sendingFiles);
     created.cancelToken = cancelToken;
     auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
-    map->insert(sessionId, created);
+    // Moved, not copied: a copy in this frame would keep the first file list of a large
+    // session alive until its last upload.
+    map->insert(sessionId, std::move(created));
     setState(std::move(map));
 
     co_await negotiate(sessionId, std::move(favorite), std::move(files));
@@ -254,18 +260,22 @@ QCoro::Task<> SendService::negotiate(
     QString sessionId, std::optional<FavoriteDevice> favorite, QList<CrossFile> selection)
 {
     QPointer<SendService> self(this);
-    const std::optional<SendSessionState> start = session(sessionId);
-    if (!start)
-        co_return;
-    const Device target = start->target;
-    const QString name = favoriteName(favorite, target);
-    const auto cancelToken = start->cancelToken;
-
+    Device target;
+    std::shared_ptr<CancelToken> cancelToken;
     PreUploadRequestDto dto;
-    dto.pairId = *favorite->pairId;
-    for (const auto &[id, file] : start->files)
-        dto.files.insert(id, file.file);
-    const Json requestJson = dto.toJson();
+    {
+        // A copy of the session held in this frame would keep its first file list alive
+        // until the last upload: only what the negotiation needs is taken.
+        const std::optional<SendSessionState> start = session(sessionId);
+        if (!start)
+            co_return;
+        target = start->target;
+        cancelToken = start->cancelToken;
+        dto.pairId = *favorite->pairId;
+        for (const auto &[id, file] : start->files)
+            dto.files.insert(id, file.file);
+    }
+    const QString name = favoriteName(favorite, target);
 
     std::optional<bool> overwrite;
     if (m_deps.settings && m_deps.settings().overwriteExisting)
@@ -277,17 +287,18 @@ QCoro::Task<> SendService::negotiate(
     while (true) {
         addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias)
             + QStringLiteral(", ") + target.ip);
-        Json body = requestJson;
+        // Encoded for each attempt rather than copied from a first encoding: the file list of
+        // a large session is a tree of megabytes, and a second prompt is rare.
         if (password)
-            body[kPasswordHashKey] = hashPassword(*password).toStdString();
-        if (overwrite)
-            body["overwriteFiles"] = *overwrite;
+            dto.passwordHash = hashPassword(*password);
+        dto.overwriteFiles = overwrite;
 
         PeerHttpRequest request;
         request.method = PeerHttpMethod::Post;
         request.url = urlForPath(QString::fromLatin1(kPreUploadPath), target.ip, target.port);
-        request.jsonBody = std::move(body);
+        request.jsonBody = dto.toJson();
         request.expectedFingerprint = target.fingerprint;
+        request.maxAnswerBytes = preUploadAnswerLimit(dto.files.size());
         request.cancelToken = followCancelToken(cancelToken);
         result = co_await m_deps.waitRequest(std::move(request));
         if (!self)
@@ -353,6 +364,7 @@ QCoro::Task<> SendService::negotiate(
         co_return;
     }
 
+    dto = {}; // the uploads may run for hours
     if (!state()->contains(sessionId))
         co_return;
 
@@ -379,7 +391,8 @@ QCoro::Task<> SendService::negotiate(
             removeSession(sessionId);
             co_return;
         }
-        tokens = answer->files;
+        tokens = std::move(answer->files);
+        result = {};
         const QString remoteId = answer->sessionId;
         updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
             SendSessionState next = s;
@@ -418,6 +431,8 @@ QCoro::Task<> SendService::negotiate(
     });
     if (m_deps.progress)
         m_deps.progress->setFileSizes(sessionId, sizes);
+    tokens = {};
+    sizes = {};
     co_await runUploads(sessionId, target, std::move(selection));
 }
 

@@ -129,14 +129,21 @@ public:
             && runIp(
                 {QStringLiteral("-n"), other.m_name, QStringLiteral("link"), QStringLiteral("set"),
                     peer, QStringLiteral("up"), QStringLiteral("multicast"), QStringLiteral("on")});
-        if (ok)
+        if (ok) {
             m_links << own; // deleting one end removes the pair
+            m_interfaces << own;
+            other.m_interfaces << peer;
+        }
         return ok;
     }
+
+    // The veth ends inside this namespace, in the order they were linked.
+    const QStringList &interfaces() const { return m_interfaces; }
 
 private:
     QString m_name;
     QStringList m_links;
+    QStringList m_interfaces;
     bool m_ok = false;
 };
 
