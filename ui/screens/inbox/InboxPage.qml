@@ -118,6 +118,10 @@ Item {
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
             onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
+            // A row kept for reuse is only left undrawn by the view: hidden, so that
+            // screen readers and Tab do not find it either.
+            ListView.onPooled: visible = false
+            ListView.onReused: visible = true
         }
     }
 
@@ -164,6 +168,8 @@ Item {
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
             onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
+            GridView.onPooled: visible = false
+            GridView.onReused: visible = true
         }
     }
 
