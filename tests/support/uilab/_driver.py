@@ -225,7 +225,7 @@ class Driver:
 
     def op_children(self, ref):
         acc = self.acc(ref)
-        return [self.describe(acc.getChildAtIndex(i)) for i in range(acc.childCount)]
+        return self._describe_live([acc.getChildAtIndex(i) for i in range(acc.childCount)])
 
     def op_parent(self, ref):
         parent = self.acc(ref).parent
