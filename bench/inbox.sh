@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The Inbox with 10,000 received files: first frame and longest scroll frame, list and grid.
+# The Inbox with a real window under Xvfb, in one run: receiving 5,000 files of 16 KiB with
+# the Inbox shown against the headless rate, the UI thread's time per received file, the
+# longest frame meanwhile, and the first frame and scrolling frames with 10,000 entries.
+# Fails (exit 1) when a run fails; figures that miss their targets are marked MISSED.
 set -euo pipefail
-for view in list grid; do
-  QT_QPA_PLATFORM=offscreen "$1/bench/inbox_bench" "${PARCELO_BENCH_ENTRIES:-10000}" "$view"
-done
+build=${1:?build dir}
+here=$(cd "$(dirname "$0")" && pwd)
+exec /usr/bin/python3 -B "$here/inbox_bench.py" "$build"

@@ -1,7 +1,8 @@
 // The Inbox with 10,000 received files: the time from loading the page to its first frame,
-// and the longest frame while scrolling through the list and the grid. Prints the figures
-// against the targets (first frame < 300 ms, every frame < 16 ms); asserts nothing.
-//   QT_QPA_PLATFORM=offscreen inbox_bench [entries] [list|grid]
+// and the frames while scrolling through the list and the grid. Prints the figures against
+// the targets (first frame < 300 ms, p99 frame < 16 ms); asserts nothing. bench/inbox.sh
+// runs it on the X server of its desktop (bench/inbox_bench.py).
+//   inbox_bench [entries] [list|grid]
 // One view per process, so its first frame includes making the page's types.
 #include "core/json/jsonparse.h"
 #include "core/persistence/persistenceservice.h"
@@ -169,9 +170,8 @@ int main(int argc, char **argv)
         std::sort(frames.begin(), frames.end());
         const double median = frames.at(frames.size() / 2);
         const double p99 = frames.at(std::min(frames.size() - 1, size_t(frames.size() * 0.99)));
-        std::printf(
-            "  %s scroll by wheel steps of 120 px: %zu frames, median %.2f ms, p99 %.2f ms, "
-            "longest %.2f ms (target < 16 ms); jump to 40 %%: %.2f ms\n",
+        std::printf("  %s scroll by wheel steps of 120 px: %zu frames, median %.2f ms, p99 %.2f ms "
+                    "(target < 16 ms), longest %.2f ms; jump to 40 %%: %.2f ms\n",
             grid ? "grid" : "list", frames.size(), median, p99, frames.back(), jump);
     };
 

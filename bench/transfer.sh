@@ -388,6 +388,7 @@ PY
   fi
   local received; received=$(find "$work/b/data/Parcelo" -type f -name "fm$n-*.bin" | wc -l)
   [ "$received" -eq "$n" ] || fail "($label) received $received of $n files"
+  rm -rf "$work/b/data/Parcelo"
   local times; times=$(pre_upload_seconds "$work/a-$label.log" "$recv_log") ||
     fail "($label) no pre-upload timing"
   local sender_kib; sender_kib=$(tail -1 "$work/a-$label.time")
@@ -407,7 +408,6 @@ PY
   echo "${summary[-1]}"
 }
 
-has_case e && for n in $many_counts; do many_case "$n"; done
 has_case a && big_case a 8443 "$work/src" "$work/b/data"
 has_case c && small_case c "$work/src/small" "$small_count"
 has_case c1k && small_case c1k "$work/src/small1k" 1000
@@ -417,6 +417,8 @@ if has_case b; then
   start_receiver "$tmpfs_dir/bdata"
   big_case b 8444 "$tmpfs_dir/src" "$tmpfs_dir/bdata"
 fi
+# Last: it restarts the receiver for each count and leaves its memory as it found it.
+has_case e && for n in $many_counts; do many_case "$n"; done
 
 stop_receiver
 parcelo_tls=$(grep -ho 'negotiated TLS[^,]*' "$work"/a-*.log | sort | uniq -c | sort -rn | head -1 |

@@ -39,4 +39,15 @@ function(parcelo_ui_module target)
   list(REMOVE_DUPLICATES header_dirs)
   target_include_directories(${target} PRIVATE ${header_dirs})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  parcelo_precompile(${target} UI)
+  # The QML is compiled to byte code only: the C++ that qmlcachegen can also write for
+  # bindings and functions costs more to compile than every other screen source together,
+  # and the engine runs the byte code as it is.
+  set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  # Each .qml then becomes a C++ file holding one byte array in a namespace of its own;
+  # they compile as one file (the screens' own sources stay one file each).
+  get_target_property(target_sources ${target} SOURCES)
+  list(FILTER target_sources INCLUDE REGEX "/\\.rcc/qmlcache/.+_(qml|js|mjs)\\.cpp$")
+  set_source_files_properties(${target_sources} PROPERTIES UNITY_GROUP qmlcache)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -105,6 +106,38 @@ public:
     {
         for (qsizetype p = olderLive(m_slots - 1); p >= 0; p = olderLive(p - 1))
             f(p, *slot(p));
+    }
+
+    // When this list was made from older by prepend and removeAt (the two share blocks, or
+    // older is empty), calls changed(position, before, after) for every position at which
+    // they hold different items, newest position first (before or after is null where that
+    // list holds none), and returns true. Blocks held by both are skipped unread, so a
+    // change costs one comparison per block plus the items of the blocks it touched.
+    // Returns false, calling nothing, for lists made independently (positions mean
+    // nothing between them).
+    template <typename F> bool forEachChangeSince(const NewestFirstList &older, F &&changed) const
+    {
+        bool related = older.m_slots == 0;
+        for (qsizetype b = 0; !related && b < std::min(m_blocks.size(), older.m_blocks.size()); ++b)
+            related = m_blocks.at(b) == older.m_blocks.at(b);
+        if (!related || m_blocks.size() < older.m_blocks.size())
+            return false;
+        for (qsizetype b = m_blocks.size() - 1; b >= 0; --b) {
+            const Block *now = m_blocks.at(b).get();
+            const Block *before = b < older.m_blocks.size() ? older.m_blocks.at(b).get() : nullptr;
+            if (now == before)
+                continue;
+            const qsizetype slots = std::max(now->size(), before ? before->size() : 0);
+            for (qsizetype s = slots - 1; s >= 0; --s) {
+                const T *a
+                    = before && s < before->size() && before->at(s) ? &*before->at(s) : nullptr;
+                const T *n = s < now->size() && now->at(s) ? &*now->at(s) : nullptr;
+                if (a == n || (a && n && *a == *n))
+                    continue;
+                changed(b * kBlockSize + s, a, n);
+            }
+        }
+        return true;
     }
 
     qsizetype size() const { return m_size; }

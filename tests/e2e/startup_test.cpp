@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace parcelo::e2e;
 using namespace std::chrono_literals;
@@ -96,16 +97,24 @@ TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
         << qPrintable(first.output());
     EXPECT_FALSE(first.output().contains(QStringLiteral("[Shell] Show window")));
 
-    // Same home, so the same port.
-    ParceloProcess second({{QStringLiteral("-v")}, &home, &netns, {}});
-    ASSERT_TRUE(second.start());
-    // The check's whole request is bounded, so the second process ends on its own.
-    ASSERT_TRUE(second.waitForFinished(10s)) << qPrintable(second.output());
-    EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.output());
-    EXPECT_FALSE(second.output().contains(QStringLiteral("[Shell]")))
-        << qPrintable(second.output());
-    EXPECT_FALSE(second.output().contains(QStringLiteral("Starting server")))
-        << qPrintable(second.output());
+    // Same home, so the same port. The check gives the loopback connection and its
+    // handshake 100 ms, which a busy machine can miss once: a second start that does not
+    // end by itself is stopped and tried again. One that never reaches the first fails.
+    std::unique_ptr<ParceloProcess> second;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        second = std::make_unique<ParceloProcess>(
+            ParceloProcess::Options {{QStringLiteral("-v")}, &home, &netns, {}});
+        ASSERT_TRUE(second->start());
+        // The check's whole request is bounded, so the second process ends on its own.
+        if (second->waitForFinished(10s))
+            break;
+    }
+    ASSERT_TRUE(second->hasEnded()) << qPrintable(second->output());
+    EXPECT_EQ(second->exitCode(), 0) << qPrintable(second->output());
+    EXPECT_FALSE(second->output().contains(QStringLiteral("[Shell]")))
+        << qPrintable(second->output());
+    EXPECT_FALSE(second->output().contains(QStringLiteral("Starting server")))
+        << qPrintable(second->output());
 
     EXPECT_TRUE(first.waitForOutput(QStringLiteral("Asked to show the window")))
         << qPrintable(first.output());

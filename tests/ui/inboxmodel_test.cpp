@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -33,7 +34,6 @@ class InboxModelTest : public ::testing::Test
 protected:
     InboxModelTest()
     {
-        InboxModel::forgetRememberedSender();
         receiveDir = stored.dir.filePath(QStringLiteral("received"));
         QDir().mkpath(receiveDir);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
@@ -57,14 +57,22 @@ protected:
         history = std::make_unique<ReceiveHistoryService>(prefs, receiveDir, clock);
         h = std::make_unique<UiHarness>(services());
     }
+    // The model as the next frame shows it.
     InboxModel &model()
     {
         start();
-        if (!tester)
-            tester = std::make_unique<QAbstractItemModelTester>(&h->ui().facade<InboxModel>(),
-                QAbstractItemModelTester::FailureReportingMode::Fatal);
-        return h->ui().facade<InboxModel>();
+        InboxModel &inbox = h->ui().facade<InboxModel>();
+        if (testers.empty()) {
+            for (QAbstractItemModel *rows : std::initializer_list<QAbstractItemModel *> {
+                     inbox.entries(), inbox.historyRows(), inbox.chipModel()})
+                testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                    rows, QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
+        inbox.flushUpdates();
+        return inbox;
     }
+    QVariant cell(int row, int role) { return model().entries()->index(row, 0).data(role); }
+    int rowCount() { return model().entries()->rowCount(); }
     // Receives a file: it is written and its entry added, newest first.
     void receive(const QString &name, const QString &fp, const QByteArray &content = "data")
     {
@@ -81,8 +89,8 @@ protected:
     QStringList rows()
     {
         QStringList out;
-        for (int i = 0; i < model().rowCount(); ++i)
-            out << model().data(model().index(i), InboxModel::FileNameRole).toString();
+        for (int i = 0; i < rowCount(); ++i)
+            out << cell(i, InboxHistoryModel::FileNameRole).toString();
         return out;
     }
     QString snack() const { return h->navigator().snackBar()->text(); }
@@ -94,46 +102,43 @@ protected:
     std::unique_ptr<ReceiveHistoryService> history;
     FavoriteDevicesService favorites {prefs};
     std::unique_ptr<UiHarness> h;
-    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     OpenRecorder recorder;
 };
 
 TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
 {
-    EXPECT_EQ(model().rowCount(), 0);
+    EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(model().chips().size(), 1) << "the start chip alone";
     receive(QStringLiteral("a.txt"), QStringLiteral("fa"));
     receive(QStringLiteral("b.txt"), QStringLiteral("fb"));
     receive(QStringLiteral("sub/c.txt"), QStringLiteral("fa"));
     EXPECT_EQ(rows(), (QStringList {"sub/c.txt", "b.txt", "a.txt"}));
     EXPECT_EQ(model().totalUnread(), 3);
-    EXPECT_EQ(model().data(model().index(0), InboxModel::FilePathRole).toString(),
+    EXPECT_EQ(cell(0, InboxHistoryModel::FilePathRole).toString(),
         receiveDir + QStringLiteral("/sub/c.txt"));
-    EXPECT_TRUE(model()
-                    .data(model().index(0), InboxModel::SubtitleRole)
+    EXPECT_TRUE(cell(0, InboxHistoryModel::SubtitleRole)
                     .toString()
                     .startsWith(QStringLiteral("\u2068Alias fa\u2069 • 4 B • ")))
         << "the sender is named while all senders are shown";
 
     // Chips: All (3), then the senders by their newest entry.
-    const QVariantList chips = model().chips();
+    const QList<InboxChip> chips = model().chips();
     ASSERT_EQ(chips.size(), 3);
-    EXPECT_EQ(chips.at(0).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("All"));
-    EXPECT_EQ(chips.at(0).toMap().value(QStringLiteral("unread")).toInt(), 3);
-    EXPECT_EQ(chips.at(1).toMap().value(QStringLiteral("unread")).toInt(), 2);
+    EXPECT_EQ(chips.at(0).label, QStringLiteral("All"));
+    EXPECT_EQ(chips.at(0).unread, 3);
+    EXPECT_EQ(chips.at(1).unread, 2);
 
     // One sender: its entries only, without its name in the subtitle.
     model().selectSender(0);
     EXPECT_EQ(rows(), (QStringList {"sub/c.txt", "a.txt"}));
-    EXPECT_FALSE(model()
-                     .data(model().index(0), InboxModel::SubtitleRole)
-                     .toString()
-                     .startsWith(QStringLiteral("Alias")));
+    EXPECT_FALSE(
+        cell(0, InboxHistoryModel::SubtitleRole).toString().startsWith(QStringLiteral("Alias")));
     // Another page instance finds the same sender chosen.
     {
         InboxModel other(h->ui());
         EXPECT_EQ(other.selectedSender(), 0);
-        EXPECT_EQ(other.rowCount(), 2);
+        EXPECT_EQ(other.visibleCount(), 2);
     }
 
     // Marking one sender read leaves the other's entries unread.
@@ -149,6 +154,66 @@ TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
     EXPECT_FALSE(QFile::exists(receiveDir + QStringLiteral("/a.txt")));
 }
 
+// What the views are told while files come in and entries are edited: rows inserted on
+// top, changed and removed in place, chips changed one by one, and never a reset (a reset
+// makes every delegate anew and loses the scroll position).
+TEST_F(InboxModelTest, ArrivalsAndEditsReachTheViewsAsRowChanges)
+{
+    receive(QStringLiteral("other.txt"), QStringLiteral("fb"));
+    receive(QStringLiteral("old.txt"), QStringLiteral("fa"));
+    QAbstractItemModel *entries = model().entries();
+    QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(entries, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(entries, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(entries, &QAbstractItemModel::dataChanged);
+    QSignalSpy chipResets(model().chipModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy chipChanges(model().chipModel(), &QAbstractItemModel::dataChanged);
+
+    // A burst of files from a known sender: rows on top in one insertion per update, the
+    // sender's chip and the "All" chip count them.
+    QList<HistoryEntryInput> burst;
+    for (int i = 0; i < 70; ++i) {
+        burst.append(HistoryEntryInput {QStringLiteral("n%1.txt").arg(i), FileType::text, 1,
+            QStringLiteral("fa"), QStringLiteral("Alias fa")});
+    }
+    runTask(history->addEntries(burst));
+    model();
+    EXPECT_EQ(rowCount(), 72);
+    EXPECT_EQ(rows().first(), QStringLiteral("n0.txt")) << "a batch keeps its own order";
+    EXPECT_EQ(rows().last(), QStringLiteral("other.txt"));
+    ASSERT_FALSE(inserted.isEmpty());
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0) << "inserted on top";
+    EXPECT_EQ(chipResets.size(), 0) << "the same senders: the chips stay, their counts change";
+    EXPECT_EQ(model().chips().at(0).unread, 72);
+    EXPECT_FALSE(chipChanges.isEmpty());
+
+    // A name received again replaces its older entry: one row goes, one comes on top.
+    receive(QStringLiteral("old.txt"), QStringLiteral("fb"));
+    model();
+    EXPECT_EQ(rowCount(), 72);
+    EXPECT_EQ(rows().first(), QStringLiteral("old.txt"));
+    EXPECT_FALSE(removed.isEmpty());
+
+    // Edits that save the list anew: marking read changes rows, deleting removes them.
+    changed.clear();
+    runTask(history->markRead([](const HistoryEntry &e) { return e.unread; }));
+    model();
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_FALSE(cell(5, InboxHistoryModel::UnreadRole).toBool());
+    runTask(
+        history->removeEntries([](const HistoryEntry &e) { return e.fileName.startsWith(u"n1"); }));
+    model();
+    EXPECT_EQ(rowCount(), 72 - 11);
+    EXPECT_EQ(resets.size(), 0);
+
+    // The chosen sender's rows only, and a file of another sender does not reach them.
+    model().selectSender(0);
+    const int shown = rowCount();
+    receive(QStringLiteral("elsewhere.txt"), QStringLiteral("fc"));
+    EXPECT_EQ(rowCount(), shown);
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST_F(InboxModelTest, SelectionRules)
 {
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
@@ -158,7 +223,7 @@ TEST_F(InboxModelTest, SelectionRules)
     EXPECT_EQ(model().selection(), QStringList {model().visibleEntries().at(1).id});
     model().onEntryTap(0); // in selection mode a tap toggles
     EXPECT_EQ(model().selectedCount(), 2);
-    EXPECT_TRUE(model().data(model().index(0), InboxModel::SelectedRole).toBool());
+    EXPECT_TRUE(cell(0, InboxHistoryModel::SelectedRole).toBool());
 
     // Dragging an unselected entry in selection mode selects it; the drag carries it first.
     model().selectForDrag(2);
@@ -209,7 +274,7 @@ TEST_F(InboxModelTest, OpeningShowsFilesAndMarksThemRead)
     EXPECT_EQ(recorder.opened.at(1).toLocalFile(), receiveDir + u'/')
         << "a script is shown in its folder, never run";
     EXPECT_EQ(model().totalUnread(), 0);
-    EXPECT_FALSE(model().data(model().index(0), InboxModel::UnreadRole).toBool());
+    EXPECT_FALSE(cell(0, InboxHistoryModel::UnreadRole).toBool());
 }
 
 TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
@@ -220,8 +285,8 @@ TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
         QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, true};
     writeReceiveHistory(prefs, {evil});
 
-    ASSERT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(model().data(model().index(0), InboxModel::FilePathRole).toString(), QString());
+    ASSERT_EQ(rowCount(), 1);
+    EXPECT_EQ(cell(0, InboxHistoryModel::FilePathRole).toString(), QString());
     runTask(model().openEntry(model().visibleEntries().at(0)));
     EXPECT_TRUE(recorder.opened.isEmpty());
     EXPECT_TRUE(snack().startsWith(QStringLiteral("Path leaves the receive folder")));
@@ -230,7 +295,7 @@ TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
         = runTask(model().saveInto(model().visibleEntries(), stored.dir.filePath("out"), true));
     EXPECT_TRUE(saved.isEmpty());
     model().deleteEntry(0);
-    EXPECT_TRUE(waitUntil([&] { return model().rowCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return rowCount() == 0; }));
     EXPECT_TRUE(QFile::exists(victim));
 }
 
@@ -254,7 +319,7 @@ TEST_F(InboxModelTest, SavingCopiesWithNumberedNamesOrOverwrites)
     QFile replaced(out + QStringLiteral("/b.txt"));
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_EQ(replaced.readAll(), "new-b");
-    EXPECT_EQ(model().rowCount(), 2) << "saving keeps the entries";
+    EXPECT_EQ(rowCount(), 2) << "saving keeps the entries";
 }
 
 } // namespace

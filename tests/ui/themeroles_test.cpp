@@ -28,7 +28,8 @@ TEST(ThemeRoles, AccessorsReadTheirRoles)
         EXPECT_EQ(r.divider, s.outlineVariant);
         EXPECT_EQ(r.inversePrimary, s.inversePrimary);
         EXPECT_EQ(r.surfaceTint, s.primary);
-        EXPECT_EQ(r.mutedText.argb, (s.onSurface.argb & 0x00FFFFFFu) | 0x80000000u);
+        EXPECT_EQ(r.mutedText, s.onSurfaceVariant);
+        EXPECT_EQ(r.disabledContent.argb, (s.onSurface.argb & 0x00FFFFFFu) | 0x61000000u);
         EXPECT_EQ(r.isDark, b == Brightness::dark);
         EXPECT_EQ(r.surfaceRaised, applySurfaceTint(s.surface, s.primary, 3));
         EXPECT_EQ(r.surfaceElevated, applySurfaceTint(s.surface, s.primary, 5));

@@ -168,18 +168,30 @@ class Driver:
 
     # -- operations -----------------------------------------------------------------
 
+    def _describe_live(self, found):
+        """Descriptions of the nodes that still exist: a node can go away between the
+        walk that found it and the questions that describe it (a row removed, a sheet
+        closed), and such a node is simply no longer there."""
+        infos = []
+        for acc in found:
+            try:
+                infos.append(self.describe(acc))
+            except Exception:
+                continue
+        return infos
+
     def op_find(self, crit, timeout=0, all=False, count=None):
         deadline = time.monotonic() + timeout
         while True:
-            found = self._search(crit, all)
+            found = self._describe_live(self._search(crit, all))
             if all:
                 if count is None or len(found) == count:
-                    return [self.describe(a) for a in found]
+                    return found
             elif found:
-                return [self.describe(found[0])]
+                return found
             if time.monotonic() >= deadline:
                 if all:
-                    return [self.describe(a) for a in found]
+                    return found
                 raise NotFound("no node matches " + json.dumps(
                     {k: v for k, v in crit.items() if v is not None}))
             time.sleep(0.05)
@@ -213,7 +225,7 @@ class Driver:
 
     def op_children(self, ref):
         acc = self.acc(ref)
-        return [self.describe(acc.getChildAtIndex(i)) for i in range(acc.childCount)]
+        return self._describe_live([acc.getChildAtIndex(i) for i in range(acc.childCount)])
 
     def op_parent(self, ref):
         parent = self.acc(ref).parent

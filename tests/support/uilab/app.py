@@ -66,6 +66,25 @@ class App:
     def has(self, role=None, name=None, **criteria):
         return bool(self.find_all(role=role, name=name, **criteria))
 
+    def focused_node(self, timeout=5):
+        """The control that has the keyboard focus: the last focused node in tree order
+        (the views and scopes that hold it are focused too)."""
+        self.find(None, states=["focused"], timeout=timeout)
+        return self.find_all(None, states=["focused"])[-1]
+
+    def tab_to(self, name=None, name_re=None, limit=30, key="Tab"):
+        """Presses Tab (or key) until the focused control has this name (or matches
+        name_re); fails after limit presses. Returns the focused node."""
+        pattern = re.compile(name_re) if name_re else None
+        seen = []
+        for _ in range(limit):
+            self.key(key)
+            node = self.focused_node()
+            if (name is not None and node.name == name) or (pattern and pattern.search(node.name)):
+                return node
+            seen.append(node.name)
+        raise AssertionError(f"{key} never reached {name or name_re!r}; focus went {seen}")
+
     def press(self, node):
         return node.press()
 

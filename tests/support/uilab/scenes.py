@@ -165,10 +165,9 @@ def inbox(shot):
     shot.app.find("push button", sender).press()
     shot.capture("inbox-filter")
     shot.app.find("push button", text(shot.language, "upload.filterAll"), showing=None).press()
-    # The header row scrolls sideways: in a narrow window "Select" may be out of sight.
-    shot.app.find("push button", text(shot.language, "historyItem.select"), showing=None).press()
-    shot.app.find("list item", "Meeting notes.txt").press()
-    shot.app.find("list item", "Quarterly report.pdf").press()
+    shot.app.find("push button", text(shot.language, "historyItem.select")).press()
+    shot.app.find("list item", "Meeting notes.txt").press("Press")
+    shot.app.find("list item", "Quarterly report.pdf").press("Press")
     shot.capture("inbox-selection")
     shot.app.find("push button", text(shot.language, "common.cancel")).press()
     shot.app.find("push button", text(shot.language, "inbox.viewMode.grid")).press()

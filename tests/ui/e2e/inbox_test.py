@@ -61,7 +61,7 @@ class Inbox(LabTestCase):
                         what="the sender's chip counting 3 unread files")
 
         # Opening hands the stored file to the default application and marks it read.
-        app.find("list item", "beta.txt").press()
+        app.find("list item", "beta.txt").press("Press")
         opened = self.desktop.recorder.wait_for_open(1, timeout=20)
         self.assertEqual(opened[0], os.path.join(home.receive_dir, "beta.txt"))
         proc.wait_until(lambda: chip_count() == "2", 10,

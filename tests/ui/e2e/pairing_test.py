@@ -68,7 +68,11 @@ class Pairing(LabTestCase):
         a.key("Return")
         a.find("push button", text("en", "pairingRequest.confirm"), timeout=15).press()
         b.find("label", title, timeout=20)
-        b.find("push button", text("en", "deviceOptions.approve")).press()
+        # A screen reader hears the page's question; the keyboard alone approves: Tab
+        # reaches "Approve", Return presses it.
+        b.find("dialog", title)
+        b.tab_to(text("en", "deviceOptions.approve"), limit=8)
+        b.key("Return")
         notice = text("en", "notices.pairedWith")
         b.find("label", notice.format(device=peer("Alpha")), timeout=20)
         a.find("label", notice.format(device=peer("Bravo")), timeout=20)

@@ -58,14 +58,18 @@ class SendTab(LabTestCase):
         summary = re.escape("2 files • ")
         app.find("label", name_re=f"^{summary}", timeout=20)
 
-        # The peer's tile: a tap sends; the tile shows the transfer while it runs.
-        tile = app.find("push button", name_re=f"^{re.escape(peer.name)}, ", timeout=30)
-        tile.press()
+        # The peer's tile: a tap sends (here Tab and Return, the keyboard alone); the tile
+        # shows the transfer while it runs.
+        app.find("push button", name_re=f"^{re.escape(peer.name)}, ", timeout=30)
+        app.tab_to(name_re=f"^{re.escape(peer.name)}, ")
+        app.key("Return")
         app.find("push button", name_re=f"^{re.escape(peer.name)}, .*(Uploading|part\\.bin).*%",
                  timeout=30)
 
         # The result sheet; its button clears the sent selection.
         clear = app.find("push button", text("en", "upload.clearUploadedFiles"), timeout=120)
+        # The sheet is named by the receiving device, as its title.
+        app.find("dialog", peer.name)
         app.find("label", "2 files uploaded successfully")
         clear.press()
         app.wait_gone("push button", text("en", "upload.clearUploadedFiles"))

@@ -14,6 +14,13 @@ Item {
     signal tapped()
     signal longPressed()
 
+    // Reached with Tab like any control; Return or Space opens it (toggles it while
+    // selecting), as a click does.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+
     opacity: dragSource.Drag.active ? 0.5 : 1
     Behavior on opacity {
         NumberAnimation { duration: 250 }
@@ -48,6 +55,18 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+    }
+
+    // Where the keyboard is.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
+        visible: root.activeFocus
+        enabled: false
     }
 
     Item {

@@ -16,7 +16,8 @@ CountBadge {
 
     AbstractButton {
         id: button
-        implicitHeight: 32
+        // Up to two lines of label: a long name wraps before it is cut.
+        implicitHeight: Math.max(32, row.implicitHeight + 8)
         implicitWidth: Math.min(row.implicitWidth + 24, 240)
         focusPolicy: Qt.StrongFocus
         onClicked: root.chosen()
@@ -54,9 +55,11 @@ CountBadge {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
+                    objectName: "chipLabel"
                     text: root.label
                     textFormat: Text.PlainText
                     clip: true // a peer text of stacked accents stays inside its own box
+                    wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, 240 - 24 - (root.glyph !== 0 ? 24 : 0))

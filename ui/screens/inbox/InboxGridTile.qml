@@ -29,6 +29,7 @@ InboxEntryDragItem {
     // The file's preview card: size, preview or extension, name.
     FileCard {
         id: card
+        objectName: "card"
         anchors.fill: parent
         anchors.margins: 4
         radius: 16
@@ -40,11 +41,14 @@ InboxEntryDragItem {
         showPreview: root.filePreviews
         background: root.selected ? Theme.primary : Theme.surfaceElevated
         textColor: root.selected ? Theme.onPrimary : Theme.onSurface
+        accentColor: root.selected ? Theme.onPrimary : Theme.primary
         Accessible.ignored: true
     }
 
     UnreadDot {
+        objectName: "unreadDot"
         unread: root.unread
+        onPrimary: root.selected
         x: Texts.rtl ? parent.width - width - 18 : 18
         y: 18
     }

@@ -4,56 +4,96 @@ import Parcelo.Shell
 import Parcelo.Screens
 
 // The header row: the sender chips, a divider, mark all read, the receive password's lock
-// and "Select". One horizontally scrolling row; a vertical wheel scrolls it sideways.
-Flickable {
+// and "Select". The chips scroll sideways (a vertical wheel scrolls them too, and a fade at
+// the edge shows that more follow); the buttons after them stay in view at every width.
+Item {
     id: root
 
-    implicitHeight: 56
-    contentWidth: row.implicitWidth
-    contentHeight: height
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
+    implicitHeight: Math.max(56, chipRow.height + 16)
 
-    // Right to left, the row starts at the right: show that end first.
-    function showStart() {
-        contentX = Texts.rtl ? Math.max(0, contentWidth - width) : 0
-    }
-    onContentWidthChanged: showStart()
-    onWidthChanged: showStart()
-    Connections {
-        target: Texts
-        function onChanged() { root.showStart() }
+    Flickable {
+        id: chipsView
+        objectName: "inboxChips"
+        anchors.left: parent.left
+        anchors.right: actions.left
+        height: parent.height
+        // Never narrower than the view, so that a short row can sit at the start edge.
+        contentWidth: Math.max(chipRow.width, width)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        // Right to left, the row starts at the right: show that end first.
+        function showStart() {
+            contentX = Texts.rtl ? Math.max(0, contentWidth - width) : 0
+        }
+        onContentWidthChanged: showStart()
+        onWidthChanged: showStart()
+        Connections {
+            target: Texts
+            function onChanged() { chipsView.showStart() }
+        }
+
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            orientation: Qt.Vertical
+            onWheel: event => {
+                const max = Math.max(0, chipsView.contentWidth - chipsView.width)
+                chipsView.contentX = Math.max(0, Math.min(max, chipsView.contentX - event.angleDelta.y / 2))
+            }
+        }
+
+        Row {
+            id: chipRow
+            // At the start edge of the view: the right one when the language reads right to left.
+            x: Texts.rtl ? chipsView.contentWidth - width : 0
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            leftPadding: 4
+            rightPadding: 4
+
+            // A model: a count that changes updates its chip, nothing is made anew.
+            Repeater {
+                model: InboxModel.chips
+                InboxFilterChip {
+                    required property int senderIndex
+                    required label
+                    required property int deviceType
+                    required selected
+                    required property int unread
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: deviceType >= 0 ? InboxIcons.deviceGlyph(deviceType) : 0
+                    count: unread
+                    onChosen: InboxModel.selectSender(senderIndex)
+                }
+            }
+        }
     }
 
-    WheelHandler {
-        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-        orientation: Qt.Vertical
-        onWheel: event => {
-            const max = Math.max(0, root.contentWidth - root.width)
-            root.contentX = Math.max(0, Math.min(max, root.contentX - event.angleDelta.y / 2))
+    // More chips behind the end edge: the row fades out there.
+    Rectangle {
+        readonly property bool more: chipsView.contentWidth > chipsView.width + 1
+                                     && (Texts.rtl ? chipsView.contentX > 1
+                                                   : chipsView.contentX < chipsView.contentWidth - chipsView.width - 1)
+        visible: more
+        width: 24
+        height: chipsView.height
+        anchors.right: chipsView.right
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Texts.rtl ? Theme.surface : Qt.alpha(Theme.surface, 0) }
+            GradientStop { position: 1; color: Texts.rtl ? Qt.alpha(Theme.surface, 0) : Theme.surface }
         }
     }
 
     Row {
-        id: row
-        height: parent.height
-        spacing: 6
-        leftPadding: 4
+        id: actions
+        objectName: "inboxActions"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
         rightPadding: 4
-
-        Repeater {
-            model: InboxModel.chips
-            InboxFilterChip {
-                required property var modelData
-                anchors.verticalCenter: parent.verticalCenter
-                label: modelData.label
-                glyph: modelData.deviceType >= 0 ? InboxIcons.deviceGlyph(modelData.deviceType) : 0
-                selected: modelData.selected
-                count: modelData.unread
-                onChosen: InboxModel.selectSender(modelData.index)
-            }
-        }
 
         Rectangle {
             width: 1

@@ -14,6 +14,10 @@ Item {
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property bool roomy: !PageLayout.isCompact(windowWidth) || insets.contentWidth >= 500
     readonly property bool selecting: InboxModel.selecting
+    // The incoming transfer shown under the header (the model's; tests hand one in).
+    property var transfer: InboxModel.transfer
+    readonly property bool receiving: transfer.sessionId !== undefined
+    readonly property Flickable view: gridView ? grid : list
     // The list aligns to the centred content column on a roomy page.
     readonly property real columnLeft: roomy && !gridView ? insets.left : 0
     readonly property real columnWidth: roomy && !gridView ? insets.contentWidth : width
@@ -21,6 +25,37 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: Texts.tr.text("inbox.title")
 
+    // The header and the transfer card sit above the first entry and scroll with the
+    // entries. When they grow (the card appears, chips take a second line) or entries come
+    // in on top, the views keep their first entry in place, which would move the header out
+    // of view above: while the user has not scrolled away from the top, it stays shown. A
+    // transfer that starts brings the top into view, as does opening the page.
+    property bool showingTop: true
+    function showTop() {
+        showingTop = true
+        keepTop(view)
+    }
+    onReceivingChanged: if (receiving) showTop()
+    onGridViewChanged: Qt.callLater(showTop)
+    Component.onCompleted: Qt.callLater(showTop)
+
+    // The user scrolled (dragging, flicking, the wheel or the scroll bar): the top is shown
+    // when it is where the scroll ended.
+    function userScrolled(v) {
+        showingTop = v.contentY <= v.originY + 0.5
+    }
+    // The view moved its content or its origin by itself.
+    function keepTop(v) {
+        if (v.visible && showingTop && !v.moving && !v.ScrollBar.vertical.pressed
+            && v.contentY !== v.originY)
+            v.contentY = v.originY
+    }
+    // An entry reached with the keyboard is scrolled into view.
+    function revealEntry(index) {
+        showingTop = false
+        view.positionViewAtIndex(index, ItemView.Contain)
+        showingTop = view.contentY <= view.originY + 0.5
+    }
     Component {
         id: headerComponent
         Column {
@@ -33,22 +68,37 @@ Item {
             InboxTransferCard {
                 x: (root.gridView ? 10 : root.columnLeft)
                 width: root.gridView ? parent.width - 20 : root.columnWidth
-                transfer: InboxModel.transfer
+                transfer: root.transfer
             }
         }
     }
 
     ListView {
         id: list
+        objectName: "inboxList"
+        onContentYChanged: root.keepTop(list)
+        onOriginYChanged: root.keepTop(list)
+        onMovementEnded: root.userScrolled(list)
         anchors.fill: parent
         visible: !root.gridView
-        model: root.gridView ? null : InboxModel
+        model: root.gridView ? null : InboxModel.entries
         header: headerComponent
         spacing: 1
         cacheBuffer: 400
+        // Rows that leave the view are kept and given to the rows that come in: files
+        // arriving on top would otherwise make a screenful of rows anew many times a second.
+        reuseItems: true
+        // No current item: its (invisible) highlight would glide after the first entry as
+        // files come in on top, and ask for frame after frame meanwhile. Entries take the
+        // keyboard focus themselves.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: pressed ? root.showingTop = false : root.userScrolled(list)
+        }
         Accessible.role: Accessible.List
         Accessible.name: Texts.tr.text("inbox.title")
 
@@ -67,14 +117,23 @@ Item {
             roomy: root.roomy
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
+            onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
+            // A row kept for reuse is only left undrawn by the view: hidden, so that
+            // screen readers and Tab do not find it either.
+            ListView.onPooled: visible = false
+            ListView.onReused: visible = true
         }
     }
 
     GridView {
         id: grid
+        objectName: "inboxGrid"
+        onContentYChanged: root.keepTop(grid)
+        onOriginYChanged: root.keepTop(grid)
+        onMovementEnded: root.userScrolled(grid)
         anchors.fill: parent
         visible: root.gridView
-        model: root.gridView ? InboxModel : null
+        model: root.gridView ? InboxModel.entries : null
         header: headerComponent
         leftMargin: 10
         rightMargin: 10
@@ -82,9 +141,15 @@ Item {
         cellWidth: Math.floor((width - 20) / columns)
         cellHeight: cellWidth
         cacheBuffer: 400
+        reuseItems: true
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.selecting ? 88 : 16 }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: pressed ? root.showingTop = false : root.userScrolled(grid)
+        }
         Accessible.role: Accessible.List
         Accessible.name: Texts.tr.text("inbox.title")
 
@@ -102,6 +167,9 @@ Item {
             entryIndex: index
             selecting: root.selecting
             filePreviews: InboxModel.filePreviews
+            onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
+            GridView.onPooled: visible = false
+            GridView.onReused: visible = true
         }
     }
 

@@ -11,7 +11,9 @@ Item {
     property var transfer: ({})
     readonly property bool active: transfer.sessionId !== undefined
 
+    objectName: "transferCard"
     implicitHeight: active ? tile.implicitHeight + 8 : 0
+    visible: implicitHeight > 0
     clip: true
     Behavior on implicitHeight {
         NumberAnimation { duration: 500; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }

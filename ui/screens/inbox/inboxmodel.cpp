@@ -18,6 +18,7 @@
 #include "ui/shell/home/homecontroller.h"
 #include "ui/shell/home/hometabnotifier.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/root/coalescedcall.h"
 #include "ui/shell/root/uicontext.h"
 
 #include <QCoro/QCoroSignal>
@@ -33,10 +34,6 @@
 namespace parcelo {
 
 namespace {
-
-// The chosen sender, remembered for the life of the process (every page instance shares it).
-int s_rememberedIndex = -1;
-std::optional<QString> s_rememberedFingerprint;
 
 QString failureText(std::exception_ptr failure)
 {
@@ -123,22 +120,61 @@ QString catalogText(const TextCatalog &texts, const char *key)
 
 } // namespace
 
+InboxRememberedSender::InboxRememberedSender(UiContext &ui)
+    : QObject(&ui)
+{
+}
+
+namespace {
+
+QString senderKey(const std::optional<QString> &fingerprint)
+{
+    return fingerprint.value_or(QString());
+}
+
+} // namespace
+
 InboxModel::InboxModel(UiContext &ui)
-    : QAbstractListModel(&ui)
+    : QObject(&ui)
     , m_ui(ui)
     , m_logger(QStringLiteral("Inbox"))
+    , m_remembered(ui.facade<InboxRememberedSender>())
 {
     const UiServices &services = ui.services();
     m_locale = QLocale(localeTag(ui.localeScope().locale()));
+    m_rows = new InboxHistoryModel(
+        InboxHistoryModel::Lookups {
+            [this](const HistoryEntry &entry) {
+                const ReceiveHistoryService *history = m_ui.services().receiveHistory;
+                return (history ? history->historyEntryFilePath(entry) : std::nullopt)
+                    .value_or(QString());
+            },
+            [this](const HistoryEntry &entry) { return subtitleOf(entry); },
+            [this](const QString &id) { return isSelected(id); },
+        },
+        this);
+    m_filter = new InboxSenderFilter(*m_rows, this);
+    m_chips = new InboxChipsModel(this);
+    connect(m_filter, &InboxSenderFilter::countChanged, this, &InboxModel::visibleCountChanged);
+    m_update = new CoalescedCall([this] { update(); }, this, CoalescedCall::kBurst);
+
+    const auto historyChanged = [this] {
+        m_historyDirty = true;
+        m_update->request();
+    };
+    const auto transferChanged = [this] {
+        m_transferDirty = true;
+        m_update->request();
+    };
     if (services.receiveHistory) {
         m_historyChanged = new StateChangeSignal(*services.receiveHistory, this);
-        connect(m_historyChanged, &StateChangeSignal::changed, this, &InboxModel::rebuild);
+        connect(m_historyChanged, &StateChangeSignal::changed, this, historyChanged);
     }
     if (services.favorites) {
         m_favoritesChanged = new StateChangeSignal(*services.favorites, this);
-        connect(m_favoritesChanged, &StateChangeSignal::changed, this, [this] {
-            rebuild();
-            updateTransfer();
+        connect(m_favoritesChanged, &StateChangeSignal::changed, this, [=] {
+            historyChanged();
+            transferChanged();
         });
     }
     if (services.settings) {
@@ -147,11 +183,11 @@ InboxModel::InboxModel(UiContext &ui)
     }
     if (services.server) {
         m_serverChanged = new StateChangeSignal(*services.server, this);
-        connect(m_serverChanged, &StateChangeSignal::changed, this, &InboxModel::updateTransfer);
+        connect(m_serverChanged, &StateChangeSignal::changed, this, transferChanged);
     }
     if (services.transferProgress) {
         m_progressChanged = new StateChangeSignal(*services.transferProgress, this);
-        connect(m_progressChanged, &StateChangeSignal::changed, this, &InboxModel::updateTransfer);
+        connect(m_progressChanged, &StateChangeSignal::changed, this, transferChanged);
     }
     m_tabChanged = new StateChangeSignal(ui.homeTab(), this);
     connect(m_tabChanged, &StateChangeSignal::changed, this, [this] {
@@ -161,12 +197,10 @@ InboxModel::InboxModel(UiContext &ui)
     });
     connect(&ui.localeScope(), &LocaleScope::catalogChanged, this, [this] {
         m_locale = QLocale(localeTag(m_ui.localeScope().locale()));
-        rebuild();
-        if (!m_visible.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_visible.size()) - 1), {SubtitleRole});
+        updateSenders();
+        m_rows->refreshRole(InboxHistoryModel::SubtitleRole);
     });
-    rebuild();
-    updateTransfer();
+    update();
 }
 
 InboxModel::~InboxModel() = default;
@@ -176,72 +210,22 @@ InboxModel *InboxModel::create(QQmlEngine *qml, QJSEngine *)
     return singletonOf<InboxModel>(qml);
 }
 
-void InboxModel::forgetRememberedSender()
+void InboxModel::flushUpdates()
 {
-    s_rememberedIndex = -1;
-    s_rememberedFingerprint.reset();
+    m_update->flush();
 }
 
-int InboxModel::rowCount(const QModelIndex &parent) const
+bool InboxModel::updatePending() const
 {
-    return parent.isValid() ? 0 : int(m_visible.size());
-}
-
-QHash<int, QByteArray> InboxModel::roleNames() const
-{
-    return {
-        {EntryIdRole, "entryId"},
-        {FileNameRole, "fileName"},
-        {FilePathRole, "filePath"},
-        {FileTypeRole, "fileType"},
-        {SizeTextRole, "sizeText"},
-        {SubtitleRole, "subtitle"},
-        {UnreadRole, "unread"},
-        {SelectedRole, "selected"},
-    };
-}
-
-QVariant InboxModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const HistoryEntry &entry = m_visible.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case FileNameRole:
-        return entry.fileName;
-    case EntryIdRole:
-        return entry.id;
-    case FilePathRole: {
-        const ReceiveHistoryService *history = m_ui.services().receiveHistory;
-        const std::optional<QString> path
-            = history ? history->historyEntryFilePath(entry) : std::nullopt;
-        return path.value_or(QString());
-    }
-    case FileTypeRole:
-        return int(entry.fileType);
-    case SizeTextRole:
-        return formatSizeForDisplay(entry.fileSize);
-    case SubtitleRole:
-        return subtitleOf(entry);
-    case UnreadRole:
-        return entry.unread;
-    case SelectedRole:
-        return m_selecting && m_selectionSet.contains(entry.id);
-    default:
-        return {};
-    }
+    return m_update->pending();
 }
 
 std::optional<QString> InboxModel::senderNameFor(const HistoryEntry &entry) const
 {
-    if (m_selectedSender != -1 || m_senders.size() < 2)
+    if (!m_namesShown)
         return std::nullopt;
-    for (const InboxSender &sender : m_senders) {
-        if (sender.fingerprint == entry.fingerprint)
-            return sender.alias;
-    }
-    return std::nullopt;
+    const auto name = m_senderNames.constFind(senderKey(entry.fingerprint));
+    return name == m_senderNames.constEnd() ? std::nullopt : std::optional<QString>(*name);
 }
 
 QString InboxModel::subtitleOf(const HistoryEntry &entry) const
@@ -249,159 +233,108 @@ QString InboxModel::subtitleOf(const HistoryEntry &entry) const
     return inboxEntrySubtitle(entry, senderNameFor(entry), m_locale);
 }
 
-void InboxModel::rebuild()
+// Once a frame at most: the history's changes become row changes, then the chips and the
+// filter follow; the incoming transfer's card likewise.
+void InboxModel::update()
+{
+    if (m_historyDirty) {
+        m_historyDirty = false;
+        const ReceiveHistoryService *history = m_ui.services().receiveHistory;
+        m_rows->setHistory(history ? history->state() : HistoryList());
+        updateSenders();
+    }
+    if (m_transferDirty) {
+        m_transferDirty = false;
+        updateTransfer();
+    }
+}
+
+void InboxModel::updateSenders()
 {
     const UiServices &services = m_ui.services();
-    QList<HistoryEntry> history;
-    if (services.receiveHistory)
-        history = services.receiveHistory->state()->toList();
     QList<FavoriteDevice> paired;
     if (services.favorites && services.favorites->state())
         paired = *services.favorites->state();
     const QStringList types = m_ui.localeScope().catalog()->deviceTypes();
     const DeviceType ownType
         = services.ownDevice ? services.ownDevice->state().deviceType : DeviceType::linux;
-    const int oldSelected = m_selectedSender;
-    const QList<InboxSender> oldSenders = m_senders;
-    m_senders = inboxSenders(history, paired, types.value(int(DeviceType::thisDevice)), ownType);
+    m_senders
+        = inboxSenders(m_rows->tally(), paired, types.value(int(DeviceType::thisDevice)), ownType);
     const SenderChoice choice
-        = resolveSender(m_senders, s_rememberedIndex, s_rememberedFingerprint);
+        = resolveSender(m_senders, m_remembered.index, m_remembered.fingerprint);
     if (choice.forget)
-        forgetRememberedSender();
+        m_remembered.forget();
+    const int oldSelected = m_selectedSender;
+    const int oldUnread = m_totalUnread;
+    const bool oldMarkRead = m_markReadEnabled;
     m_selectedSender = choice.selected;
+    m_totalUnread = m_rows->tally().totalUnread();
+    m_markReadEnabled = m_selectedSender < 0 || m_selectedSender >= m_senders.size()
+        ? m_totalUnread > 0
+        : m_senders.at(m_selectedSender).unreadCount > 0;
 
-    QList<HistoryEntry> visible;
-    if (m_senders.size() < 2 || m_selectedSender < 0) {
-        visible = std::move(history);
-    } else {
-        for (const HistoryEntry &entry : history) {
-            if (entryMatchesSender(entry, m_senders, m_selectedSender))
-                visible.append(entry);
-        }
-    }
-    const bool subtitlesChanged = oldSelected != m_selectedSender || oldSenders != m_senders;
-    applyVisible(std::move(visible));
-    if (subtitlesChanged && !m_visible.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_visible.size()) - 1), {SubtitleRole});
-    Q_EMIT sendersChanged();
-    checkSelectionVisible();
-}
+    // The filter: one sender's entries only when one of two or more is chosen.
+    m_filter->setChoice(m_senders.size() >= 2 && m_selectedSender >= 0
+            ? InboxSenderFilter::Choice(m_senders.at(m_selectedSender).fingerprint)
+            : std::nullopt);
 
-// Tells the views what changed in the fewest steps: new entries in front and removed entries
-// as row moves, so the list keeps its scroll position; anything else resets it.
-void InboxModel::applyVisible(QList<HistoryEntry> next)
-{
-    const qsizetype oldSize = m_visible.size();
-    const auto changedRows = [this](const QList<HistoryEntry> &before) {
-        // Same ids in the same order: only fields changed.
-        for (qsizetype i = 0; i < m_visible.size(); ++i) {
-            if (!(m_visible.at(i) == before.at(i)))
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
-        }
-    };
-    const auto sameIds = [](const QList<HistoryEntry> &a, qsizetype aFrom,
-                             const QList<HistoryEntry> &b, qsizetype bFrom, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i) {
-            if (a.at(aFrom + i).id != b.at(bFrom + i).id)
-                return false;
-        }
-        return true;
-    };
+    // The rows name their sender only while every sender is shown.
+    const bool namesShown = m_selectedSender == -1 && m_senders.size() >= 2;
+    QHash<QString, QString> names;
+    for (const InboxSender &sender : std::as_const(m_senders))
+        names.insert(senderKey(sender.fingerprint), sender.alias);
+    const bool subtitlesChanged
+        = namesShown != m_namesShown || (namesShown && names != m_senderNames);
+    m_namesShown = namesShown;
+    m_senderNames = std::move(names);
+    if (subtitlesChanged)
+        m_rows->refreshRole(InboxHistoryModel::SubtitleRole);
 
-    if (next.size() >= oldSize && sameIds(next, next.size() - oldSize, m_visible, 0, oldSize)) {
-        const qsizetype added = next.size() - oldSize;
-        const QList<HistoryEntry> before = m_visible;
-        if (added > 0) {
-            beginInsertRows(QModelIndex(), 0, int(added) - 1);
-            m_visible = std::move(next);
-            endInsertRows();
-            for (qsizetype i = 0; i < oldSize; ++i) {
-                if (!(m_visible.at(added + i) == before.at(i)))
-                    Q_EMIT dataChanged(index(int(added + i)), index(int(added + i)));
-            }
-            Q_EMIT visibleCountChanged();
-        } else {
-            m_visible = std::move(next);
-            changedRows(before);
-        }
-        return;
-    }
-    if (next.size() < oldSize) {
-        // Removals only? Walk both lists; every old entry not matched in order goes.
-        QList<std::pair<qsizetype, qsizetype>> runs; // (first, last) of removed old rows
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < oldSize; ++i) {
-            if (j < next.size() && m_visible.at(i).id == next.at(j).id) {
-                ++j;
-                continue;
-            }
-            if (!runs.isEmpty() && runs.last().second == i - 1)
-                runs.last().second = i;
-            else
-                runs.append({i, i});
-        }
-        if (j == next.size()) {
-            for (qsizetype r = runs.size() - 1; r >= 0; --r) {
-                beginRemoveRows(QModelIndex(), int(runs.at(r).first), int(runs.at(r).second));
-                m_visible.remove(runs.at(r).first, runs.at(r).second - runs.at(r).first + 1);
-                endRemoveRows();
-            }
-            const QList<HistoryEntry> before = m_visible;
-            m_visible = std::move(next);
-            changedRows(before);
-            Q_EMIT visibleCountChanged();
-            return;
-        }
-    }
-    beginResetModel();
-    m_visible = std::move(next);
-    endResetModel();
-    if (m_visible.size() != oldSize)
-        Q_EMIT visibleCountChanged();
-}
-
-QVariantList InboxModel::chips() const
-{
     const TextCatalogPtr catalog = m_ui.localeScope().catalog();
     const TextCatalog &texts = *catalog;
-    QVariantList out;
+    QList<InboxChip> chips;
     if (m_senders.isEmpty() || m_senders.size() >= 2) {
-        out.append(QVariantMap {
-            {QStringLiteral("index"), -1},
-            {QStringLiteral("label"),
-                m_senders.isEmpty() ? texts.text(u"inbox.emptyTitle")
-                                    : texts.text(u"upload.filterAll")},
-            {QStringLiteral("deviceType"), -1},
-            {QStringLiteral("selected"), m_selectedSender == -1},
-            {QStringLiteral("unread"), totalUnread()},
-        });
+        chips.append(InboxChip {-1, QString(),
+            m_senders.isEmpty() ? texts.text(u"inbox.emptyTitle") : texts.text(u"upload.filterAll"),
+            -1, m_selectedSender == -1, m_totalUnread});
     }
     for (qsizetype i = 0; i < m_senders.size(); ++i) {
         const InboxSender &sender = m_senders.at(i);
-        out.append(QVariantMap {
-            {QStringLiteral("index"), int(i)},
-            {QStringLiteral("label"), ellipsizeLabel(sender.alias)},
-            {QStringLiteral("deviceType"), sender.deviceType ? int(*sender.deviceType) : -1},
-            {QStringLiteral("selected"), m_selectedSender == int(i)},
-            {QStringLiteral("unread"), sender.unreadCount},
-        });
+        chips.append(
+            InboxChip {int(i), sender.fingerprint ? *sender.fingerprint : QStringLiteral("-"),
+                ellipsizeLabel(sender.alias), sender.deviceType ? int(*sender.deviceType) : -1,
+                m_selectedSender == int(i), sender.unreadCount});
     }
+    m_chips->setChips(chips);
+    if (oldSelected != m_selectedSender || oldUnread != m_totalUnread
+        || oldMarkRead != m_markReadEnabled)
+        Q_EMIT sendersChanged();
+    checkSelectionVisible();
+}
+
+const QList<InboxChip> &InboxModel::chips() const
+{
+    return m_chips->chips();
+}
+
+QList<HistoryEntry> InboxModel::visibleEntries() const
+{
+    QList<HistoryEntry> out;
+    const int count = m_filter->rowCount();
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(m_filter->entryAt(i));
     return out;
 }
 
 int InboxModel::totalUnread() const
 {
-    int total = 0;
-    for (const InboxSender &sender : m_senders)
-        total += sender.unreadCount;
-    return total;
+    return m_totalUnread;
 }
 
 bool InboxModel::markReadEnabled() const
 {
-    if (m_selectedSender < 0 || m_selectedSender >= m_senders.size())
-        return totalUnread() > 0;
-    return m_senders.at(m_selectedSender).unreadCount > 0;
+    return m_markReadEnabled;
 }
 
 bool InboxModel::passwordSet() const
@@ -429,8 +362,7 @@ void InboxModel::setSelectionMode(bool on)
 
 void InboxModel::selectionRolesChanged()
 {
-    if (!m_visible.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_visible.size()) - 1), {SelectedRole});
+    m_rows->refreshRole(InboxHistoryModel::SelectedRole);
     Q_EMIT selectionChanged();
 }
 
@@ -439,14 +371,15 @@ void InboxModel::selectSender(int index)
     if (m_selecting)
         exitSelection();
     if (m_senders.size() < 2) {
-        forgetRememberedSender();
+        m_remembered.forget();
     } else {
-        s_rememberedIndex = index;
-        s_rememberedFingerprint = index >= 0 && index < m_senders.size()
+        m_remembered.index = index;
+        m_remembered.fingerprint = index >= 0 && index < m_senders.size()
             ? m_senders.at(index).fingerprint
             : std::nullopt;
     }
-    rebuild();
+    m_update->flush();
+    updateSenders();
 }
 
 void InboxModel::enterSelection(const QString &id)
@@ -474,9 +407,9 @@ void InboxModel::exitSelection()
 
 void InboxModel::toggleEntry(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return;
-    const QString id = m_visible.at(index).id;
+    const QString id = visibleEntry(index).id;
     if (m_selectionSet.contains(id)) {
         m_selection.removeOne(id);
         m_selectionSet.remove(id);
@@ -488,20 +421,20 @@ void InboxModel::toggleEntry(int index)
         m_selection.append(id);
         m_selectionSet.insert(id);
     }
-    Q_EMIT dataChanged(this->index(index), this->index(index), {SelectedRole});
+    m_rows->refreshRole(InboxHistoryModel::SelectedRole, {id});
     Q_EMIT selectionChanged();
 }
 
 void InboxModel::selectEntry(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return;
-    const QString id = m_visible.at(index).id;
+    const QString id = visibleEntry(index).id;
     if (m_selectionSet.contains(id))
         return;
     m_selection.append(id);
     m_selectionSet.insert(id);
-    Q_EMIT dataChanged(this->index(index), this->index(index), {SelectedRole});
+    m_rows->refreshRole(InboxHistoryModel::SelectedRole, {id});
     Q_EMIT selectionChanged();
 }
 
@@ -515,7 +448,7 @@ void InboxModel::selectAllVisible()
 {
     m_selection.clear();
     m_selectionSet.clear();
-    for (const HistoryEntry &entry : m_visible) {
+    for (const HistoryEntry &entry : visibleEntries()) {
         m_selection.append(entry.id);
         m_selectionSet.insert(entry.id);
     }
@@ -525,7 +458,7 @@ void InboxModel::selectAllVisible()
 void InboxModel::invertSelection()
 {
     QStringList next;
-    for (const HistoryEntry &entry : m_visible) {
+    for (const HistoryEntry &entry : visibleEntries()) {
         if (!m_selectionSet.contains(entry.id))
             next.append(entry.id);
     }
@@ -547,16 +480,11 @@ bool InboxModel::isSelected(const QString &id) const
 
 QList<HistoryEntry> InboxModel::selectedEntries() const
 {
-    QHash<QString, const HistoryEntry *> byId;
-    QList<HistoryEntry> history;
-    if (m_ui.services().receiveHistory)
-        history = m_ui.services().receiveHistory->state()->toList();
-    for (const HistoryEntry &entry : history)
-        byId.insert(entry.id, &entry);
     QList<HistoryEntry> out;
     for (const QString &id : m_selection) {
-        if (const HistoryEntry *entry = byId.value(id))
-            out.append(*entry);
+        const int row = m_rows->rowOf(id);
+        if (row >= 0)
+            out.append(m_rows->entryAt(row));
     }
     return out;
 }
@@ -565,11 +493,9 @@ void InboxModel::checkSelectionVisible()
 {
     if (!m_selecting || m_selection.isEmpty() || m_exitQueued)
         return;
-    QSet<QString> visible;
-    for (const HistoryEntry &entry : m_visible)
-        visible.insert(entry.id);
-    for (const QString &id : m_selection) {
-        if (!visible.contains(id)) {
+    for (const QString &id : std::as_const(m_selection)) {
+        const int row = m_rows->rowOf(id);
+        if (row < 0 || !m_filter->shows(m_rows->entryAt(row))) {
             // A selected entry left the list: selection mode ends after this frame.
             m_exitQueued = true;
             QTimer::singleShot(0, this, [this] {
@@ -682,13 +608,13 @@ std::optional<QString> InboxModel::storedFileOf(const HistoryEntry &entry)
 
 void InboxModel::onEntryTap(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return;
     if (m_selecting) {
         toggleEntry(index);
         return;
     }
-    runDetached(openEntry(m_visible.at(index)), m_logger);
+    runDetached(openEntry(visibleEntry(index)), m_logger);
 }
 
 QCoro::Task<> InboxModel::openEntry(HistoryEntry entry)
@@ -712,19 +638,19 @@ QCoro::Task<> InboxModel::openEntry(HistoryEntry entry)
 
 void InboxModel::onEntryLongPress(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return;
     if (m_selecting)
         selectEntry(index);
     else
-        enterSelection(m_visible.at(index).id);
+        enterSelection(visibleEntry(index).id);
 }
 
 void InboxModel::saveEntry(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return;
-    runDetached(runSaveEntry(m_visible.at(index)), m_logger);
+    runDetached(runSaveEntry(visibleEntry(index)), m_logger);
 }
 
 QCoro::Task<> InboxModel::runSaveEntry(HistoryEntry entry)
@@ -841,9 +767,9 @@ QCoro::Task<> InboxModel::runSaveSelected()
 
 void InboxModel::deleteEntry(int index)
 {
-    if (index < 0 || index >= m_visible.size() || !m_ui.services().receiveHistory)
+    if (!validIndex(index) || !m_ui.services().receiveHistory)
         return;
-    const QString id = m_visible.at(index).id;
+    const QString id = visibleEntry(index).id;
     QPointer<InboxModel> self(this);
     runDetached(
         [](QPointer<InboxModel> self, ReceiveHistoryService *history, QString id) -> QCoro::Task<> {
@@ -878,7 +804,6 @@ QCoro::Task<> InboxModel::runDeleteSelected()
     co_await m_ui.services().receiveHistory->removeEntries(isSelected);
     if (!self)
         co_return;
-    const TextCatalog &now = *m_ui.localeScope().catalog();
     showInfo(deletedText(*m_ui.localeScope().catalog(), set.size()));
     exitSelection();
 }
@@ -906,7 +831,6 @@ void InboxModel::markAllRead()
             co_await history->markRead(test);
             if (!self || count <= 0)
                 co_return;
-            const TextCatalog &texts = *self->m_ui.localeScope().catalog();
             self->showInfo(markedReadText(*self->m_ui.localeScope().catalog(), count));
         }(self, history, std::move(test), count),
         m_logger);
@@ -942,11 +866,11 @@ QCoro::Task<> InboxModel::runCancelReceive()
 
 QVariantMap InboxModel::dragData(int index)
 {
-    if (index < 0 || index >= m_visible.size())
+    if (!validIndex(index))
         return {};
-    QList<HistoryEntry> entries {m_visible.at(index)};
+    QList<HistoryEntry> entries {visibleEntry(index)};
     if (m_selecting && m_selection.size() >= 2) {
-        for (const HistoryEntry &entry : m_visible) {
+        for (const HistoryEntry &entry : visibleEntries()) {
             if (entry.id != entries.first().id && m_selectionSet.contains(entry.id))
                 entries.append(entry);
         }

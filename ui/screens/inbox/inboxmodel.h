@@ -2,6 +2,7 @@
 
 #include "core/log/logger.h"
 #include "core/records/historyentry.h"
+#include "ui/screens/inbox/inboxhistorymodel.h"
 #include "ui/screens/inbox/inboxrules.h"
 
 #include <QAbstractListModel>
@@ -21,17 +22,41 @@ namespace parcelo {
 class StateChangeSignal;
 class UiContext;
 
-// The Inbox: the visible received files (newest first, narrowed to one sender by the
-// chips) as a list model, and the page's state and operations: the sender filter, the
-// selection, the incoming transfer, and the actions that open, save, delete and mark
-// entries. It changes the receive history only through the history service's edits. One
-// instance per engine, so the page's state outlives a tab switch.
-class InboxModel : public QAbstractListModel
+class CoalescedCall;
+
+// The sender chosen in the Inbox, remembered for the life of the engine: every Inbox page
+// of the engine (and a page made anew) finds it again.
+class InboxRememberedSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InboxRememberedSender(UiContext &ui);
+
+    int index = -1;
+    std::optional<QString> fingerprint;
+
+    void forget()
+    {
+        index = -1;
+        fingerprint.reset();
+    }
+};
+
+// The Inbox page's state and operations: the received files (all of them as rows, and the
+// rows of the chosen sender that the views show), the sender chips, the selection, the
+// incoming transfer, and the actions that open, save, delete and mark entries. It follows
+// the history by its changes, at most once a frame, so a burst of received files costs the
+// screen one row insertion per file and one update per frame. It changes the receive
+// history only through the history service's edits. One instance per engine, so the
+// page's state outlives a tab switch.
+class InboxModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY sendersChanged)
+    Q_PROPERTY(QAbstractItemModel *entries READ entries CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *chips READ chipModel CONSTANT)
     Q_PROPERTY(int selectedSender READ selectedSender NOTIFY sendersChanged)
     Q_PROPERTY(int totalUnread READ totalUnread NOTIFY sendersChanged)
     Q_PROPERTY(bool markReadEnabled READ markReadEnabled NOTIFY sendersChanged)
@@ -43,38 +68,30 @@ class InboxModel : public QAbstractListModel
     Q_PROPERTY(QVariantMap transfer READ transfer NOTIFY transferChanged)
 
 public:
-    enum Role {
-        EntryIdRole = Qt::UserRole + 1,
-        FileNameRole,
-        FilePathRole, // the stored file, "" when the entry points outside the receive folder
-        FileTypeRole,
-        SizeTextRole,
-        SubtitleRole,
-        UnreadRole,
-        SelectedRole,
-    };
-    Q_ENUM(Role)
+    using Role = InboxHistoryModel::Role;
 
     explicit InboxModel(UiContext &ui);
     ~InboxModel() override;
     static InboxModel *create(QQmlEngine *qml, QJSEngine *);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    QVariantList chips() const;
+    // The rows the views show (the chosen sender's), and every entry's row.
+    InboxSenderFilter *entries() { return m_filter; }
+    InboxHistoryModel *historyRows() { return m_rows; }
+    InboxChipsModel *chipModel() { return m_chips; }
+    const QList<InboxChip> &chips() const;
     int selectedSender() const { return m_selectedSender; }
     int totalUnread() const;
     bool markReadEnabled() const;
-    int visibleCount() const { return int(m_visible.size()); }
+    int visibleCount() const { return m_filter->rowCount(); }
     bool isSelecting() const { return m_selecting; }
     int selectedCount() const { return int(m_selection.size()); }
     bool passwordSet() const;
     bool filePreviews() const;
     QVariantMap transfer() const;
     const QList<InboxSender> &senders() const { return m_senders; }
-    const QList<HistoryEntry> &visibleEntries() const { return m_visible; }
+    // The shown entries, newest first (a copy: for actions and tests, not per frame).
+    QList<HistoryEntry> visibleEntries() const;
+    const HistoryEntry &visibleEntry(int index) const { return m_filter->entryAt(index); }
     QStringList selection() const { return m_selection; }
 
     Q_INVOKABLE void selectSender(int index);
@@ -116,8 +133,9 @@ public:
     // name leads outside the receive folder.
     std::optional<QString> storedFileOf(const HistoryEntry &entry);
 
-    // Process-wide remembered filter (reset by tests).
-    static void forgetRememberedSender();
+    // Applies the history and transfer changes that wait for the next frame now.
+    void flushUpdates();
+    bool updatePending() const;
 
 Q_SIGNALS:
     void sendersChanged();
@@ -127,12 +145,13 @@ Q_SIGNALS:
     void transferChanged();
 
 private:
-    void rebuild();
-    void applyVisible(QList<HistoryEntry> next);
+    void update();
+    void updateSenders();
     void setSelectionMode(bool on);
     void selectionRolesChanged();
     void checkSelectionVisible();
     void updateTransfer();
+    bool validIndex(int index) const { return index >= 0 && index < visibleCount(); }
     std::optional<QString> senderNameFor(const HistoryEntry &entry) const;
     QString subtitleOf(const HistoryEntry &entry) const;
     void showError(const QString &text);
@@ -140,9 +159,20 @@ private:
 
     UiContext &m_ui;
     Logger m_logger;
-    QList<HistoryEntry> m_visible;
+    InboxRememberedSender &m_remembered;
+    InboxHistoryModel *m_rows = nullptr;
+    InboxSenderFilter *m_filter = nullptr;
+    InboxChipsModel *m_chips = nullptr;
+    CoalescedCall *m_update = nullptr;
+    bool m_historyDirty = true;
+    bool m_transferDirty = true;
     QList<InboxSender> m_senders;
     int m_selectedSender = -1;
+    int m_totalUnread = 0;
+    bool m_markReadEnabled = false;
+    // The sender names shown in the rows' subtitles (only while all senders are shown).
+    bool m_namesShown = false;
+    QHash<QString, QString> m_senderNames; // by fingerprint, "" for entries without one
     bool m_selecting = false;
     QStringList m_selection;
     QSet<QString> m_selectionSet;

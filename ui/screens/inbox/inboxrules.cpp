@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
@@ -48,63 +49,104 @@ QString inboxEntrySubtitle(
     return rest;
 }
 
-QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
-    const QList<FavoriteDevice> &paired, const QString &thisDeviceLabel, DeviceType ownType)
+void SenderTally::clear()
+{
+    m_bySender.clear();
+    m_withoutSender = {};
+    m_unread = 0;
+}
+
+void SenderTally::add(qsizetype position, const HistoryEntry &entry)
+{
+    Stat &stat = entry.fingerprint ? m_bySender[*entry.fingerprint] : m_withoutSender;
+    ++stat.entries;
+    if (entry.unread) {
+        ++stat.unread;
+        ++m_unread;
+    }
+    if (position > stat.newest) {
+        stat.newest = position;
+        stat.alias = entry.alias;
+    }
+}
+
+bool SenderTally::remove(qsizetype position, const HistoryEntry &entry)
+{
+    Stat &stat = entry.fingerprint ? m_bySender[*entry.fingerprint] : m_withoutSender;
+    --stat.entries;
+    if (entry.unread) {
+        --stat.unread;
+        --m_unread;
+    }
+    if (stat.entries == 0 && entry.fingerprint) {
+        m_bySender.remove(*entry.fingerprint);
+        return true;
+    }
+    if (stat.entries == 0)
+        stat = {};
+    return stat.entries == 0 || position != stat.newest;
+}
+
+bool SenderTally::change(qsizetype position, const HistoryEntry &before, const HistoryEntry &after)
+{
+    if (before.fingerprint != after.fingerprint || before.alias != after.alias) {
+        (void)remove(position, before);
+        add(position, after);
+        return false;
+    }
+    Stat &stat = after.fingerprint ? m_bySender[*after.fingerprint] : m_withoutSender;
+    const int delta = int(after.unread) - int(before.unread);
+    stat.unread += delta;
+    m_unread += delta;
+    return true;
+}
+
+QList<InboxSender> inboxSenders(const SenderTally &tally, const QList<FavoriteDevice> &paired,
+    const QString &thisDeviceLabel, DeviceType ownType)
 {
     QHash<QString, const FavoriteDevice *> pairedByFingerprint;
     for (const FavoriteDevice &device : paired)
         pairedByFingerprint.insert(device.fingerprint, &device);
 
+    // Paired senders first, in the paired list's order; the others by their newest entry.
     QList<InboxSender> senders;
-    QHash<QString, qsizetype> index; // fingerprint -> position in senders
-    QHash<QString, int> unread;
-    int unreadWithoutSender = 0;
-    bool withoutSender = false;
-    for (const HistoryEntry &entry : history) {
-        if (!entry.fingerprint) {
-            withoutSender = true;
-            if (entry.unread)
-                ++unreadWithoutSender;
-            continue;
-        }
-        const QString &fp = *entry.fingerprint;
-        if (entry.unread)
-            ++unread[fp];
-        if (index.contains(fp))
-            continue;
-        InboxSender sender;
-        sender.fingerprint = fp;
-        if (const FavoriteDevice *device = pairedByFingerprint.value(fp)) {
-            sender.alias = device->editedAlias.value_or(device->alias);
-            sender.deviceType = device->deviceType;
-        } else {
-            sender.alias = entry.alias.value_or(QStringLiteral("Unknown"));
-        }
-        index.insert(fp, senders.size());
-        senders.append(sender);
-    }
-    for (InboxSender &sender : senders)
-        sender.unreadCount = unread.value(*sender.fingerprint);
-
-    // Paired senders first, in the paired list's order; the others keep theirs.
-    qsizetype slot = 0;
+    QSet<QString> placed;
     for (const FavoriteDevice &device : paired) {
-        qsizetype at = -1;
-        for (qsizetype i = slot; i < senders.size(); ++i) {
-            if (senders.at(i).fingerprint == device.fingerprint) {
-                at = i;
-                break;
-            }
-        }
-        if (at < 0)
+        const auto stat = tally.bySender().constFind(device.fingerprint);
+        if (stat == tally.bySender().constEnd() || placed.contains(device.fingerprint))
             continue;
-        if (at > slot)
-            senders.move(at, slot);
-        ++slot;
+        placed.insert(device.fingerprint);
+        const FavoriteDevice *named = pairedByFingerprint.value(device.fingerprint);
+        senders.append(InboxSender {device.fingerprint, named->editedAlias.value_or(named->alias),
+            named->deviceType, stat->unread});
     }
-    if (withoutSender)
-        senders.append(InboxSender {std::nullopt, thisDeviceLabel, ownType, unreadWithoutSender});
+    QList<std::pair<qsizetype, QString>> others;
+    for (auto it = tally.bySender().constBegin(); it != tally.bySender().constEnd(); ++it) {
+        if (!placed.contains(it.key()))
+            others.append({it->newest, it.key()});
+    }
+    std::sort(others.begin(), others.end(),
+        [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[newest, fp] : others) {
+        Q_UNUSED(newest)
+        const SenderTally::Stat &stat = tally.bySender().value(fp);
+        senders.append(InboxSender {
+            fp, stat.alias.value_or(QStringLiteral("Unknown")), std::nullopt, stat.unread});
+    }
+    if (tally.withoutSender().entries > 0) {
+        senders.append(
+            InboxSender {std::nullopt, thisDeviceLabel, ownType, tally.withoutSender().unread});
+    }
     return senders;
+}
+
+QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
+    const QList<FavoriteDevice> &paired, const QString &thisDeviceLabel, DeviceType ownType)
+{
+    SenderTally tally;
+    for (qsizetype i = 0; i < history.size(); ++i)
+        tally.add(history.size() - 1 - i, history.at(i));
+    return inboxSenders(tally, paired, thisDeviceLabel, ownType);
 }
 
 SenderChoice resolveSender(const QList<InboxSender> &senders, int rememberedIndex,

@@ -4,6 +4,7 @@
 #include "core/records/favoritedevice.h"
 #include "core/records/historyentry.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -27,8 +28,43 @@ struct InboxSender
 QString inboxEntrySubtitle(
     const HistoryEntry &entry, const std::optional<QString> &senderName, const QLocale &locale);
 
+// What the sender chips are made of, kept up to date entry by entry so that a received
+// file costs the chips one step instead of a walk through the whole history: per sender
+// (by fingerprint) its entries, its unread entries and its newest entry (the list position
+// and alias of it). Positions grow with age reversed: a higher position is a newer entry.
+class SenderTally
+{
+public:
+    struct Stat
+    {
+        int entries = 0;
+        int unread = 0;
+        qsizetype newest = -1; // position of the newest entry
+        std::optional<QString> alias; // of the newest entry
+    };
+
+    void clear();
+    void add(qsizetype position, const HistoryEntry &entry);
+    // False when the tally can no longer tell the sender's newest entry (it was removed or
+    // changed sender): count it anew from the list.
+    [[nodiscard]] bool remove(qsizetype position, const HistoryEntry &entry);
+    [[nodiscard]] bool change(
+        qsizetype position, const HistoryEntry &before, const HistoryEntry &after);
+
+    const QHash<QString, Stat> &bySender() const { return m_bySender; }
+    const Stat &withoutSender() const { return m_withoutSender; }
+    int totalUnread() const { return m_unread; }
+
+private:
+    QHash<QString, Stat> m_bySender;
+    Stat m_withoutSender;
+    int m_unread = 0;
+};
+
 // The sender chips, newest sender first, paired senders moved to the front in their stored
 // order; entries without a sender get a last chip named thisDeviceLabel.
+QList<InboxSender> inboxSenders(const SenderTally &tally, const QList<FavoriteDevice> &paired,
+    const QString &thisDeviceLabel, DeviceType ownType);
 QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
     const QList<FavoriteDevice> &paired, const QString &thisDeviceLabel, DeviceType ownType);
 

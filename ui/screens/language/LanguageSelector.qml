@@ -18,7 +18,6 @@ ComboBox {
     }
 
     readonly property string shownTag: selectedTag.length > 0 ? selectedTag : Texts.languageTag
-    readonly property real labelWidth: Math.max(0, width - 92)
 
     function indexOfTag(tag) {
         for (let i = 0; i < model.length; ++i) {
@@ -93,7 +92,8 @@ ComboBox {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.maximumWidth: Math.max(root.labelWidth, 120)
+                // The free width of the list, not of the closed drop-down's button.
+                Layout.maximumWidth: Math.max(0, entry.availableWidth - 40)
                 text: entry.modelData.label
                 textFormat: Text.PlainText
                 font: Theme.bodyLarge
@@ -107,7 +107,10 @@ ComboBox {
 
     popup: Popup {
         y: root.height
-        width: Math.max(root.width, 240)
+        // Wide enough for every language's name on one line ("Bahasa Indonesia"), within
+        // the window.
+        width: Math.min(Math.max(root.width, 280),
+                        root.Window.width > 0 ? root.Window.width - 16 : 280)
         implicitHeight: Math.min(contentItem.implicitHeight + 16,
                                  root.Window.height > 0 ? root.Window.height * 0.7 : 480)
         padding: 0

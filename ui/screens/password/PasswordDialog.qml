@@ -10,6 +10,7 @@ import Parcelo.Screens
 // keep its hash) and is cleared from the field when the dialog closes.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property bool hasPassword: false
 
@@ -24,7 +25,8 @@ AppDialog {
         SettingsModel.savePassword(root, lockEnabled, field.text, keepStored)
     }
 
-    title: ""
+    // Shown by no header (the switch row is the header): it names the dialog for readers.
+    title: Texts.tr.text("password.title")
 
     header: Item {
         implicitHeight: lockRow.implicitHeight + 24
@@ -107,8 +109,9 @@ AppDialog {
         Layout.fillWidth: true
         text: Texts.tr.text("password.help")
         font: Theme.bodyMedium
-        color: root.lockEnabled ? Theme.onSurfaceVariant
-                                : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
+        // Readable in both states (a dimmed on-surface falls below 4.5:1); the switch and the
+        // disabled field show that the lock is off.
+        color: Theme.onSurfaceVariant
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
     }
@@ -122,6 +125,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             enabled: root.canSave
             onClicked: root.save()

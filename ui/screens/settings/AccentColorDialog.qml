@@ -10,6 +10,8 @@ import Parcelo.Screens
 // removes the stored colour so the platform's accent (or the default) seeds the theme.
 AppDialog {
     id: root
+    // In the colour code field Return takes the typed code (the field's own action).
+    defaultButton: hexField.activeFocus ? null : defaultAction
 
     // The colour stored when the dialog opened; none when hasInitialColor is false.
     property bool hasInitialColor: false
@@ -108,12 +110,20 @@ AppDialog {
                 }
             }
 
-            ColorWheel {
-                Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
-                Layout.preferredWidth: 216
-                Layout.preferredHeight: 216
-                color: root.current
-                onPicked: color => root.pick(color)
+            // A stack layout stretches its pages: the wheel keeps its 216 px in a page of its
+            // own.
+            Item {
+                implicitWidth: wheel.width
+                implicitHeight: wheel.height
+                ColorWheel {
+                    id: wheel
+                    objectName: "colorWheel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 216
+                    height: 216
+                    color: root.current
+                    onPicked: color => root.pick(color)
+                }
             }
         }
 
@@ -259,6 +269,7 @@ AppDialog {
             onClicked: root.cancel()
         },
         TextButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.answer(true)
         }

@@ -11,6 +11,7 @@ import Parcelo.Screens
 // the Settings page restarts the server and discovery with it.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property int port: 41284
     property string multicastGroupText
@@ -197,6 +198,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             enabled: !root.saving
             onClicked: root.save()

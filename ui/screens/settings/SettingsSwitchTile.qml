@@ -43,7 +43,7 @@ SwitchDelegate {
             Layout.rightMargin: root.indicator.width + 8
             text: root.text
             font: root.font
-            color: root.enabled ? Theme.onSurface : Theme.mutedText
+            color: root.enabled ? Theme.onSurface : Theme.disabledContent
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }

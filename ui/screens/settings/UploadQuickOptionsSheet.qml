@@ -9,6 +9,7 @@ import Parcelo.Screens
 // Settings, so a change shows on both).
 AppSheet {
     id: root
+    defaultButton: defaultAction
 
     title: Texts.tr.text("deviceMenu.quickOptions")
     contentPadding: ({ left: 0, top: 16, right: 0, bottom: 16 })
@@ -42,6 +43,7 @@ AppSheet {
             implicitHeight: 7
         }
         FilledButton {
+            id: defaultAction
             Layout.alignment: Qt.AlignHCenter
             text: Texts.tr.text("common.close")
             onClicked: root.close()

@@ -8,7 +8,7 @@ import Parcelo.Screens
 // indicator, the language selector, close, and "Next" / "Get started". Laid over the home
 // screen until the user has finished it once (the default action stores that); pushed
 // again from the Settings page with an action that only closes it.
-Rectangle {
+FocusScope {
     id: root
 
     // Runs when the user finishes (Get started or close). It may return a promise-like
@@ -17,6 +17,9 @@ Rectangle {
     property int currentPage: 0
     property bool finishing: false
     property bool animating: carouselMove.running || pageMove.running
+    // Return presses it wherever the focus is on the page (a focused button takes Return
+    // first): "Next", then "Get started".
+    readonly property Item defaultButton: nextButton
 
     readonly property var features: [
         { glyph: 0xe2c6, key: "welcome.features.item3" }, // file_upload
@@ -61,7 +64,6 @@ Rectangle {
     }
 
     objectName: "welcomePage"
-    color: Theme.surface
     focus: true
     LayoutMirroring.enabled: Texts.rtl
     LayoutMirroring.childrenInherit: true
@@ -72,6 +74,11 @@ Rectangle {
         id: finishGuard
         interval: 3000
         onTriggered: root.finishing = false
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
     }
 
     PageBackground {
@@ -408,7 +415,7 @@ Rectangle {
                     visible: !root.finishing
                     text: nextButton.text
                     font: nextButton.font
-                    color: nextButton.enabled ? nextButton.foregroundColor : Theme.mutedText
+                    color: nextButton.enabled ? nextButton.foregroundColor : Theme.disabledContent
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Parcelo.Shell
 
 // A filled button: its own background and foreground, a state layer in the foreground
-// colour (10 % pressed, 8 % hovered, 10 % focused), fully rounded ends.
+// colour (10 % pressed, 8 % hovered, 10 % focused), fully rounded ends. The window's focus
+// ring (FocusRing) shows the keyboard focus around it.
 Button {
     id: root
 
@@ -25,7 +26,7 @@ Button {
     contentItem: Text {
         text: root.text
         font: root.font
-        color: root.enabled ? root.foregroundColor : Theme.mutedText
+        color: root.enabled ? root.foregroundColor : Theme.disabledContent
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -41,15 +42,6 @@ Button {
             radius: parent.radius
             color: root.foregroundColor
             opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.10 : 0
-        }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.primary
-            visible: root.visualFocus
         }
     }
     Accessible.name: text

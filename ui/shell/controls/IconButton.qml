@@ -20,9 +20,14 @@ ToolButton {
         glyph: root.glyph
         size: root.iconSize
         mirroredInRtl: root.mirroredInRtl
-        color: root.enabled ? root.iconColor : Theme.mutedText
+        color: root.enabled ? root.iconColor : Theme.disabledContent
     }
-    ToolTip.visible: hovered && tooltip.length > 0
+    // After a click the tooltip stays away until the pointer leaves, so that it does not
+    // cover the menu or dialog the click opened.
+    property bool clickedWhileHovered: false
+    onClicked: clickedWhileHovered = true
+    onHoveredChanged: if (!hovered) clickedWhileHovered = false
+    ToolTip.visible: hovered && !clickedWhileHovered && tooltip.length > 0
     ToolTip.text: tooltip
     ToolTip.delay: 600
     Accessible.name: tooltip

@@ -19,7 +19,7 @@ Button {
     contentItem: Text {
         text: root.text
         font: root.font
-        color: root.enabled ? root.foregroundColor : Theme.mutedText
+        color: root.enabled ? root.foregroundColor : Theme.disabledContent
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

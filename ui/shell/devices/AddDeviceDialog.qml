@@ -7,6 +7,7 @@ import Parcelo.Shell
 // one answers, closes and offers to send it a pairing request.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     title: Texts.tr.text("deviceEdit.title")
 
@@ -72,6 +73,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("password.submit")
             enabled: !lookup.busy
             onClicked: lookup.submit(field.text)

@@ -8,6 +8,8 @@ import Parcelo.Shell
 // and a dismissal answer nothing. It stores nothing itself.
 AppDialog {
     id: root
+    // While the name is edited, Return ends the edit (the field's own action).
+    defaultButton: editor.editing ? null : defaultAction
 
     property string alias
     property var editedAlias
@@ -153,6 +155,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.save()
         }

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Parcelo.Shell
 
-// "Approve" or "Decline" of the pairing request page: a large filled button with a white
-// icon and text.
+// "Approve" or "Decline" of the pairing request page: a large filled button with its icon
+// and text in the colour its page gives for the button's colour.
 FilledButton {
     id: root
 
@@ -12,7 +12,6 @@ FilledButton {
 
     implicitWidth: Math.max(compact ? 200 : 280, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(compact ? 70 : 100, implicitContentHeight + topPadding + bottomPadding)
-    foregroundColor: "white"
     // Reached by Tab only: a key press meant for another window must not answer.
     focusPolicy: Qt.TabFocus
 
@@ -30,13 +29,13 @@ FilledButton {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: root.glyph
                 size: root.compact ? 28 : 40
-                color: root.enabled ? root.foregroundColor : Theme.mutedText
+                color: root.enabled ? root.foregroundColor : Theme.disabledContent
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 font: root.font
-                color: root.enabled ? root.foregroundColor : Theme.mutedText
+                color: root.enabled ? root.foregroundColor : Theme.disabledContent
             }
         }
     }

@@ -17,6 +17,7 @@ PageRoute {
     readonly property font buttonFont: compact ? Theme.titleMedium : Theme.titleLarge
 
     title: ""
+    accessibleName: Texts.tr.text("deviceOptions.title")
     transitionDuration: 300
 
     Flickable {
@@ -137,7 +138,8 @@ PageRoute {
                 compact: root.compact
                 text: Texts.tr.text("deviceOptions.approve")
                 glyph: Icons.check
-                backgroundColor: "#4CAF50"
+                backgroundColor: Theme.approve
+                foregroundColor: Theme.onApprove
                 font: root.buttonFont
                 enabled: root.request && !root.request.answered
                 onClicked: root.request.approve()
@@ -148,7 +150,8 @@ PageRoute {
                 compact: root.compact
                 text: Texts.tr.text("deviceOptions.decline")
                 glyph: Icons.close
-                backgroundColor: "#F44336"
+                backgroundColor: Theme.decline
+                foregroundColor: Theme.onDecline
                 font: root.buttonFont
                 enabled: root.request && !root.request.answered
                 onClicked: root.request.decline()

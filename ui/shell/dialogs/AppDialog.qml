@@ -12,6 +12,9 @@ Dialog {
 
     required property RouteHandle route
     property bool dismissible: true
+    // The button that Return presses (OK, Submit, Save) when the focus is on nothing that
+    // takes Return itself; a focused button takes Return first.
+    property Item defaultButton: null
     default property alias content: body.data
     property alias actions: actionRow.data
     // Space kept between the dialog and the window's edges.
@@ -54,8 +57,9 @@ Dialog {
         font: Theme.headlineSmall
         color: Theme.onSurface
         wrapMode: Text.Wrap
-        leftPadding: 24
-        rightPadding: 24
+        // In line with the content: the dialog's own side padding.
+        leftPadding: root.leftPadding
+        rightPadding: root.rightPadding
         topPadding: 24
         width: Math.min(implicitWidth, root.maxContentWidth + leftPadding + rightPadding)
         horizontalAlignment: Text.AlignLeft
@@ -96,6 +100,12 @@ Dialog {
     }
 
     onClosed: route.closed()
+
+    Binding {
+        target: root.route
+        property: "defaultButton"
+        value: root.defaultButton
+    }
 
     Connections {
         target: root.route

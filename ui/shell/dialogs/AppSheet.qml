@@ -12,6 +12,9 @@ Popup {
 
     required property RouteHandle route
     property bool dismissible: true
+    // The button that Return presses (OK, Submit, Save) when the focus is on nothing that
+    // takes Return itself; a focused button takes Return first.
+    property Item defaultButton: null
     property string title
     property string message
     property bool error: false
@@ -31,6 +34,8 @@ Popup {
         close()
     }
 
+    // A screen reader names the sheet by its title.
+    Accessible.name: title
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     width: parent ? Math.min(maximumWidth, parent.width) : maximumWidth
@@ -146,6 +151,12 @@ Popup {
     }
 
     onClosed: route.closed()
+
+    Binding {
+        target: root.route
+        property: "defaultButton"
+        value: root.defaultButton
+    }
 
     Connections {
         target: root.route

@@ -6,6 +6,7 @@ import Parcelo.Shell
 // Asks to confirm: "OK" answers true, "Cancel" false.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property string text
 
@@ -27,6 +28,7 @@ AppDialog {
             onClicked: root.answer(false)
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.answer(true)
         }

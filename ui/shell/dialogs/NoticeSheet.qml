@@ -5,6 +5,7 @@ import Parcelo.Shell
 // A sheet with a title, a message and one full-width action that answers true.
 AppSheet {
     id: root
+    defaultButton: defaultAction
 
     property string actionLabel
 
@@ -12,6 +13,7 @@ AppSheet {
     contentPadding: ({ left: 16, top: 16, right: 16, bottom: 26 })
 
     FilledButton {
+        id: defaultAction
         Layout.fillWidth: true
         text: root.actionLabel
         padding: 16

@@ -7,6 +7,7 @@ import Parcelo.Shell
 // "Cancel" nothing. `names`: the clashing names, one per line, or empty.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property string names
 
@@ -38,6 +39,7 @@ AppDialog {
             onClicked: root.answer(false)
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.cancel")
             onClicked: root.close()
         }

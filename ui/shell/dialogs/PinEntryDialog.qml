@@ -7,6 +7,7 @@ import Parcelo.Shell
 // The text stays hidden until the eye button shows it; in PIN mode only digits go in.
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property string message
     property bool error: false
@@ -68,6 +69,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.submit()
         }

@@ -7,6 +7,7 @@ import Parcelo.Shell
 // nothing ("Cancel").
 AppDialog {
     id: root
+    defaultButton: defaultAction
 
     property string initialText
 
@@ -32,6 +33,7 @@ AppDialog {
             onClicked: root.close()
         },
         FilledButton {
+            id: defaultAction
             text: Texts.tr.text("common.ok")
             onClicked: root.submit()
         }

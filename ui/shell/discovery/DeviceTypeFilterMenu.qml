@@ -47,7 +47,7 @@ IconButton {
 
             Repeater {
                 model: root.offered
-                delegate: ItemDelegate {
+                delegate: CheckDelegate {
                     id: entry
                     required property int modelData
                     readonly property bool shown: root.hiddenTypes.indexOf(modelData) < 0
@@ -58,13 +58,22 @@ IconButton {
                     topPadding: 0
                     bottomPadding: 0
                     implicitHeight: 40
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: shown
+                    // A check box for screen readers too, its state following the stored
+                    // list (an item delegate reads as a list item, whatever its attached
+                    // role and check state say).
+                    checked: shown
+                    indicator: null
                     Accessible.name: text
-                    Accessible.onPressAction: SendView.toggleDeviceType(modelData)
-                    Accessible.onToggleAction: SendView.toggleDeviceType(modelData)
-                    onClicked: SendView.toggleDeviceType(modelData)
+                    Accessible.onPressAction: entry.toggleType()
+                    Accessible.onToggleAction: entry.toggleType()
+                    onClicked: {
+                        // The click toggled `checked` itself: the stored list decides.
+                        checked = Qt.binding(() => entry.shown)
+                        SendView.toggleDeviceType(modelData)
+                    }
+                    function toggleType() {
+                        SendView.toggleDeviceType(modelData)
+                    }
                     contentItem: Row {
                         spacing: 12
                         MaterialIcon {

@@ -11,6 +11,8 @@ Rectangle {
     property int fileType: 6
     property string sizeText
     property color textColor: Theme.onSurface
+    // The extension's colour: the primary colour, unless the card itself is drawn in it.
+    property color accentColor: Theme.primary
     property bool showPreview: true
     property var version
     property alias background: root.color
@@ -26,13 +28,13 @@ Rectangle {
         Text {
             id: sizeLabel
             width: parent.width
+            objectName: "sizeLabel"
             text: root.sizeText
             textFormat: Text.PlainText
             font: Theme.labelSmall
             color: root.textColor
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
+            maximumLineCount: 1
             elide: Text.ElideRight
         }
         Item {
@@ -70,7 +72,7 @@ Rectangle {
                 anchors.fill: parent
                 text: FilePreviews.extensionLabel(root.name, Texts.tr.text("inbox.fileBadge"))
                 textFormat: Text.PlainText
-                color: Theme.primary
+                color: root.accentColor
                 font.family: Theme.titleLarge.family
                 font.pixelSize: Theme.titleLarge.pixelSize > 0 ? Theme.titleLarge.pixelSize : 22
                 font.weight: Font.Bold
@@ -83,6 +85,7 @@ Rectangle {
         }
         Text {
             id: nameLabel
+            objectName: "nameLabel"
             width: parent.width
             text: root.name
             textFormat: Text.PlainText
@@ -90,9 +93,17 @@ Rectangle {
             font: Theme.labelSmall
             color: root.textColor
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WrapAnywhere
+            // Whole words per line (a word longer than the line still breaks), and always
+            // the room of two lines, so the extensions of neighbouring cards line up.
+            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
+            height: Math.ceil(nameMetrics.lineSpacing * 2)
+            verticalAlignment: Text.AlignTop
+            FontMetrics {
+                id: nameMetrics
+                font: nameLabel.font
+            }
         }
     }
 }

@@ -16,6 +16,8 @@ Item {
     Accessible.name: accessibleName
     Accessible.onPressAction: root.tapped()
     activeFocusOnTab: true
+    // The window's focus ring follows the rounded card.
+    readonly property Item focusFrame: card
     Keys.onReturnPressed: root.tapped()
     Keys.onSpacePressed: root.tapped()
 

@@ -54,15 +54,6 @@ Item {
                             color: Theme.onSurface
                             opacity: item.down ? 0.10 : item.hovered ? 0.08 : 0
                         }
-                        Rectangle {
-                            anchors.fill: parent
-                            anchors.margins: -2
-                            radius: height / 2
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.primary
-                            visible: item.visualFocus
-                        }
                         CountBadge {
                             anchors.centerIn: parent
                             width: 24

@@ -28,8 +28,12 @@ TabButton {
     Accessible.selected: selected
     Accessible.onPressAction: root.clicked()
 
+    // The window's focus ring follows the pill.
+    readonly property Item focusFrame: pill
+
     background: Item {
         Rectangle {
+            id: pill
             anchors.fill: parent
             anchors.leftMargin: root.leftPadding
             anchors.rightMargin: root.rightPadding
@@ -40,14 +44,6 @@ TabButton {
                 radius: parent.radius
                 color: root.contentColor
                 opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.12 : 0
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: "transparent"
-                border.width: 2
-                border.color: Theme.primary
-                visible: root.visualFocus
             }
         }
     }

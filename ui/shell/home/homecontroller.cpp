@@ -12,6 +12,7 @@
 #include "ui/shell/home/homestartupsteps.h"
 #include "ui/shell/hosts/shellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/root/coalescedcall.h"
 #include "ui/shell/root/uicontext.h"
 #include "ui/shell/send/sendprompts.h"
 
@@ -115,8 +116,10 @@ HomeController::HomeController(UiContext &ui)
         connect(new StateChangeSignal(*services.server, this), &StateChangeSignal::changed, this,
             &HomeController::serverErrorChanged);
     if (services.receiveHistory) {
+        // Counted four times a second at most: files can arrive hundreds a second.
+        auto *count = new CoalescedCall([this] { countUnread(); }, this, CoalescedCall::kBurst);
         connect(new StateChangeSignal(*services.receiveHistory, this), &StateChangeSignal::changed,
-            this, &HomeController::countUnread);
+            count, &CoalescedCall::request);
         countUnread();
     }
     if (services.settings) {

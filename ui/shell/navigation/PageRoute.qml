@@ -11,12 +11,18 @@ Popup {
 
     required property RouteHandle route
     property bool dismissible: true
+    // The button that Return presses (OK, Submit, Save) when the focus is on nothing that
+    // takes Return itself; a focused button takes Return first.
+    property Item defaultButton: null
     property string title
     property bool showBar: true
     property Component page: null
     property var pageProperties: ({})
     property int transitionDuration: 250
     default property alias content: holder.data
+    // What a screen reader calls the page: its title, or the question it asks when it
+    // shows no bar.
+    property string accessibleName: title
     readonly property Item pageItem: holder.pageItem
     // A page covers the window: the snackbar shows above it (dialogs and sheets cover it).
     readonly property bool coversWindow: true
@@ -26,6 +32,7 @@ Popup {
         close()
     }
 
+    Accessible.name: accessibleName
     x: 0
     y: 0
     width: parent ? parent.width : 0
@@ -48,7 +55,7 @@ Popup {
         LayoutMirroring.enabled: Texts.rtl
         LayoutMirroring.childrenInherit: true
         Accessible.role: Accessible.Pane
-        Accessible.name: root.title
+        Accessible.name: root.accessibleName
 
         RowLayout {
             visible: root.showBar
@@ -120,6 +127,12 @@ Popup {
     }
 
     onClosed: route.closed()
+
+    Binding {
+        target: root.route
+        property: "defaultButton"
+        value: root.defaultButton
+    }
 
     Connections {
         target: root.route

@@ -1,6 +1,7 @@
 #include "ui/shell/navigation/rootnavigator.h"
 
 #include "core/log/logger.h"
+#include "ui/shell/navigation/keyboardactions.h"
 #include "ui/shell/navigation/routehandle.h"
 #include "ui/shell/root/uicontext.h"
 
@@ -56,6 +57,7 @@ void RootNavigator::attachWindow(QQuickWindow *window)
         return;
     m_window = window;
     if (window) {
+        new KeyboardActions(*this, window);
         connect(window, &QObject::destroyed, this, [this] {
             // The routes go with their window: each answers nothing.
             const QList<QPointer<RouteHandle>> routes = std::exchange(m_routes, {});
@@ -249,6 +251,14 @@ void RootNavigator::showInfo(
 void RootNavigator::showError(const QString &text)
 {
     showErrorSnackBar(text);
+}
+
+void RootNavigator::setKeyboardNavigation(bool on)
+{
+    if (m_keyboardNavigation == on)
+        return;
+    m_keyboardNavigation = on;
+    Q_EMIT keyboardNavigationChanged();
 }
 
 void RootNavigator::activateFocusedControl()

@@ -50,6 +50,9 @@ class RootNavigator : public QObject
     // Where the snackbar sits among the routes: above the newest page that covers the
     // window, below every dialog and sheet opened after it.
     Q_PROPERTY(qreal snackBarZ READ snackBarZ NOTIFY routesChanged)
+    // The user works with the keyboard: from a key press until the next pointer press. The
+    // focus ring shows meanwhile.
+    Q_PROPERTY(bool keyboardNavigation READ isKeyboardNavigation NOTIFY keyboardNavigationChanged)
 
 public:
     explicit RootNavigator(UiContext &ui);
@@ -102,9 +105,13 @@ public:
     // The Select key: activates the focused control as Space would.
     Q_INVOKABLE void activateFocusedControl();
 
+    bool isKeyboardNavigation() const { return m_keyboardNavigation; }
+    void setKeyboardNavigation(bool on);
+
 Q_SIGNALS:
     void routesChanged();
     void mountedChanged();
+    void keyboardNavigationChanged();
 
 private:
     RouteHandle *create(QQmlComponent *component, const QVariantMap &properties, bool dismissible,
@@ -116,6 +123,7 @@ private:
     QList<QPointer<RouteHandle>> m_routes;
     // Each route is stacked above the ones opened before it.
     int m_nextZ = 1;
+    bool m_keyboardNavigation = false;
     SnackBarController m_snackBar;
 };
 

@@ -14,6 +14,14 @@ RouteHandle::RouteHandle(bool dismissible, bool keptOnPopToHome, QObject *parent
 
 RouteHandle::~RouteHandle() = default;
 
+void RouteHandle::setDefaultButton(QObject *button)
+{
+    if (m_defaultButton == button)
+        return;
+    m_defaultButton = button;
+    Q_EMIT defaultButtonChanged();
+}
+
 void RouteHandle::answer(const QVariant &value)
 {
     if (!m_finished && !m_result)

@@ -20,6 +20,10 @@ class RouteHandle : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the navigator")
     Q_PROPERTY(bool dismissible READ isDismissible CONSTANT)
+    // The button that Return presses when the focus is on nothing that takes Return itself
+    // (OK, Submit, Save); null: the route has no default action.
+    Q_PROPERTY(QObject *defaultButton READ defaultButton WRITE setDefaultButton NOTIFY
+            defaultButtonChanged)
 
 public:
     RouteHandle(bool dismissible, bool keptOnPopToHome, QObject *parent = nullptr);
@@ -27,6 +31,8 @@ public:
 
     bool isDismissible() const { return m_dismissible; }
     bool isKeptOnPopToHome() const { return m_keptOnPopToHome; }
+    QObject *defaultButton() const { return m_defaultButton; }
+    void setDefaultButton(QObject *button);
     bool hasFinished() const { return m_finished; }
     const std::optional<QVariant> &result() const { return m_result; }
 
@@ -52,6 +58,7 @@ public:
     Closing closing() { return Closing {this, std::nullopt}; }
 
 Q_SIGNALS:
+    void defaultButtonChanged();
     void closeRequested();
     // Once, when the route has closed or its view was destroyed without closing. A handle
     // destroyed with its navigator does not tell: nothing may run on a UI that is going.
@@ -69,6 +76,7 @@ private:
     bool m_dismissible;
     std::vector<Waiter> m_waiters;
     bool m_keptOnPopToHome;
+    QPointer<QObject> m_defaultButton;
     bool m_finished = false;
     std::optional<QVariant> m_result;
 };

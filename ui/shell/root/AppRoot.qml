@@ -49,5 +49,9 @@ ApplicationWindow {
         bottomOffset: homeRoot.compact && Navigator.depth === 0 ? 80 : 0
     }
 
+    FocusRing {
+        window: window
+    }
+
     Component.onCompleted: Root.attachWindow(window)
 }

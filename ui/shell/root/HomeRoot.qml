@@ -16,6 +16,10 @@ FocusScope {
     HomePage {
         id: home
         anchors.fill: parent
+        // Under the onboarding nothing of the home screen takes the focus or a key: Tab
+        // stays on the onboarding's own controls, and a screen reader is told that the
+        // controls it covers cannot be used.
+        enabled: !welcome.active
     }
 
     Loader {

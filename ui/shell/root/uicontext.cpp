@@ -4,6 +4,7 @@
 #include "i18n/localesettings.h"
 #include "ui/shell/home/hometabnotifier.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/root/accessiblestates.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +23,8 @@ UiContext::UiContext(UiServices services, QQmlEngine *engine)
     engine->addImportPath(QStringLiteral(":/"));
     m_localeScope = std::make_unique<LocaleScope>(*m_services.locales);
     m_homeTab = std::make_unique<HomeTabNotifier>();
+    // Before any item exists: each item's accessible object is made once.
+    installAccessibleStates();
 }
 
 UiContext::~UiContext()

@@ -40,9 +40,13 @@ Item {
             Accessible.name: text
             Accessible.onPressAction: root.toggled()
             onClicked: root.toggled()
-            ToolTip.visible: hovered
-            ToolTip.text: text
-            ToolTip.delay: 600
+            // A tooltip of its own: the shared one keeps the text it was shown with, so it
+            // would still say "Show more" after a click expanded the list.
+            ToolTip {
+                visible: parent.hovered
+                text: parent.text
+                delay: 600
+            }
             background: Rectangle {
                 radius: width / 2
                 color: Theme.onSurfaceVariant

@@ -4,6 +4,7 @@
 #include "i18n/applocale.h"
 #include "ui/shell/theme/colorscheme.h"
 #include "ui/shell/theme/themecolors.h"
+#include "ui/shell/theme/themeroles.h"
 #include "ui/shell/theme/typescale.h"
 
 #include <QColor>
@@ -68,6 +69,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor outline READ outline NOTIFY colorsChanged)
     Q_PROPERTY(QColor divider READ divider NOTIFY colorsChanged)
     Q_PROPERTY(QColor mutedText READ mutedText NOTIFY colorsChanged)
+    Q_PROPERTY(QColor disabledContent READ disabledContent NOTIFY colorsChanged)
     Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY colorsChanged)
     Q_PROPERTY(QColor onInverseSurface READ onInverseSurface NOTIFY colorsChanged)
     Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY colorsChanged)
@@ -78,6 +80,10 @@ class Theme : public QObject
     Q_PROPERTY(QColor fabBackground READ fabBackground NOTIFY colorsChanged)
     Q_PROPERTY(QColor fabForeground READ fabForeground NOTIFY colorsChanged)
     Q_PROPERTY(QColor elevatedButtonForeground READ elevatedButtonForeground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor approve READ approve CONSTANT)
+    Q_PROPERTY(QColor onApprove READ onApprove CONSTANT)
+    Q_PROPERTY(QColor decline READ decline CONSTANT)
+    Q_PROPERTY(QColor onDecline READ onDecline CONSTANT)
     Q_PROPERTY(QColor gradientStart READ gradientStart NOTIFY colorsChanged)
     Q_PROPERTY(QColor gradientMiddle READ gradientMiddle NOTIFY colorsChanged)
     Q_PROPERTY(QColor gradientEnd READ gradientEnd NOTIFY colorsChanged)
@@ -162,6 +168,7 @@ public:
     QColor outline() const { return color(ThemeColor::outline); }
     QColor divider() const { return color(ThemeColor::divider); }
     QColor mutedText() const { return color(ThemeColor::mutedText); }
+    QColor disabledContent() const { return color(ThemeColor::disabledContent); }
     QColor inverseSurface() const { return color(ThemeColor::inverseSurface); }
     QColor onInverseSurface() const { return color(ThemeColor::onInverseSurface); }
     QColor inversePrimary() const { return color(ThemeColor::inversePrimary); }
@@ -172,6 +179,10 @@ public:
     QColor fabBackground() const { return color(ThemeColor::fabBackground); }
     QColor fabForeground() const { return color(ThemeColor::fabForeground); }
     QColor elevatedButtonForeground() const { return color(ThemeColor::elevatedButtonForeground); }
+    static QColor approve() { return toQColor(kApproveColors.background); }
+    static QColor onApprove() { return toQColor(kApproveColors.foreground); }
+    static QColor decline() { return toQColor(kDeclineColors.background); }
+    static QColor onDecline() { return toQColor(kDeclineColors.foreground); }
     QColor gradientStart() const { return color(ThemeColor::gradientStart); }
     QColor gradientMiddle() const { return color(ThemeColor::gradientMiddle); }
     QColor gradientEnd() const { return color(ThemeColor::gradientEnd); }

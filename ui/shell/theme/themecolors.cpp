@@ -52,6 +52,7 @@ ThemeColors resolveThemeColors(const ColorScheme &s)
     set(R::outline, roleOr(s.outline, s.onSurfaceVariant));
     set(R::divider, roles.divider);
     set(R::mutedText, roles.mutedText);
+    set(R::disabledContent, roles.disabledContent);
     set(R::inverseSurface, roleOr(s.inverseSurface, s.onSurface));
     set(R::onInverseSurface, roles.onInverseSurface);
     set(R::inversePrimary, roles.inversePrimary);

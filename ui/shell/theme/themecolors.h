@@ -43,6 +43,7 @@ namespace parcelo {
     X(outline)                                                                                     \
     X(divider)                                                                                     \
     X(mutedText)                                                                                   \
+    X(disabledContent)                                                                             \
     X(inverseSurface)                                                                              \
     X(onInverseSurface)                                                                            \
     X(inversePrimary)                                                                              \

@@ -16,7 +16,11 @@ struct ThemeRoles
     ArgbColor surface;
     ArgbColor surfaceContainerLow; // else surface
     ArgbColor onSurface;
-    ArgbColor mutedText; // on-surface at 50 % opacity, for secondary texts
+    // Secondary texts (captions, figures, empty states): on-surface variant, Material 3's
+    // role for them, which keeps 4.5:1 on every surface; a dimmed on-surface does not.
+    ArgbColor mutedText;
+    // Contents of a disabled control: on-surface at 38 %, Material 3's disabled opacity.
+    ArgbColor disabledContent;
     ArgbColor onSurfaceVariant; // else on-surface
     ArgbColor divider; // outline variant, else on-background, else on-surface
     ArgbColor error, onError;
@@ -33,6 +37,17 @@ struct ThemeRoles
 };
 
 ThemeRoles themeRoles(const ColorScheme &scheme);
+
+// A colour a screen fixes whatever the theme, and the text and icons drawn on it.
+struct FixedColorPair
+{
+    ArgbColor background, foreground;
+};
+
+// The pairing request page's answers: green "Approve" and red "Decline". White on them
+// reads at 2.78:1 and 3.68:1; the darkest tone of each hue keeps 4.5:1 at every size.
+inline constexpr FixedColorPair kApproveColors {{0xFF4CAF50u}, {0xFF002204u}};
+inline constexpr FixedColorPair kDeclineColors {{0xFFF44336u}, {0xFF410002u}};
 
 // Opacity of the surface tint laid over a surface at an elevation (in logical pixels), by
 // Material 3's tonal elevation levels: 0 → 0, 1 → 5 %, 3 → 8 %, 6 → 11 %, 8 → 12 %,

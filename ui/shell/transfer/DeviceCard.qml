@@ -28,6 +28,8 @@ Item {
     Accessible.name: accessibleName
     Accessible.onPressAction: if (root.tappable) root.tapped()
     activeFocusOnTab: tappable
+    // The window's focus ring follows the rounded card.
+    readonly property Item focusFrame: card
     Keys.onReturnPressed: if (root.tappable) root.tapped()
     Keys.onSpacePressed: if (root.tappable) root.tapped()
 

@@ -1,0 +1,153 @@
+#include "ui/shell/theme/colorscheme.h"
+#include "ui/shell/theme/themecolors.h"
+#include "ui/shell/theme/themeroles.h"
+
+#include <QColor>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace parcelo;
+
+// Every text role on every surface it is drawn on, in both themes and for accents of every
+// kind of hue and chroma, meets WCAG contrast: 4.5:1 for body and caption text, 3:1 for
+// large text and for the focus ring against what lies beside it. The colours a screen
+// fixes whatever the theme are listed apart with the text drawn on them.
+
+namespace {
+
+constexpr double kBodyText = 4.5;
+constexpr double kLargeTextOrFocus = 3.0;
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// A colour with alpha as it shows over an opaque one.
+QColor over(const QColor &top, const QColor &under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+        float(top.greenF() * a + under.greenF() * (1 - a)),
+        float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
+double contrast(const QColor &text, const QColor &surface)
+{
+    const double a = luminance(over(text, surface));
+    const double b = luminance(surface);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+const char *nameOf(ThemeColor role)
+{
+    static const char *const names[] = {
+#define PARCELO_THEME_NAME(name) #name,
+        PARCELO_THEME_COLORS(PARCELO_THEME_NAME)
+#undef PARCELO_THEME_NAME
+    };
+    return names[size_t(role)];
+}
+
+using R = ThemeColor;
+
+// The surfaces that texts of the screens lie on (pages, cards, tiles, dialogs, sheets,
+// panels); the page gradient's stops are laid over the page surface.
+const std::vector<R> kSurfaces = {R::surface, R::surfaceRaised, R::surfaceElevated,
+    R::surfaceContainerLowest, R::surfaceContainerLow, R::surfaceContainer, R::surfaceContainerHigh,
+    R::surfaceContainerHighest, R::dialogBackground, R::gradientStart, R::gradientMiddle,
+    R::gradientEnd};
+
+struct Pair
+{
+    R text;
+    std::vector<R> on;
+    double minimum;
+};
+
+const std::vector<Pair> kPairs = {
+    {R::onSurface, kSurfaces, kBodyText},
+    {R::onSurfaceVariant, kSurfaces, kBodyText},
+    // Captions, figures and empty states.
+    {R::mutedText, kSurfaces, kBodyText},
+    // Text buttons, links, selected labels.
+    {R::primary, kSurfaces, kBodyText},
+    {R::error, kSurfaces, kBodyText},
+    {R::onPrimary, {R::primary}, kBodyText},
+    {R::onPrimaryContainer, {R::primaryContainer}, kBodyText},
+    {R::onSecondaryContainer, {R::secondaryContainer}, kBodyText},
+    {R::onError, {R::error}, kBodyText},
+    {R::onErrorContainer, {R::errorContainer}, kBodyText},
+    {R::onInverseSurface, {R::inverseSurface}, kBodyText},
+    {R::fabForeground, {R::fabBackground}, kBodyText},
+    // The focus ring, beside any control on any surface and on a selected destination.
+    {R::secondary, kSurfaces, kLargeTextOrFocus},
+    {R::secondary, {R::secondaryContainer}, kLargeTextOrFocus},
+};
+
+struct Accent
+{
+    const char *name;
+    std::optional<ArgbColor> seed;
+};
+
+const Accent kAccents[] = {
+    {"default", std::nullopt},
+    {"red", ArgbColor {0xFFF44336u}},
+    {"yellow", ArgbColor {0xFFFFEB3Bu}},
+    {"green", ArgbColor {0xFF4CAF50u}},
+    {"blue", ArgbColor {0xFF2196F3u}},
+    {"purple", ArgbColor {0xFF9C27B0u}},
+    {"grey", ArgbColor {0xFF9E9E9Eu}},
+    {"black", ArgbColor {0xFF000000u}},
+    {"white", ArgbColor {0xFFFFFFFFu}},
+};
+
+} // namespace
+
+TEST(Contrast, EveryTextRoleOnItsSurfaces)
+{
+    for (const Accent &accent : kAccents) {
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const ThemeColors colors = resolveThemeColors(buildAppColorScheme(b, accent.seed, {}));
+            const QColor page = colors[size_t(R::surface)];
+            for (const Pair &pair : kPairs) {
+                for (R on : pair.on) {
+                    // Surfaces with alpha (the gradient's stops) show over the page.
+                    const QColor surface = over(colors[size_t(on)], page);
+                    const double ratio = contrast(colors[size_t(pair.text)], surface);
+                    EXPECT_GE(ratio, pair.minimum)
+                        << nameOf(pair.text) << " on " << nameOf(on) << ", accent " << accent.name
+                        << (b == Brightness::dark ? ", dark" : ", light");
+                }
+            }
+        }
+    }
+}
+
+// Disabled contents are exempt from the minimum, but must still look different from
+// enabled ones.
+TEST(Contrast, DisabledContentIsDimmerThanText)
+{
+    for (Brightness b : {Brightness::light, Brightness::dark}) {
+        const ThemeColors colors = resolveThemeColors(buildAppColorScheme(b, {}, {}));
+        const QColor surface = colors[size_t(R::surface)];
+        EXPECT_LT(contrast(colors[size_t(R::disabledContent)], surface),
+            contrast(colors[size_t(R::mutedText)], surface));
+    }
+}
+
+// Fixed by the screens whatever the theme: the text on them keeps 4.5:1 at every size.
+TEST(Contrast, FixedColoursCarryReadableText)
+{
+    for (const FixedColorPair &pair : {kApproveColors, kDeclineColors}) {
+        EXPECT_GE(contrast(toQColor(pair.foreground), toQColor(pair.background)), kBodyText)
+            << std::hex << pair.background.argb;
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace parcelo {
+
+// Tells screen readers which controls are disabled. Qt Quick 6.4 reports every item as
+// enabled and sensitive, even one whose `enabled` is false (a greyed OK, a field during a
+// lookup). This wraps the accessible object Qt Quick makes for each item: the wrapper adds
+// the disabled state (and drops focusable) while the item or an ancestor is disabled, tells
+// readers when that changes, and hands everything else to Qt's own object. Installed once
+// per process; harmless when no reader is active.
+void installAccessibleStates();
+
+} // namespace parcelo
