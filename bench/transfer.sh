@@ -23,7 +23,11 @@
 #              PARCELO_BENCH_CASES ("a b c c1k e"), PARCELO_BENCH_MANY ("1000 10000 50000", case e),
 #              PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
 #              PARCELO_BENCH_PERF=DIR: record both Parcelo sides with `perf record` into DIR
-#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol).
+#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol);
+#              PARCELO_BENCH_PERF_ARGS: more options for it (e.g. "--call-graph dwarf -F 2000");
+#              PARCELO_BENCH_STRACE=DIR: count both Parcelo sides' system calls with `strace -f -c`
+#              into DIR/<side>.txt instead (its own cost slows them: figures of that run are
+#              not comparable).
 set -euo pipefail
 build=${1:?build dir}
 peer="$build/parcelo-test-peer"
@@ -100,9 +104,13 @@ calc() { python3 -c "print($1)"; }
 median() { python3 -c "import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
 
 perf_dir=${PARCELO_BENCH_PERF:-}
+perf_args=${PARCELO_BENCH_PERF_ARGS:-}
+strace_dir=${PARCELO_BENCH_STRACE:-}
 profiled() { # name command... (runs the command under perf record when asked to)
   local name=$1; shift
-  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; exec perf record -q -o "$perf_dir/$name.data" -- "$@"; else exec "$@"; fi
+  if [ -n "$perf_dir" ]; then mkdir -p "$perf_dir"; exec perf record -q $perf_args -o "$perf_dir/$name.data" -- "$@"; fi
+  if [ -n "$strace_dir" ]; then mkdir -p "$strace_dir"; exec strace -f -c -o "$strace_dir/$name.txt" -- "$@"; fi
+  exec "$@"
 }
 recv_pid=
 recv_log=
@@ -111,24 +119,26 @@ start_receiver() { # data-dir
   # A log of its own per start: an earlier one already says "PEER ready".
   recv_starts=$((recv_starts + 1))
   recv_log="$work/b$recv_starts.log"
-  ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled receiver '$peer'" \
+  ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; perf_args='$perf_args'; strace_dir='$strace_dir'; profiled receiver '$peer'" \
     > "$recv_log" 2>&1 &
   local launched=$!
   pids+=("$launched")
   for _ in $(seq 1 100); do grep -q "PEER ready" "$recv_log" && break; sleep 0.1; done
   grep -q "PEER ready" "$recv_log" || { cat "$recv_log" >&2; fail "the receiver did not start"; }
   # ip netns exec, env and bash exec one another, so the process started here is the peer
-  # itself; under perf it is perf, whose only child is the peer.
+  # itself; under perf or strace it is that tool, whose only child is the peer.
   recv_pid=$launched
-  [ -n "$perf_dir" ] && recv_pid=$(pgrep -P "$launched" | head -1)
+  [ -n "$perf_dir$strace_dir" ] && recv_pid=$(pgrep -P "$launched" | head -1)
   [ "$(readlink -f "/proc/$recv_pid/exe" 2>/dev/null)" = "$(readlink -f "$peer")" ] ||
     fail "the receiver's process ($recv_pid) is not $peer"
 }
 stop_receiver() { # under perf, perf itself is told, so that it writes its data
-  local target=$recv_pid i
-  [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
+  local target=$recv_pid waited=$recv_pid i
+  [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ') && waited=$target
+  # strace writes its counts once the peer has ended.
+  [ -n "$strace_dir" ] && waited=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
   kill -TERM "$target" 2>/dev/null || true # background jobs of a script ignore SIGINT
-  for i in $(seq 1 100); do kill -0 "$target" 2>/dev/null || return 0; sleep 0.1; done
+  for i in $(seq 1 100); do kill -0 "$waited" 2>/dev/null || return 0; sleep 0.1; done
   kill -KILL "$target" 2>/dev/null || true
 }
 
@@ -159,7 +169,7 @@ parcelo_run() { # label send-args...
   sync
   local r0; r0=$(cpu_ticks "$recv_pid"); reset_peak "$recv_pid"
   ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%U %S %M" \
-    -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; profiled 'sender-$label' \"\$@\"" _ \
+    -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; perf_args='$perf_args'; strace_dir='$strace_dir'; profiled 'sender-$label' \"\$@\"" _ \
     "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
   local r1; r1=$(cpu_ticks "$recv_pid")
   if ! grep -q "PEER send-done" "$work/a-$label.log" ||

@@ -46,6 +46,11 @@ struct PeerHttpRequest
     // Bytes of the body written so far and the total, as the connection takes them.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
 
+    // Called once the whole request has gone out (or an answer came before it had), while
+    // its answer may still be on its way: another request can start meanwhile. Streamed
+    // bodies only.
+    std::function<void()> onSent;
+
     std::shared_ptr<CancelToken>
         cancelToken; // the session's token: cancelling it ends this request
 };

@@ -7,6 +7,7 @@
 #include <QSslCipher>
 #include <QSslSocket>
 #include <algorithm>
+#include <utility>
 
 namespace parcelo {
 
@@ -47,11 +48,11 @@ PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
     , m_expectedFingerprint(request.expectedFingerprint)
     , m_maxAnswerBytes(request.maxAnswerBytes.value_or(kMaxPeerAnswerBytes))
     , m_onSendProgress(request.onSendProgress)
+    , m_onSent(request.onSent)
     , m_cancelToken(request.cancelToken)
     , m_host(std::move(host))
     , m_port(port)
     , m_head(std::move(head))
-    , m_certificateFingerprint(std::move(reusedFingerprint))
     , m_connectTimer([this] {
         fail(PeerHttpFailure::ConnectTimeout,
             u"Connecting to "_s + m_host + u':' + QString::number(m_port) + u" timed out after "_s
@@ -210,6 +211,8 @@ void PeerUploadExchange::markSent()
     m_sendTimer.stop();
     if (m_options.receiveTimeout)
         m_receiveTimer.start(*m_options.receiveTimeout);
+    if (const auto onSent = std::exchange(m_onSent, {}))
+        onSent();
 }
 
 void PeerUploadExchange::onReadyRead()

@@ -110,6 +110,7 @@ private:
     std::optional<QString> m_expectedFingerprint;
     qint64 m_maxAnswerBytes = 0;
     std::function<void(qint64, qint64)> m_onSendProgress;
+    std::function<void()> m_onSent;
     std::shared_ptr<CancelToken> m_cancelToken;
     QString m_host;
     int m_port = 0;

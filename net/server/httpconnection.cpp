@@ -47,7 +47,7 @@ HttpConnection::HttpConnection(
 {
     m_io->setParent(this);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimerFired);
 }
 
 HttpConnection::~HttpConnection()
@@ -296,7 +296,7 @@ void HttpConnection::startRequest()
     connect(body, &RequestBody::readRequested, this, &HttpConnection::sendContinueIfExpected);
     if (m_parser->is_done()) {
         body->finish();
-        m_timer.stop();
+        disarmTimer();
     } else {
         armTimer(m_timeouts.bodyIdle);
     }
@@ -349,7 +349,7 @@ bool HttpConnection::feedRawBody(RequestBody *body)
     body->commit(got);
     if (m_rawBodyLeft == 0) {
         body->finish();
-        m_timer.stop();
+        disarmTimer();
     }
     return true;
 }
@@ -400,7 +400,7 @@ bool HttpConnection::feedParsedBody(RequestBody *body)
     }
     if (m_parser->is_done()) {
         body->finish();
-        m_timer.stop();
+        disarmTimer();
         return true;
     }
     return used > 0 || produced > 0;
@@ -483,7 +483,7 @@ void HttpConnection::closeGracefully()
     if (m_phase == Phase::Closed || m_phase == Phase::Closing)
         return;
     m_phase = Phase::Closing;
-    m_timer.stop();
+    disarmTimer();
     m_input.clear();
     m_inputOffset = 0;
     if (auto *socket = qobject_cast<QAbstractSocket *>(m_io)) {
@@ -500,6 +500,7 @@ void HttpConnection::finishClose()
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Closed;
+    m_deadline.reset();
     m_timer.stop();
     if (m_request) {
         disconnect(m_request->body.get(), nullptr, this, nullptr);
@@ -512,9 +513,38 @@ void HttpConnection::finishClose()
     Q_EMIT closed();
 }
 
+// The time-out moves with every block read and every request: only its deadline moves, and
+// the timer is started again only when it would fire too late. When it fires early it
+// waits for the rest. Restarting a timer costs more than everything else a small request
+// does with it.
 void HttpConnection::armTimer(std::chrono::milliseconds timeout)
 {
-    m_timer.start(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    m_deadline = deadline;
+    if (!m_timer.isActive() || m_timerDue > deadline) {
+        m_timer.start(timeout);
+        m_timerDue = deadline;
+    }
+}
+
+void HttpConnection::disarmTimer()
+{
+    m_deadline.reset(); // the timer may still fire: with no deadline it does nothing
+}
+
+void HttpConnection::onTimerFired()
+{
+    if (!m_deadline)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < *m_deadline) {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - now);
+        m_timer.start(rest);
+        m_timerDue = *m_deadline;
+        return;
+    }
+    m_deadline.reset();
+    onTimeout();
 }
 
 void HttpConnection::onTimeout()

@@ -95,6 +95,8 @@ private:
     void closeGracefully();
     void finishClose();
     void armTimer(std::chrono::milliseconds timeout);
+    void disarmTimer();
+    void onTimerFired();
     void onTimeout();
     void onPeerFinished();
     void sendContinueIfExpected();
@@ -127,6 +129,8 @@ private:
     qint64 m_bytesIn = 0;
     Timeouts m_timeouts;
     QTimer m_timer;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline; // none: disarmed
+    std::chrono::steady_clock::time_point m_timerDue; // when m_timer fires, while it runs
     std::chrono::steady_clock::time_point m_lastActivity;
 };
 

@@ -112,7 +112,10 @@ void RequestBody::commit(qint64 bytes)
         return;
     if (m_filled == 0) {
         m_sinceHandOff.start(); // the age of the oldest byte in the block
-        m_handOffTimer.start(kHandOffIntervalMs);
+        // The last bytes of a body of known length go to the reader when it ends, right
+        // after: a small body needs no timer.
+        if (!m_declaredLength || quint64(m_received) < *m_declaredLength)
+            m_handOffTimer.start(kHandOffIntervalMs);
     }
     m_filled += bytes;
     if (handOff())

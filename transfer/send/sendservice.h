@@ -100,13 +100,18 @@ public:
 
 private:
     struct UploadRun;
+    struct UploadWindow;
 
     QCoro::Task<> negotiate(
         QString sessionId, std::optional<FavoriteDevice> favorite, QList<CrossFile> selection);
     QCoro::Task<> runUploads(QString sessionId, Device target, QList<CrossFile> selection);
     QCoro::Task<> uploadWorker(std::shared_ptr<UploadRun> run);
-    // True when the file failed.
-    QCoro::Task<bool> uploadFile(std::shared_ptr<UploadRun> run, SendingFile file);
+    // One upload of a worker's window: counts it out when it ends.
+    QCoro::Task<> uploadInWindow(
+        std::shared_ptr<UploadRun> run, SendingFile file, std::shared_ptr<UploadWindow> window);
+    // True when the file failed. onSent: once its request has gone out.
+    QCoro::Task<bool> uploadFile(
+        std::shared_ptr<UploadRun> run, SendingFile file, std::function<void()> onSent);
     QCoro::Task<> postCancel(Device target, std::optional<QString> remoteSessionId);
 
     void updateSession(const QString &sessionId,

@@ -1,5 +1,7 @@
 // The upload half of SendService: workers that stream the granted files and the end of
 // the session.
+#include "core/async/endofpass.h"
+#include "core/async/rundetached.h"
 #include "core/log/networklogservice.h"
 #include "core/records/apiroute.h"
 #include "net/http/requesterrordescription.h"
@@ -9,11 +11,12 @@
 #include "transfer/send/senduihost.h"
 
 #include <QBuffer>
-#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <cerrno>
+#include <coroutine>
+#include <exception>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -71,6 +74,42 @@ std::optional<QByteArray> readSmallFile(const QString &path, qint64 size, QStrin
 }
 
 } // namespace
+
+// Requests one worker keeps going at once. The next file's request goes out as soon as the
+// last one's body has, while its answer is still on its way: the receiver works on one
+// while this side prepares the next, instead of each waiting for the other in turn, which
+// is most of the time of a small file. Only one body streams per worker at any time.
+constexpr int kUploadsPerWorker = 2;
+
+// The uploads of one worker that have not ended.
+struct SendService::UploadWindow
+{
+    int running = 0;
+    bool sending = false; // the last one's request is still going out
+    std::coroutine_handle<> waiter;
+
+    void sent()
+    {
+        if (std::exchange(sending, false))
+            wake();
+    }
+    // The worker looks again at the end of the loop's pass (never from inside a socket's
+    // signal).
+    void wake()
+    {
+        if (const auto handle = std::exchange(waiter, {}))
+            runAtEndOfPass(nullptr, [handle] { handle.resume(); });
+    }
+
+    struct Change
+    {
+        UploadWindow *window;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { window->waiter = handle; }
+        void await_resume() const noexcept { }
+    };
+    Change change() { return Change {this}; }
+};
 
 struct SendService::UploadRun
 {
@@ -167,22 +206,52 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
 QCoro::Task<> SendService::uploadWorker(std::shared_ptr<UploadRun> run)
 {
     QPointer<SendService> self(this);
+    const auto window = std::make_shared<UploadWindow>();
     while (true) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await yieldToLoop();
         if (!self || !isSessionActive(run->sessionId))
-            co_return;
+            break;
         if (run->nextIndex >= run->files.size())
-            co_return;
+            break;
+        // The next file starts once this worker's last request has gone out: its answer
+        // may still be on its way.
+        while (window->sending || window->running >= kUploadsPerWorker)
+            co_await window->change();
+        if (!self || !isSessionActive(run->sessionId) || run->nextIndex >= run->files.size())
+            break;
         const SendingFile file = run->files.at(run->nextIndex++);
-        const bool failed = co_await uploadFile(run, file);
-        if (!self)
-            co_return;
-        if (failed)
-            run->hadErrors = true;
+        ++window->running;
+        window->sending = true;
+        runDetached(uploadInWindow(run, file, window), m_logger);
     }
+    // Done when its uploads are.
+    while (window->running > 0)
+        co_await window->change();
 }
 
-QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, SendingFile file)
+QCoro::Task<> SendService::uploadInWindow(
+    std::shared_ptr<UploadRun> run, SendingFile file, std::shared_ptr<UploadWindow> window)
+{
+    bool failed = false;
+    std::exception_ptr error;
+    try {
+        // Named: g++ 12 destroys a temporary built inside a co_await expression twice.
+        const std::function<void()> onSent = [window] { window->sent(); };
+        failed = co_await uploadFile(run, file, onSent);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (failed)
+        run->hadErrors = true;
+    window->sent();
+    --window->running;
+    window->wake();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<bool> SendService::uploadFile(
+    std::shared_ptr<UploadRun> run, SendingFile file, std::function<void()> onSent)
 {
     QPointer<SendService> self(this);
     const QString sessionId = run->sessionId;
@@ -246,6 +315,7 @@ QCoro::Task<bool> SendService::uploadFile(std::shared_ptr<UploadRun> run, Sendin
         request.streamContentType = mimeTypeOf(file.file).toLatin1();
         request.expectedFingerprint = target.fingerprint;
         request.cancelToken = followCancelToken(current->cancelToken);
+        request.onSent = std::move(onSent);
         auto stopwatch = std::make_shared<QElapsedTimer>();
         stopwatch->start();
         request.onSendProgress = [self, stopwatch, sessionId, fileId](qint64 sent, qint64 total) {
