@@ -16,7 +16,7 @@
 # TLS version and cipher of both, and the ratio to the reference (median of the runs of each).
 # Any run that fails (a Parcelo session that does not finish, a file that differs or is
 # missing, a reference upload that fails) ends the bench with exit code 1 and the sender's
-# error on stderr.
+# error on stderr; so does a ratio below 1.0 in case (a), (b) or (c), after the summary.
 #
 # Usage (scripts/bench runs it inside `unshare --net`): bench/transfer.sh BUILD_DIR
 # Environment: PARCELO_BENCH_MIB (4096, the big file), PARCELO_BENCH_FILES (10000), PARCELO_BENCH_ROUNDS (2),
@@ -271,7 +271,7 @@ summary=()
 report() { # case-name unit amount parcelo-lines reference-lines
   local name=$1 unit=$2 amount=$3 plines=$4 rlines=$5
   # amount: bytes for MiB/s, file count for files/s
-  python3 - "$name" "$unit" "$amount" "$plines" "$rlines" <<'PY'
+  python3 - "$name" "$unit" "$amount" "$plines" "$rlines" "$work/ratios" <<'PY'
 import statistics, sys
 name, unit, amount = sys.argv[1], sys.argv[2], float(sys.argv[3])
 def parse(text):
@@ -291,6 +291,8 @@ def per_gib(cpu):
 print(f"({name}) Parcelo   {ps['speed']:8.1f} {unit}  runs {ps['runs']}  CPU s/GiB sender {per_gib(ps['cpu_s']):.2f} receiver {per_gib(ps['cpu_r']):.2f}  peak RSS sender {ps['rss_s']/1024:.0f} MiB receiver {ps['rss_r']/1024:.0f} MiB")
 print(f"({name}) reference {rs['speed']:8.1f} {unit}  runs {rs['runs']}  CPU s/GiB curl {per_gib(rs['cpu_s']):.2f} nginx {per_gib(rs['cpu_r']):.2f}  peak RSS curl {rs['rss_s']/1024:.0f} MiB nginx {rs['rss_r']/1024:.0f} MiB")
 print(f"({name}) ratio Parcelo/reference {ps['speed']/rs['speed']:.2f}x")
+with open(sys.argv[6], "a") as ratios:
+    ratios.write(f"{name} {ps['speed']/rs['speed']:.3f}\n")
 if unit == "files/s":
     print(f"({name}) per file: Parcelo {ps['secs']/amount*1e6:.0f} us, reference {rs['secs']/amount*1e6:.0f} us;"
           f" CPU per file: sender {ps['cpu_s']/amount*1e3:.2f} ms, receiver {ps['cpu_r']/amount*1e3:.2f} ms,"
@@ -440,3 +442,15 @@ printf '%s\n' "${summary[@]}"
 echo "targets: (a) ratio >= 1.0; (b) >= 1.0, aim 1.5; (c) >= 1.0 and per file no slower than c1k;" \
   "(d) peak RSS < 150 MiB on both sides; (e) at 50,000 files the pre-upload step < 1 s on each side" \
   "and peak RSS < 150 MiB on both sides"
+# The ratios of the cases that ran against their floor: a missed one fails the bench.
+missed=$(python3 - "$work/ratios" <<'PY'
+import os, sys
+floors = {"a": 1.0, "b": 1.0, "c": 1.0}
+if os.path.exists(sys.argv[1]):
+    for line in open(sys.argv[1]):
+        name, ratio = line.split()
+        if name in floors and float(ratio) < floors[name]:
+            print(f"({name}) ratio {float(ratio):.2f}x is below {floors[name]:.1f}x")
+PY
+)
+[ -z "$missed" ] || fail "target missed: $missed"

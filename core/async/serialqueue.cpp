@@ -1,6 +1,6 @@
 #include "core/async/serialqueue.h"
 
-#include <QTimer>
+#include "core/async/endofpass.h"
 
 namespace parcelo {
 
@@ -19,10 +19,11 @@ void SerialQueue::unlock()
         return;
     }
     // The queue stays busy: it passes straight to the next waiter. That waiter resumes
-    // from the event loop, so the finishing body unwinds first.
+    // from the event loop, so the finishing body unwinds first; at the end of the loop's
+    // pass, which costs no timer and no wake-up (a queue taken for every received file).
     const std::coroutine_handle<> next = m_waiters.front();
     m_waiters.pop_front();
-    QTimer::singleShot(0, this, [next] { next.resume(); });
+    runAtEndOfPass(this, [next] { next.resume(); });
 }
 
 } // namespace parcelo

@@ -3,6 +3,7 @@
 #include "core/async/endofpass.h"
 #include "net/server/serverlimits.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace parcelo {
@@ -112,10 +113,7 @@ void RequestBody::commit(qint64 bytes)
         return;
     if (m_filled == 0) {
         m_sinceHandOff.start(); // the age of the oldest byte in the block
-        // The last bytes of a body of known length go to the reader when it ends, right
-        // after: a small body needs no timer.
-        if (!m_declaredLength || quint64(m_received) < *m_declaredLength)
-            m_handOffTimer.start(kHandOffIntervalMs);
+        armHandOff();
     }
     m_filled += bytes;
     if (handOff())
@@ -144,6 +142,23 @@ void RequestBody::append(const QByteArray &bytes)
         offset += n;
         commit(n);
     }
+}
+
+// The hand-off timer starts only when bytes are still waiting at the end of the loop's
+// pass: a small body has usually ended and gone to its reader by then, and a timer
+// started and stopped for every request costs more than the rest of its hand-off.
+void RequestBody::armHandOff()
+{
+    if (m_handOffArming)
+        return;
+    m_handOffArming = true;
+    runAtEndOfPass(this, [this] {
+        m_handOffArming = false;
+        if (m_filled == 0 || m_handOffTimer.isActive() || !m_sinceHandOff.isValid())
+            return;
+        m_handOffTimer.start(
+            int(std::max<qint64>(kHandOffIntervalMs - m_sinceHandOff.elapsed(), 0)));
+    });
 }
 
 bool RequestBody::handOff(bool waited)

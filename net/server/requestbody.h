@@ -110,6 +110,7 @@ private:
     // Moves the block being filled to the reader when it is due and the reader's slot is
     // free (waited: its bytes are known to have waited long enough); true when it did.
     bool handOff(bool waited = false);
+    void armHandOff();
     void dropBlocks();
 
     std::coroutine_handle<> m_waiter;
@@ -121,6 +122,7 @@ private:
     QByteArray m_spare; // a recycled block
     QElapsedTimer m_sinceHandOff; // since the first byte of the block being filled
     QTimer m_handOffTimer;
+    bool m_handOffArming = false; // a look at the end of the loop's pass is due
     qint64 m_received = 0;
     bool m_complete = false;
     bool m_canceled = false;

@@ -424,10 +424,14 @@ TEST_F(TransferE2e, ASecondSenderIsToldBusy)
     NetworkNamespace nsC {QStringLiteral("pcc")};
     ASSERT_TRUE(nsC.isValid());
     ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
-    // Long enough that A is still sending when C asks, also in a sanitizer build, where
-    // starting C takes seconds.
-    writeFile(source(QStringLiteral("long.bin")),
-        std::max(largeSize(qint64(512) << 20), qint64(160) << 20), 'x');
+    // A's link is slowed so that A is still sending when C asks (~16 s for the file),
+    // however fast the transfer and however long C takes to start on a loaded machine.
+    ASSERT_TRUE(nsA.exec({QStringLiteral("tc"), QStringLiteral("qdisc"), QStringLiteral("add"),
+        QStringLiteral("dev"), nsA.interfaces().value(0), QStringLiteral("root"),
+        QStringLiteral("tbf"), QStringLiteral("rate"), QStringLiteral("32mbit"),
+        QStringLiteral("burst"), QStringLiteral("64kb"), QStringLiteral("latency"),
+        QStringLiteral("200ms")}));
+    writeFile(source(QStringLiteral("long.bin")), qint64(64) << 20, 'x');
     writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
 
     auto b = startReceiver();
