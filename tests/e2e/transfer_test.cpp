@@ -417,40 +417,6 @@ TEST_F(TransferE2e, ALargeFileArrivesWhole)
     EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
 }
 
-// While B receives from A, a third peer C is told 409 and nothing of it is stored; A's
-// transfer goes on.
-TEST_F(TransferE2e, ASecondSenderIsToldBusy)
-{
-    NetworkNamespace nsC {QStringLiteral("pcc")};
-    ASSERT_TRUE(nsC.isValid());
-    ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
-    // A's link is slowed so that A is still sending when C asks (~16 s for the file),
-    // however fast the transfer and however long C takes to start on a loaded machine.
-    ASSERT_TRUE(nsA.exec({QStringLiteral("tc"), QStringLiteral("qdisc"), QStringLiteral("add"),
-        QStringLiteral("dev"), nsA.interfaces().value(0), QStringLiteral("root"),
-        QStringLiteral("tbf"), QStringLiteral("rate"), QStringLiteral("32mbit"),
-        QStringLiteral("burst"), QStringLiteral("64kb"), QStringLiteral("latency"),
-        QStringLiteral("200ms")}));
-    writeFile(source(QStringLiteral("long.bin")), qint64(64) << 20, 'x');
-    writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
-
-    auto b = startReceiver();
-    auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
-        source(QStringLiteral("long.bin"))});
-    ASSERT_TRUE(b->waitFor(QStringLiteral("Upload started"))) << b->output().toStdString();
-    auto c = runSender({QStringLiteral("--send"), QStringLiteral("10.84.0.2:41284"),
-                           QStringLiteral("--file"), source(QStringLiteral("other.txt"))},
-        &nsC, QStringLiteral("10.84.0.2:41284"));
-    ASSERT_TRUE(c->waitFor(QStringLiteral("PEER send-done"))) << c->output().toStdString();
-    EXPECT_TRUE(c->output().contains(QStringLiteral(": Busy with another request")))
-        << c->output().toStdString();
-    EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/other.txt")));
-
-    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s)) << a->output().toStdString();
-    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/long.bin")),
-        hashOf(source(QStringLiteral("long.bin"))));
-}
-
 // One address holds 150 connections that trickle request bodies (one byte every few
 // seconds); a paired peer from another address still pairs and uploads meanwhile.
 TEST_F(TransferE2e, TricklingConnectionsFromOneAddressLockNobodyOut)
@@ -606,6 +572,39 @@ TEST_F(SlowLinkE2e, AnUploadWhoseLinkGoesDarkForAWhileArrivesWhole)
     EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/fading.bin")),
         hashOf(source(QStringLiteral("fading.bin"))));
     EXPECT_TRUE(uploadLeftovers(b->receiveDir()).isEmpty());
+}
+
+// While B receives from A, a third peer C is told 409 and nothing of it is stored; A's
+// transfer goes on. A's upload crosses the shaped link and lasts ~35 s, so B is still busy
+// with it however long C takes to start on a loaded machine or under the sanitizers.
+TEST_F(SlowLinkE2e, ASecondSenderIsToldBusy)
+{
+    NetworkNamespace nsC {QStringLiteral("pcc")};
+    ASSERT_TRUE(nsC.isValid());
+    ASSERT_TRUE(nsC.linkTo(nsB, QStringLiteral("10.84.0.1/24"), QStringLiteral("10.84.0.2/24")));
+    ASSERT_TRUE(limitTo(kShapedKilobitsPerSecond / sizeDivisor()));
+    writeFile(source(QStringLiteral("long.bin")), kShapedFileBytes / sizeDivisor(), 'x');
+    writeFile(source(QStringLiteral("other.txt")), 1000, 'c');
+
+    auto b = startReceiver();
+    auto a = runSender({QStringLiteral("--send"), kRoutedB, QStringLiteral("--file"),
+                           source(QStringLiteral("long.bin"))},
+        nullptr, kRoutedB);
+    ASSERT_TRUE(b->waitFor(QStringLiteral("Upload started"), 60s)) << b->output().toStdString();
+    auto c = runSender({QStringLiteral("--send"), QStringLiteral("10.84.0.2:41284"),
+                           QStringLiteral("--file"), source(QStringLiteral("other.txt"))},
+        &nsC, QStringLiteral("10.84.0.2:41284"));
+    ASSERT_TRUE(c->waitFor(QStringLiteral("PEER send-done"), 60s)) << c->output().toStdString();
+    EXPECT_TRUE(c->output().contains(QStringLiteral(": Busy with another request")))
+        << c->output().toStdString();
+    EXPECT_FALSE(QFile::exists(b->receiveDir() + QStringLiteral("/other.txt")));
+
+    ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 150s)) << a->output().toStdString();
+    EXPECT_FALSE(a->output().contains(QStringLiteral("Busy with another request")))
+        << a->output().toStdString();
+    ASSERT_TRUE(b->waitFor(QStringLiteral("PEER received"))) << b->output().toStdString();
+    EXPECT_EQ(hashOf(b->receiveDir() + QStringLiteral("/long.bin")),
+        hashOf(source(QStringLiteral("long.bin"))));
 }
 
 } // namespace
