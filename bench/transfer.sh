@@ -27,7 +27,7 @@
 #              PARCELO_BENCH_PERF_ARGS: more options for it (e.g. "--call-graph dwarf -F 2000");
 #              PARCELO_BENCH_STRACE=DIR: count both Parcelo sides' system calls with `strace -f -c`
 #              into DIR/<side>.txt instead (its own cost slows them: figures of that run are
-#              not comparable).
+#              not comparable, and its ratios are not judged).
 set -euo pipefail
 build=${1:?build dir}
 peer="$build/parcelo-test-peer"
@@ -453,4 +453,8 @@ if os.path.exists(sys.argv[1]):
             print(f"({name}) ratio {float(ratio):.2f}x is below {floors[name]:.1f}x")
 PY
 )
-[ -z "$missed" ] || fail "target missed: $missed"
+if [ -n "$strace_dir" ]; then
+  [ -z "$missed" ] || echo "not judged (slowed by strace): $missed"
+else
+  [ -z "$missed" ] || fail "target missed: $missed"
+fi

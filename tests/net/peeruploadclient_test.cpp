@@ -137,6 +137,13 @@ TEST_F(PeerUploadClientTest, BodiesOfEverySizeArriveWholeOverOneKeptAliveConnect
             EXPECT_EQ(total, lengths[i]);
             lastSent = sent;
         };
+        // Once, when the whole body has gone out: the caller may start its next request.
+        int sentCalls = 0;
+        qint64 sentBeforeCall = -1;
+        request.onSent = [&] {
+            ++sentCalls;
+            sentBeforeCall = lastSent;
+        };
 
         const PeerHttpResult result = run(request);
 
@@ -150,8 +157,11 @@ TEST_F(PeerUploadClientTest, BodiesOfEverySizeArriveWholeOverOneKeptAliveConnect
         EXPECT_EQ(seen[i].contentType, "image/png");
         EXPECT_EQ(seen[i].fileId, QString::number(i));
         EXPECT_EQ(seen[i].clientFingerprint, fixtureIdentity().certificateHash);
-        if (lengths[i] > 0)
+        if (lengths[i] > 0) {
             EXPECT_EQ(lastSent, lengths[i]);
+            EXPECT_EQ(sentBeforeCall, lengths[i]);
+        }
+        EXPECT_EQ(sentCalls, 1);
     }
     for (const Seen &s : seen)
         EXPECT_EQ(s.remotePort, seen.front().remotePort) << "a new connection was opened";

@@ -169,6 +169,8 @@ public:
                     fileId = v;
             uploads.append(fileId);
             uploadedBodies.insert(fileId, r.streamBody ? r.streamBody->readAll() : QByteArray());
+            if (announceSent && r.onSent)
+                r.onSent(); // the whole request is out; the answer takes its time
             ++inFlight;
             maxInFlight = std::max(maxInFlight, inFlight);
             co_await QCoro::sleepFor(10ms);
@@ -263,7 +265,7 @@ public:
     QStringList uploads;
     QHash<QString, QByteArray> uploadedBodies;
     QSet<QString> failingNames;
-    bool holdPreUpload = false, holdUploads = false, stillThere = true;
+    bool holdPreUpload = false, holdUploads = false, stillThere = true, announceSent = false;
     int inFlight = 0, maxInFlight = 0, pairingOffers = 0, pins = 0;
 };
 
@@ -418,6 +420,30 @@ TEST_F(SendServiceTest, AFailedFileEndsWithErrors)
     EXPECT_TRUE(logLines().contains(
         QStringLiteral("[TCP] Error while uploading b.bin: [500/SIZE_MISMATCH] Size mismatch")));
     EXPECT_EQ(logLines().last(), QStringLiteral("[TCP] Uploading finished with errors"));
+}
+
+// A worker's next request goes out once its last one has gone out whole, while that one's
+// answer is still on its way: two unanswered requests per worker at most. A failure in the
+// window still counts, and the session ends only after the last answer.
+TEST_F(SendServiceTest, AWorkerSendsItsNextFileWhileTheLastAnswerIsOnItsWay)
+{
+    QList<CrossFile> files;
+    for (int i = 0; i < 20; ++i)
+        files.append(diskFile(QStringLiteral("f%1.bin").arg(i), QByteArray(100 + i, 'x')));
+    failingNames = {QStringLiteral("f13.bin")};
+    announceSent = true;
+    send(files);
+
+    EXPECT_EQ(uploads.size(), 20);
+    EXPECT_EQ(QSet<QString>(uploads.cbegin(), uploads.cend()).size(), 20); // each file once
+    EXPECT_EQ(maxInFlight, 8); // four workers, two each
+    EXPECT_EQ(inFlight, 0);
+    ASSERT_EQ(statsLines().size(), 1);
+    EXPECT_TRUE(
+        statsLines().first().startsWith(QStringLiteral("[STATS] send finished-with-errors")));
+    EXPECT_TRUE(statsLines().first().contains(QStringLiteral("19 ok, 1 failed, 0 skipped")));
+    EXPECT_EQ(logLines().last(), QStringLiteral("[TCP] Uploading finished with errors"));
+    EXPECT_TRUE(service->state()->isEmpty());
 }
 
 TEST_F(SendServiceTest, CancelWhileWaitingAbortsThePreUpload)
