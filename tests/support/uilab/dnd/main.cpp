@@ -100,11 +100,12 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), m_hover ? QColor(0xc8, 0xe6, 0xc9) : QColor(0xff, 0xf3, 0xe0));
         painter.drawText(rect(), Qt::AlignCenter, windowTitle());
-    }
-
-    void showEvent(QShowEvent *) override
-    {
-        report(QStringLiteral("ready"), {{QStringLiteral("window"), qint64(winId())}});
+        // Ready once drawn, not once shown: a shown window may not be mapped yet on a busy
+        // machine, and a press sent before it is goes to whatever lies beneath.
+        if (!m_ready) {
+            m_ready = true;
+            report(QStringLiteral("ready"), {{QStringLiteral("window"), qint64(winId())}});
+        }
     }
 
     void mousePressEvent(QMouseEvent *event) override { m_pressAt = event->position().toPoint(); }
@@ -173,6 +174,7 @@ private:
     QPoint m_pressAt;
     bool m_dragging = false;
     bool m_hover = false;
+    bool m_ready = false;
 };
 
 } // namespace
