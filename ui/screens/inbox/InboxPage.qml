@@ -193,6 +193,40 @@ Item {
         }
     }
 
+    // A software renderer (llvmpipe) compiles the pipeline of each kind of drawing the first
+    // time a frame uses it, which made the first frames of an incoming transfer two to four
+    // times as long as the others. The busy transfer card is therefore drawn once, outside
+    // the window, a moment after the page is first shown, while nothing else happens.
+    Timer {
+        interval: 1000
+        running: root.visible && !rehearsal.done
+        onTriggered: rehearsal.active = !root.receiving
+    }
+    Loader {
+        id: rehearsal
+        property bool done: false
+        property int framesLeft: 2
+        active: false
+        onActiveChanged: if (!active) done = true
+        sourceComponent: DeviceTransferTile {
+            x: -100000
+            width: root.columnWidth
+            name: "\u2026"
+            paired: true
+            progress: ({ fileCount: 2, doneCount: 1, sendingCount: 1, totalBytes: 2,
+                         transferredBytes: 1, confirmedBytes: 1, direction: "receive" })
+            Accessible.ignored: true
+            activeFocusOnTab: false
+        }
+        Connections {
+            target: rehearsal.active ? root.Window.window : null
+            function onFrameSwapped() {
+                if (--rehearsal.framesLeft <= 0)
+                    rehearsal.active = false
+            }
+        }
+    }
+
     InboxSelectionBar {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
