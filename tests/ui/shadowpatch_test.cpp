@@ -41,13 +41,12 @@ TEST(ShadowPatch, StretchedPictureMatchesTheLayers)
         QSize card;
     } cases[] = {
         {8, 16, {480, 118}}, // a device card
-        {8, 16, {61, 57}},   // the smallest card the stretched picture fits
-        {3, 5, {40, 40}},    // a file's label thumbnail
-        {2, 0, {40, 40}},    // a preview thumbnail (square corners)
+        {8, 16, {61, 57}}, // the smallest card the stretched picture fits
+        {3, 5, {40, 40}}, // a file's label thumbnail
+        {2, 0, {40, 40}}, // a preview thumbnail (square corners)
         {6, 16, {188, 188}}, // a grid card
-        {6, 16, {20, 12}},   // too small for its corners: drawn for its size
-        {1, 0, {3, 3}},
-        {4, 8, {300, 44}},
+        {6, 16, {20, 12}}, // too small for its corners: drawn for its size
+        {1, 0, {3, 3}}, {4, 8, {300, 44}},
         {12, 16, {200, 100}}, // beyond the table: drawn as elevation 8
     };
     for (const auto &c : cases) {
@@ -69,20 +68,21 @@ TEST(ShadowPatch, StretchedPictureMatchesTheLayers)
                 const QPointF at(x - patch->marginLeft + 0.5, y - patch->marginTop + 0.5);
                 const int want = int(std::lround(
                     shadowAlphaAt(c.elevation, c.radius, 1.0, QSizeF(c.card), at) * 255));
-                worst = std::max(worst, std::abs(want - stretchedAlpha(image, *patch, c.card, x, y)));
+                worst
+                    = std::max(worst, std::abs(want - stretchedAlpha(image, *patch, c.card, x, y)));
             }
         }
         EXPECT_LE(worst, 1);
         // Nothing of the shadow lies beyond the picture.
         for (const QPointF far : {QPointF(-patch->marginLeft - 0.5, c.card.height() / 2.0),
-                                  QPointF(c.card.width() / 2.0, c.card.height() + patch->marginBottom + 0.5)})
+                 QPointF(c.card.width() / 2.0, c.card.height() + patch->marginBottom + 0.5)})
             EXPECT_EQ(shadowAlphaAt(c.elevation, c.radius, 1.0, QSizeF(c.card), far), 0.0);
     }
     EXPECT_FALSE(shadowPatchFor(0, 16, QSizeF(100, 100)).has_value());
     EXPECT_FALSE(shadowPatchFor(8, 16, QSizeF(0, 100)).has_value());
     // A large card shares the one stretched picture with every other large card.
     EXPECT_EQ(shadowPatchId(8, 16, QColor(0, 0, 0, 66), QSizeF(480, 118)),
-              shadowPatchId(8, 16, QColor(0, 0, 0, 66), QSizeF(900, 300)));
+        shadowPatchId(8, 16, QColor(0, 0, 0, 66), QSizeF(900, 300)));
 }
 
 // The shadow falls below the card (the layers are offset downwards) and its colour's
@@ -108,7 +108,7 @@ TEST(ShadowPatch, IdsRoundTrip)
         EXPECT_EQ(request->radius, 16);
         EXPECT_EQ(request->color, color);
     }
-    for (const char *bad : {"", "6/16/ff000000", "x/16/ff000000/0x0", "6/16/ff000000/0x", "6/-1/ff000000/0x0",
-                            "6/16/ff000000/99999x1"})
+    for (const char *bad : {"", "6/16/ff000000", "x/16/ff000000/0x0", "6/16/ff000000/0x",
+             "6/-1/ff000000/0x0", "6/16/ff000000/99999x1"})
         EXPECT_FALSE(parseShadowPatchId(QString::fromLatin1(bad)).has_value()) << bad;
 }

@@ -14,9 +14,7 @@ Item {
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property bool roomy: !PageLayout.isCompact(windowWidth) || insets.contentWidth >= 500
     readonly property bool selecting: InboxModel.selecting
-    // The incoming transfer shown under the header (the model's; tests hand one in).
-    property var transfer: InboxModel.transfer
-    readonly property bool receiving: transfer.sessionId !== undefined
+    readonly property bool receiving: InboxModel.receiving
     readonly property Flickable view: gridView ? grid : list
     // The list aligns to the centred content column on a roomy page.
     readonly property real columnLeft: roomy && !gridView ? insets.left : 0
@@ -68,7 +66,6 @@ Item {
             InboxTransferCard {
                 x: (root.gridView ? 10 : root.columnLeft)
                 width: root.gridView ? parent.width - 20 : root.columnWidth
-                transfer: root.transfer
             }
         }
     }

@@ -69,8 +69,8 @@ std::array<std::optional<Layer>, 3> layersFor(int elevation, double radius, QSiz
             continue;
         const double inverse = 1.0 - kGlowSpread;
         Layer layer;
-        layer.quad = QRectF(-s.spread - glow - corner, s.offsetY - s.spread - glow - corner,
-                            quadW, quadH);
+        layer.quad
+            = QRectF(-s.spread - glow - corner, s.offsetY - s.spread - glow - corner, quadW, quadH);
         layer.ramp = inverse * inverse * glow + 2.0 * corner;
         layer.clamped = corner < wanted;
         out[k] = layer;
@@ -138,7 +138,7 @@ int up(double v)
 QSize ShadowPatch::imageSize() const
 {
     return QSize(marginLeft + int(drawnFor.width()) + marginRight,
-                 marginTop + int(drawnFor.height()) + marginBottom);
+        marginTop + int(drawnFor.height()) + marginBottom);
 }
 
 std::optional<ShadowPatch> shadowPatchFor(int elevation, double radius, QSizeF cardSize)
@@ -161,8 +161,7 @@ std::optional<ShadowPatch> shadowPatchFor(int elevation, double radius, QSizeF c
     // One flat pixel between the ramps is what gets stretched.
     const QSizeF nominal(innerLeft + innerRight + 1, innerTop + innerBottom + 1);
     const bool fits = !here.clamped && cardSize.width() >= nominal.width()
-                      && cardSize.height() >= nominal.height()
-                      && !extentsOf(elevation, radius, nominal).clamped;
+        && cardSize.height() >= nominal.height() && !extentsOf(elevation, radius, nominal).clamped;
     if (fits) {
         patch.drawnFor = nominal;
         patch.borderLeft = patch.marginLeft + innerLeft;
@@ -177,8 +176,8 @@ std::optional<ShadowPatch> shadowPatchFor(int elevation, double radius, QSizeF c
 
 std::optional<ShadowPatch> sizedShadowPatch(int elevation, double radius, QSizeF cardSize)
 {
-    const QSizeF drawn(std::max(1.0, std::round(cardSize.width())),
-                       std::max(1.0, std::round(cardSize.height())));
+    const QSizeF drawn(
+        std::max(1.0, std::round(cardSize.width())), std::max(1.0, std::round(cardSize.height())));
     const Extents here = extentsOf(elevation, radius, drawn);
     if (clampElevation(elevation) == 0 || !here.any)
         return std::nullopt;
@@ -197,8 +196,8 @@ std::optional<ShadowPatch> sizedShadowPatch(int elevation, double radius, QSizeF
     return patch;
 }
 
-double shadowAlphaAt(int elevation, double radius, double colorAlpha, QSizeF cardSize,
-                     QPointF point)
+double shadowAlphaAt(
+    int elevation, double radius, double colorAlpha, QSizeF cardSize, QPointF point)
 {
     double clear = 1.0;
     const auto layers = layersFor(elevation, radius, cardSize);
@@ -209,8 +208,7 @@ double shadowAlphaAt(int elevation, double radius, double colorAlpha, QSizeF car
     return 1.0 - clear;
 }
 
-QImage drawShadowPatch(int elevation, double radius, const QColor &color,
-                       const ShadowPatch &patch)
+QImage drawShadowPatch(int elevation, double radius, const QColor &color, const ShadowPatch &patch)
 {
     const QSize size = patch.imageSize();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -221,9 +219,10 @@ QImage drawShadowPatch(int elevation, double radius, const QColor &color,
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const QPointF p(x - patch.marginLeft + 0.5, y - patch.marginTop + 0.5);
-            const double alpha = shadowAlphaAt(elevation, radius, color.alphaF(), patch.drawnFor, p);
+            const double alpha
+                = shadowAlphaAt(elevation, radius, color.alphaF(), patch.drawnFor, p);
             line[x] = qRgba(int(std::lround(r * alpha * 255)), int(std::lround(g * alpha * 255)),
-                            int(std::lround(b * alpha * 255)), int(std::lround(alpha * 255)));
+                int(std::lround(b * alpha * 255)), int(std::lround(alpha * 255)));
         }
     }
     return image;
@@ -256,8 +255,8 @@ std::optional<ShadowRequest> parseShadowPatchId(const QString &id)
         return std::nullopt;
     request.cardSize = QSizeF(size[0].toInt(&ok[3]), size[1].toInt(&ok[4]));
     ok[5] = request.radius >= 0 && request.radius < 1000 && request.cardSize.width() >= 0
-            && request.cardSize.height() >= 0 && request.cardSize.width() < 10000
-            && request.cardSize.height() < 10000;
+        && request.cardSize.height() >= 0 && request.cardSize.width() < 10000
+        && request.cardSize.height() < 10000;
     if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
         return std::nullopt;
     return request;

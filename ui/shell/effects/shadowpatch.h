@@ -54,12 +54,11 @@ std::optional<ShadowPatch> sizedShadowPatch(int elevation, double radius, QSizeF
 // The shadow's opacity at a point given relative to the card's top left corner, for a
 // colour of this opacity: the three layers, each as the toolkit's rectangular glow shader
 // computes it, laid over each other.
-double shadowAlphaAt(int elevation, double radius, double colorAlpha, QSizeF cardSize,
-                     QPointF point);
+double shadowAlphaAt(
+    int elevation, double radius, double colorAlpha, QSizeF cardSize, QPointF point);
 
 // The picture itself, premultiplied.
-QImage drawShadowPatch(int elevation, double radius, const QColor &color,
-                       const ShadowPatch &patch);
+QImage drawShadowPatch(int elevation, double radius, const QColor &color, const ShadowPatch &patch);
 
 // The provider id of a shadow (without the scheme and provider), and back.
 QString shadowPatchId(int elevation, double radius, const QColor &color, QSizeF cardSize);

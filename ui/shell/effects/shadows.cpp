@@ -19,8 +19,8 @@ QImage ShadowImageProvider::requestImage(const QString &id, QSize *size, const Q
     if (!request)
         return {};
     const auto patch = request->cardSize.isEmpty()
-                           ? shadowPatchFor(request->elevation, request->radius, QSizeF(4096, 4096))
-                           : sizedShadowPatch(request->elevation, request->radius, request->cardSize);
+        ? shadowPatchFor(request->elevation, request->radius, QSizeF(4096, 4096))
+        : sizedShadowPatch(request->elevation, request->radius, request->cardSize);
     if (!patch)
         return {};
     QImage image = drawShadowPatch(request->elevation, request->radius, request->color, *patch);
@@ -40,8 +40,8 @@ Shadows *Shadows::create(QQmlEngine *qml, QJSEngine *)
     return new Shadows(qml);
 }
 
-QVariantMap Shadows::patch(double elevation, double radius, const QColor &color, double width,
-                           double height) const
+QVariantMap Shadows::patch(
+    double elevation, double radius, const QColor &color, double width, double height) const
 {
     const int level = int(std::lround(elevation));
     const auto patch = shadowPatchFor(level, radius, QSizeF(width, height));
@@ -50,7 +50,7 @@ QVariantMap Shadows::patch(double elevation, double radius, const QColor &color,
     const QString id = shadowPatchId(level, radius, color, QSizeF(width, height));
     return {
         {QStringLiteral("source"),
-         QUrl(QStringLiteral("image://%1/%2").arg(QLatin1String(kShadowProviderId), id))},
+            QUrl(QStringLiteral("image://%1/%2").arg(QLatin1String(kShadowProviderId), id))},
         {QStringLiteral("left"), patch->marginLeft},
         {QStringLiteral("top"), patch->marginTop},
         {QStringLiteral("right"), patch->marginRight},

@@ -32,8 +32,8 @@ public:
 
     // {source, left, top, right, bottom (how far the picture reaches beyond the card),
     // borderLeft, borderTop, borderRight, borderBottom}; an empty map for no shadow.
-    Q_INVOKABLE QVariantMap patch(double elevation, double radius, const QColor &color,
-                                  double width, double height) const;
+    Q_INVOKABLE QVariantMap patch(
+        double elevation, double radius, const QColor &color, double width, double height) const;
 };
 
 } // namespace parcelo
