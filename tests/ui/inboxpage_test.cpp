@@ -180,9 +180,8 @@ TEST(InboxPage, HeaderAndTransferCardAreInViewAtOpenAndWhenATransferStarts)
         EXPECT_TRUE(p.shownInView(chips)) << "chips when the card opened";
         EXPECT_TRUE(p.shownInView(card)) << "the card when it opened";
         // It shows the session: its one file in transfer and the share of its bytes.
-        QQuickItem *status = UiHarness::findItem(card, [](QQuickItem *item) {
-            return item->objectName() == QLatin1String("status");
-        });
+        QQuickItem *status = UiHarness::findItem(
+            card, [](QQuickItem *item) { return item->objectName() == QLatin1String("status"); });
         ASSERT_NE(status, nullptr);
         EXPECT_EQ(status->property("text").toString(), "big.bin");
 
