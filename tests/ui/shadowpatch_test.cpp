@@ -55,6 +55,13 @@ TEST(ShadowPatch, StretchedPictureMatchesTheLayers)
         const auto patch = shadowPatchFor(c.elevation, c.radius, QSizeF(c.card));
         ASSERT_TRUE(patch.has_value());
         if (patch->stretches) {
+            // The picture the provider draws for every stretching card is this one.
+            const auto shared = stretchedShadowPatch(c.elevation, c.radius);
+            ASSERT_TRUE(shared.has_value());
+            EXPECT_EQ(shared->imageSize(), patch->imageSize());
+            EXPECT_EQ(shared->borderLeft, patch->borderLeft);
+            EXPECT_EQ(shared->borderBottom, patch->borderBottom);
+            EXPECT_EQ(shared->marginTop, patch->marginTop);
             ASSERT_LE(patch->borderLeft + patch->borderRight, patch->imageSize().width());
             ASSERT_LE(patch->borderTop + patch->borderBottom, patch->imageSize().height());
         }

@@ -174,6 +174,14 @@ std::optional<ShadowPatch> shadowPatchFor(int elevation, double radius, QSizeF c
     return sizedShadowPatch(elevation, radius, cardSize);
 }
 
+std::optional<ShadowPatch> stretchedShadowPatch(int elevation, double radius)
+{
+    auto patch = shadowPatchFor(elevation, radius, QSizeF(kRoomySide, kRoomySide));
+    if (!patch || !patch->stretches)
+        return std::nullopt;
+    return patch;
+}
+
 std::optional<ShadowPatch> sizedShadowPatch(int elevation, double radius, QSizeF cardSize)
 {
     const QSizeF drawn(

@@ -48,6 +48,10 @@ struct ShadowPatch
 // casts none (elevation 0 or an empty card).
 std::optional<ShadowPatch> shadowPatchFor(int elevation, double radius, QSizeF cardSize);
 
+// The stretched picture of an elevation and radius (what every card large enough for its
+// corners uses), or nothing when no card could stretch one.
+std::optional<ShadowPatch> stretchedShadowPatch(int elevation, double radius);
+
 // The picture drawn for exactly this card size (rounded to whole pixels), stretching nothing.
 std::optional<ShadowPatch> sizedShadowPatch(int elevation, double radius, QSizeF cardSize);
 

@@ -19,7 +19,7 @@ QImage ShadowImageProvider::requestImage(const QString &id, QSize *size, const Q
     if (!request)
         return {};
     const auto patch = request->cardSize.isEmpty()
-        ? shadowPatchFor(request->elevation, request->radius, QSizeF(4096, 4096))
+        ? stretchedShadowPatch(request->elevation, request->radius)
         : sizedShadowPatch(request->elevation, request->radius, request->cardSize);
     if (!patch)
         return {};
