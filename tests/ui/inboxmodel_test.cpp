@@ -3,9 +3,12 @@
 // actions that open, save, delete and mark entries.
 #include "core/persistence/preferencesstore.h"
 #include "fakeclock.h"
+#include "net/server/serverservice.h"
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
+#include "transfer/progress/transferprogressservice.h"
+#include "ui/screens/inbox/inboxincoming.h"
 #include "ui/screens/inbox/inboxmodel.h"
 #include "ui/shell/navigation/snackbarcontroller.h"
 
@@ -267,8 +270,8 @@ TEST_F(InboxModelTest, OpeningShowsFilesAndMarksThemRead)
 {
     receive(QStringLiteral("run.sh"), QStringLiteral("fa"), "#!/bin/sh\necho hi\n");
     receive(QStringLiteral("photo.jpg"), QStringLiteral("fa"));
-    runTask(model().openEntry(model().visibleEntries().at(0)));
-    runTask(model().openEntry(model().visibleEntries().at(1)));
+    runTask(model().actions().openEntry(model().visibleEntries().at(0)));
+    runTask(model().actions().openEntry(model().visibleEntries().at(1)));
     ASSERT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened.at(0).toLocalFile(), receiveDir + QStringLiteral("/photo.jpg"));
     EXPECT_EQ(recorder.opened.at(1).toLocalFile(), receiveDir + u'/')
@@ -287,12 +290,12 @@ TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
 
     ASSERT_EQ(rowCount(), 1);
     EXPECT_EQ(cell(0, InboxHistoryModel::FilePathRole).toString(), QString());
-    runTask(model().openEntry(model().visibleEntries().at(0)));
+    runTask(model().actions().openEntry(model().visibleEntries().at(0)));
     EXPECT_TRUE(recorder.opened.isEmpty());
     EXPECT_TRUE(snack().startsWith(QStringLiteral("Path leaves the receive folder")));
     EXPECT_TRUE(model().dragData(0).isEmpty());
-    const QStringList saved
-        = runTask(model().saveInto(model().visibleEntries(), stored.dir.filePath("out"), true));
+    const QStringList saved = runTask(
+        model().actions().saveInto(model().visibleEntries(), stored.dir.filePath("out"), true));
     EXPECT_TRUE(saved.isEmpty());
     model().deleteEntry(0);
     EXPECT_TRUE(waitUntil([&] { return rowCount() == 0; }));
@@ -310,12 +313,12 @@ TEST_F(InboxModelTest, SavingCopiesWithNumberedNamesOrOverwrites)
     old.write("old");
     old.close();
 
-    QStringList saved = runTask(model().saveInto(model().visibleEntries(), out, false));
+    QStringList saved = runTask(model().actions().saveInto(model().visibleEntries(), out, false));
     EXPECT_EQ(saved.size(), 2);
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/b-2.txt")));
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/photos/a.jpg")));
 
-    saved = runTask(model().saveInto(model().visibleEntries(), out, true));
+    saved = runTask(model().actions().saveInto(model().visibleEntries(), out, true));
     QFile replaced(out + QStringLiteral("/b.txt"));
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_EQ(replaced.readAll(), "new-b");
@@ -325,3 +328,82 @@ TEST_F(InboxModelTest, SavingCopiesWithNumberedNamesOrOverwrites)
 } // namespace
 
 #include "inboxmodel_test.moc"
+
+// The incoming transfer's card is the progress record every device card draws: counted
+// files without the skipped one, done and sending counts, the first file in transfer, the
+// progress record's bytes (or the files' sizes without one), and the paired device's name.
+TEST(InboxIncoming, TheCardCountsTheSessionsFilesAndNamesThePairedSender)
+{
+    ServerService server {ServerService::Dependencies {}};
+    TransferProgressService progress;
+    TestSettings stored;
+    PreferencesStore prefs {stored.dir.filePath(QStringLiteral("prefs.json"))};
+    FavoriteDevicesService favorites {prefs};
+    UiServices services;
+    services.server = &server;
+    services.favorites = &favorites;
+    services.transferProgress = &progress;
+    EXPECT_FALSE(incomingTransfer(services).has_value()) << "no session";
+
+    ReceiveSessionState session;
+    session.sessionId = QStringLiteral("s1");
+    session.sender.alias = QStringLiteral("Kitchen PC");
+    session.sender.ip = QStringLiteral("10.0.0.2");
+    session.sender.fingerprint = QStringLiteral("fk");
+    session.startTime = 1000;
+    const struct
+    {
+        const char *id;
+        const char *name;
+        qint64 size;
+        FileStatus status;
+    } files[] = {
+        {"f1", "done.txt", 10, FileStatus::finished},
+        {"f2", "broken.txt", 20, FileStatus::failed},
+        {"f3", "now.txt", 30, FileStatus::sending},
+        {"f4", "later.txt", 40, FileStatus::sending},
+        {"f5", "skipped.txt", 500, FileStatus::skipped},
+        {"f6", "queued.txt", 60, FileStatus::queue},
+    };
+    for (const auto &f : files) {
+        ReceivingFile file;
+        file.file.id = QString::fromLatin1(f.id);
+        file.file.fileName = QString::fromLatin1(f.name);
+        file.file.size = f.size;
+        file.status = f.status;
+        session.files.insert(file.file.id, file);
+    }
+    server.context().updateState([&](const std::optional<ServerState> &) {
+        ServerState state;
+        state.session = session;
+        return std::optional<ServerState>(state);
+    });
+
+    std::optional<InboxIncoming> card = incomingTransfer(services);
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->name, "Kitchen PC") << "not paired: the sender's own name";
+    EXPECT_EQ(card->ip, "10.0.0.2");
+    const TransferProgressInfo &info = card->progress;
+    EXPECT_EQ(info.direction, TransferDirection::receive);
+    EXPECT_EQ(info.fileCount, 5);
+    EXPECT_EQ(info.doneCount, 2);
+    EXPECT_EQ(info.sendingCount, 2);
+    EXPECT_EQ(info.currentFileName, "now.txt");
+    EXPECT_EQ(info.totalBytes, 160) << "without a progress record: the counted files' sizes";
+    EXPECT_EQ(info.transferredBytes, 0);
+    EXPECT_EQ(info.startTime, 1000);
+
+    progress.setFileSizes(QStringLiteral("s1"), {{QStringLiteral("f3"), 1000}});
+    progress.setFileProgress(QStringLiteral("s1"), QStringLiteral("f3"), 0.4);
+    FavoriteDevice paired;
+    paired.fingerprint = QStringLiteral("fk");
+    paired.alias = QStringLiteral("kitchen");
+    paired.editedAlias = QStringLiteral("Our kitchen");
+    runTask(favorites.addOrReplace(paired));
+    card = incomingTransfer(services);
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->name, "Our kitchen");
+    EXPECT_EQ(card->progress.totalBytes, 1000);
+    EXPECT_EQ(card->progress.transferredBytes, 400);
+    EXPECT_EQ(card->progress.confirmedBytes, 400);
+}

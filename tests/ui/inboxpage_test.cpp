@@ -179,6 +179,11 @@ TEST(InboxPage, HeaderAndTransferCardAreInViewAtOpenAndWhenATransferStarts)
         QTest::qWait(700); // the card's 500 ms opening
         EXPECT_TRUE(p.shownInView(chips)) << "chips when the card opened";
         EXPECT_TRUE(p.shownInView(card)) << "the card when it opened";
+        // It shows the session: its one file in transfer and the share of its bytes.
+        QQuickItem *status = UiHarness::findItem(
+            card, [](QQuickItem *item) { return item->objectName() == QLatin1String("status"); });
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->property("text").toString(), "big.bin");
 
         // Scrolled down, a transfer that starts brings them into view again.
         p.server.context().updateState([](const std::optional<ServerState> &) {

@@ -5,6 +5,7 @@
 #include "core/records/historyentry.h"
 #include "i18n/textcatalog.h"
 #include "ui/screens/inbox/inboxrules.h"
+#include "ui/shell/format/peertext.h"
 #include "ui/shell/hosts/noticetexts.h"
 
 #include <QLocale>
@@ -112,3 +113,21 @@ TEST(PeerText, NamesNeverReorderOurSentences)
 }
 
 } // namespace
+
+// Only texts with combining marks (which can stack far beyond the line) are clipped to their
+// box; every other name is drawn unclipped, so rows of plain names share their draw calls.
+TEST(PeerText, TextsWithCombiningMarksAreClipped)
+{
+    const std::pair<QString, bool> cases[] = {
+        {u"photo.jpg"_s, false},
+        {u"caf\u00e9.txt"_s, false}, // precomposed
+        {u"cafe\u0301.txt"_s, true}, // decomposed, as some file systems store names
+        {u"a"_s + QString(300, QChar(0x0301)), true},
+        {u"\u0e0a\u0e37\u0e48\u0e2d"_s, true}, // Thai vowel and tone marks
+        {u"\U0001F600 party"_s, false}, // a character beyond the basic plane
+        {u"x\U0001D165"_s, true}, // a combining mark beyond the basic plane
+        {QString(), false},
+    };
+    for (const auto &[text, clipped] : cases)
+        EXPECT_EQ(hasCombiningMarks(text), clipped) << text.toStdString();
+}

@@ -18,7 +18,8 @@ Item {
         return text
     }
 
-    // The neighbours above the item under test: they must stay as they are drawn.
+    // The neighbours above the item under test: they must stay as the item with a plain name
+    // leaves them.
     Rectangle {
         width: root.width
         height: root.band
@@ -76,17 +77,33 @@ Item {
             ]
         }
 
-        function test_a_name_stays_in_its_box(data) {
-            const item = createTemporaryObject(data.component, slot, data.properties)
+        // What the item draws over the band above it (a card's shadow does, by design).
+        function bandOf(component, properties) {
+            const item = createTemporaryObject(component, slot, properties)
             verify(item)
-            if (data.properties.progress)
+            if (properties.progress)
                 tryCompare(findChild(item, "busy"), "opacity", 1) // faded in
             waitForRendering(item)
             const image = grabImage(root)
+            item.destroy()
+            return image
+        }
+
+        function test_a_name_stays_in_its_box(data) {
+            // The same item with a plain name draws the band as it should be.
+            const plain = {}
+            for (const key in data.properties) {
+                const value = data.properties[key]
+                plain[key] = typeof value === "string" ? value.replace(root.accents, "a")
+                           : typeof value === "object" && value.currentFileName !== undefined
+                             ? Object.assign({}, value, { currentFileName: "a" }) : value
+            }
+            const expected = bandOf(data.component, plain)
+            const image = bandOf(data.component, data.properties)
             let drawn = 0
             for (let y = 0; y < root.band; y += 2) {
                 for (let x = 0; x < root.width; x += 2) {
-                    if (!Qt.colorEqual(image.pixel(x, y), "white"))
+                    if (!Qt.colorEqual(image.pixel(x, y), expected.pixel(x, y)))
                         ++drawn
                 }
             }

@@ -33,7 +33,6 @@ InboxEntryDragItem {
         anchors.fill: parent
         anchors.margins: 4
         radius: 16
-        clip: true
         name: root.fileName
         path: root.filePath
         fileType: root.fileType

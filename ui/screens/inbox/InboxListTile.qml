@@ -64,7 +64,8 @@ InboxEntryDragItem {
             width: parent.width
             text: root.fileName
             textFormat: Text.PlainText
-            clip: true // a peer text of stacked accents stays inside its own box
+            // A peer text of stacked accents stays inside its own box.
+            clip: Texts.needsClip(text)
             font: Theme.bodyLarge
             color: Theme.onSurface
             maximumLineCount: 2
@@ -78,7 +79,7 @@ InboxEntryDragItem {
             width: parent.width
             text: root.subtitle
             textFormat: Text.PlainText
-            clip: true
+            clip: Texts.needsClip(text)
             font: Theme.bodySmall
             color: Theme.mutedText
             maximumLineCount: 2

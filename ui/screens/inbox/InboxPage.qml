@@ -14,9 +14,7 @@ Item {
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property bool roomy: !PageLayout.isCompact(windowWidth) || insets.contentWidth >= 500
     readonly property bool selecting: InboxModel.selecting
-    // The incoming transfer shown under the header (the model's; tests hand one in).
-    property var transfer: InboxModel.transfer
-    readonly property bool receiving: transfer.sessionId !== undefined
+    readonly property bool receiving: InboxModel.receiving
     readonly property Flickable view: gridView ? grid : list
     // The list aligns to the centred content column on a roomy page.
     readonly property real columnLeft: roomy && !gridView ? insets.left : 0
@@ -68,7 +66,6 @@ Item {
             InboxTransferCard {
                 x: (root.gridView ? 10 : root.columnLeft)
                 width: root.gridView ? parent.width - 20 : root.columnWidth
-                transfer: root.transfer
             }
         }
     }
@@ -190,6 +187,40 @@ Item {
             text: Texts.tr.text("inbox.emptyText")
             font: Theme.bodyLarge
             color: Theme.mutedText
+        }
+    }
+
+    // A software renderer (llvmpipe) compiles the pipeline of each kind of drawing the first
+    // time a frame uses it, which made the first frames of an incoming transfer two to four
+    // times as long as the others. The busy transfer card is therefore drawn once, outside
+    // the window, a moment after the page is first shown, while nothing else happens.
+    Timer {
+        interval: 1000
+        running: root.visible && !rehearsal.done
+        onTriggered: rehearsal.active = !root.receiving
+    }
+    Loader {
+        id: rehearsal
+        property bool done: false
+        property int framesLeft: 2
+        active: false
+        onActiveChanged: if (!active) done = true
+        sourceComponent: DeviceTransferTile {
+            x: -100000
+            width: root.columnWidth
+            name: "\u2026"
+            paired: true
+            progress: ({ fileCount: 2, doneCount: 1, sendingCount: 1, totalBytes: 2,
+                         transferredBytes: 1, confirmedBytes: 1, direction: "receive" })
+            Accessible.ignored: true
+            activeFocusOnTab: false
+        }
+        Connections {
+            target: rehearsal.active ? root.Window.window : null
+            function onFrameSwapped() {
+                if (--rehearsal.framesLeft <= 0)
+                    rehearsal.active = false
+            }
         }
     }
 

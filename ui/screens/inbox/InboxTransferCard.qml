@@ -8,8 +8,7 @@ import Parcelo.Screens
 Item {
     id: root
 
-    property var transfer: ({})
-    readonly property bool active: transfer.sessionId !== undefined
+    readonly property bool active: InboxModel.receiving
 
     objectName: "transferCard"
     implicitHeight: active ? tile.implicitHeight + 8 : 0
@@ -23,12 +22,12 @@ Item {
         id: tile
         width: parent.width
         visible: root.active
-        name: root.transfer.name ?? ""
-        deviceIp: root.transfer.ip ?? ""
-        deviceModel: root.transfer.deviceModel ?? ""
-        deviceType: root.transfer.deviceType ?? 5
+        name: InboxModel.transferName
+        deviceIp: InboxModel.transferIp
+        deviceModel: InboxModel.transferModel
+        deviceType: InboxModel.transferDeviceType
         paired: true
-        progress: root.active ? root.transfer : null
+        progress: InboxModel.transferProgress
         onTapped: InboxModel.cancelReceive()
     }
 }

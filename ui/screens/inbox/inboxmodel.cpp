@@ -10,115 +10,16 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
-#include "transfer/receive/filesystemerror.h"
-#include "transfer/receive/receivecontroller.h"
-#include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/format/displaytext.h"
-#include "ui/shell/format/peertext.h"
 #include "ui/shell/home/homecontroller.h"
 #include "ui/shell/home/hometabnotifier.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/root/coalescedcall.h"
 #include "ui/shell/root/uicontext.h"
 
-#include <QCoro/QCoroSignal>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
-#include <exception>
 
 namespace parcelo {
-
-namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileSystemError &error) {
-        return error.describe();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-QString folderUrlText(const QString &folder)
-{
-    return QDir::cleanPath(folder) + u'/';
-}
-
-void openFolder(const QString &folder)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folderUrlText(folder)));
-}
-
-// The system's dialog, shown without a nested event loop (a screen reader's action or a
-// test must not wait for it to close). The chosen paths, or none when dismissed.
-QCoro::Task<QStringList> askPaths(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
-    QString suggestedName, QString acceptLabel)
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(
-        nullptr, QString(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(fileMode);
-    if (fileMode == QFileDialog::Directory)
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-    if (!suggestedName.isEmpty())
-        dialog->selectFile(suggestedName);
-    if (!acceptLabel.isEmpty())
-        dialog->setLabelText(QFileDialog::Accept, acceptLabel);
-    dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    QStringList chosen;
-    if (dialog) {
-        if (result && *result == QDialog::Accepted)
-            chosen = dialog->selectedFiles();
-        dialog->deleteLater();
-    }
-    co_return chosen;
-}
-
-// The notices' texts, built outside the coroutines (g++ 12 mis-compiles brace-initialised
-// text arguments held in a coroutine frame).
-QString savedToText(const TextCatalog &texts, const QString &folderName, qsizetype count)
-{
-    if (count == 1)
-        return texts.format(u"notices.savedTo", {{u"folder", folderName}});
-    return texts.format(
-        u"notices.savedToCount", {{u"count", qint64(count)}, {u"folder", folderName}});
-}
-
-QString deletedText(const TextCatalog &texts, qsizetype count)
-{
-    if (count == 1)
-        return texts.text(u"notices.deleted");
-    return texts.format(u"notices.deletedCount", {{u"count", qint64(count)}});
-}
-
-QString markedReadText(const TextCatalog &texts, int count)
-{
-    if (count == 1)
-        return texts.text(u"notices.markedRead");
-    return texts.format(u"notices.markedReadCount", {{u"count", qint64(count)}});
-}
-
-QString canceledText(const TextCatalog &texts, const QString &name)
-{
-    return texts.format(u"notices.uploadCanceledBy", {{u"device", name}});
-}
-
-QString catalogText(const TextCatalog &texts, const char *key)
-{
-    return texts.text(QString::fromLatin1(key));
-}
-
-} // namespace
 
 InboxRememberedSender::InboxRememberedSender(UiContext &ui)
     : QObject(&ui)
@@ -153,6 +54,11 @@ InboxModel::InboxModel(UiContext &ui)
             [this](const QString &id) { return isSelected(id); },
         },
         this);
+    m_selection = new InboxSelection(this);
+    connect(m_selection, &InboxSelection::selectingChanged, this,
+        [this](bool on) { m_ui.facade<HomeController>().setInboxSelecting(on); });
+    connect(m_selection, &InboxSelection::changed, this, &InboxModel::selectionChangedFor);
+    m_actions = new InboxActions(ui, *m_selection, this);
     m_filter = new InboxSenderFilter(*m_rows, this);
     m_chips = new InboxChipsModel(this);
     connect(m_filter, &InboxSenderFilter::countChanged, this, &InboxModel::visibleCountChanged);
@@ -351,24 +257,28 @@ bool InboxModel::filePreviews() const
 
 // ---- selection
 
-void InboxModel::setSelectionMode(bool on)
+void InboxModel::selectionChangedFor(const QStringList &ids)
 {
-    if (m_selecting == on)
-        return;
-    m_selecting = on;
-    HomeController &home = m_ui.facade<HomeController>();
-    home.setInboxSelecting(on);
+    if (ids.isEmpty())
+        m_rows->refreshRole(InboxHistoryModel::SelectedRole);
+    else
+        m_rows->refreshRole(InboxHistoryModel::SelectedRole, ids);
+    Q_EMIT selectionChanged();
 }
 
-void InboxModel::selectionRolesChanged()
+QStringList InboxModel::visibleIds() const
 {
-    m_rows->refreshRole(InboxHistoryModel::SelectedRole);
-    Q_EMIT selectionChanged();
+    QStringList ids;
+    const int count = m_filter->rowCount();
+    ids.reserve(count);
+    for (int i = 0; i < count; ++i)
+        ids.append(m_filter->entryAt(i).id);
+    return ids;
 }
 
 void InboxModel::selectSender(int index)
 {
-    if (m_selecting)
+    if (isSelecting())
         exitSelection();
     if (m_senders.size() < 2) {
         m_remembered.forget();
@@ -384,104 +294,52 @@ void InboxModel::selectSender(int index)
 
 void InboxModel::enterSelection(const QString &id)
 {
-    setSelectionMode(true);
-    m_selection.clear();
-    m_selectionSet.clear();
-    if (!id.isEmpty()) {
-        m_selection.append(id);
-        m_selectionSet.insert(id);
-    }
+    m_selection->enter(id);
     m_ui.navigator().snackBar()->dismiss();
-    selectionRolesChanged();
 }
 
 void InboxModel::exitSelection()
 {
-    if (!m_selecting && m_selection.isEmpty())
-        return;
-    setSelectionMode(false);
-    m_selection.clear();
-    m_selectionSet.clear();
-    selectionRolesChanged();
+    m_selection->exit();
 }
 
 void InboxModel::toggleEntry(int index)
 {
-    if (!validIndex(index))
-        return;
-    const QString id = visibleEntry(index).id;
-    if (m_selectionSet.contains(id)) {
-        m_selection.removeOne(id);
-        m_selectionSet.remove(id);
-        if (m_selection.isEmpty()) {
-            exitSelection();
-            return;
-        }
-    } else {
-        m_selection.append(id);
-        m_selectionSet.insert(id);
-    }
-    m_rows->refreshRole(InboxHistoryModel::SelectedRole, {id});
-    Q_EMIT selectionChanged();
+    if (validIndex(index))
+        m_selection->toggle(visibleEntry(index).id);
 }
 
 void InboxModel::selectEntry(int index)
 {
-    if (!validIndex(index))
-        return;
-    const QString id = visibleEntry(index).id;
-    if (m_selectionSet.contains(id))
-        return;
-    m_selection.append(id);
-    m_selectionSet.insert(id);
-    m_rows->refreshRole(InboxHistoryModel::SelectedRole, {id});
-    Q_EMIT selectionChanged();
+    if (validIndex(index))
+        m_selection->add(visibleEntry(index).id);
 }
 
 void InboxModel::selectForDrag(int index)
 {
-    if (m_selecting)
+    if (isSelecting())
         selectEntry(index);
 }
 
 void InboxModel::selectAllVisible()
 {
-    m_selection.clear();
-    m_selectionSet.clear();
-    for (const HistoryEntry &entry : visibleEntries()) {
-        m_selection.append(entry.id);
-        m_selectionSet.insert(entry.id);
-    }
-    selectionRolesChanged();
+    m_selection->selectAll(visibleIds());
 }
 
 void InboxModel::invertSelection()
 {
-    QStringList next;
-    for (const HistoryEntry &entry : visibleEntries()) {
-        if (!m_selectionSet.contains(entry.id))
-            next.append(entry.id);
-    }
-    if (next.isEmpty()) {
-        m_selection.clear();
-        m_selectionSet.clear();
-        exitSelection();
-        return;
-    }
-    m_selection = next;
-    m_selectionSet = QSet<QString>(next.begin(), next.end());
-    selectionRolesChanged();
+    m_selection->invert(visibleIds());
 }
 
 bool InboxModel::isSelected(const QString &id) const
 {
-    return m_selecting && m_selectionSet.contains(id);
+    return m_selection->isSelected(id);
 }
 
 QList<HistoryEntry> InboxModel::selectedEntries() const
 {
     QList<HistoryEntry> out;
-    for (const QString &id : m_selection) {
+    for (const QString &id : m_selection->ids()) {
         const int row = m_rows->rowOf(id);
         if (row >= 0)
             out.append(m_rows->entryAt(row));
@@ -491,9 +349,9 @@ QList<HistoryEntry> InboxModel::selectedEntries() const
 
 void InboxModel::checkSelectionVisible()
 {
-    if (!m_selecting || m_selection.isEmpty() || m_exitQueued)
+    if (!isSelecting() || m_selection->count() == 0 || m_exitQueued)
         return;
-    for (const QString &id : std::as_const(m_selection)) {
+    for (const QString &id : m_selection->ids()) {
         const int row = m_rows->rowOf(id);
         if (row < 0 || !m_filter->shows(m_rows->entryAt(row))) {
             // A selected entry left the list: selection mode ends after this frame.
@@ -511,136 +369,41 @@ void InboxModel::checkSelectionVisible()
 
 void InboxModel::updateTransfer()
 {
-    const UiServices &services = m_ui.services();
-    QVariantMap next;
-    const std::optional<ServerState> server
-        = services.server ? services.server->state() : std::nullopt;
-    if (server && server->session) {
-        const ReceiveSessionState &session = *server->session;
-        int fileCount = 0, doneCount = 0, sendingCount = 0;
-        qint64 sizes = 0;
-        QString current;
-        for (const auto &[id, file] : session.files) {
-            Q_UNUSED(id)
-            if (file.status == FileStatus::skipped)
-                continue;
-            ++fileCount;
-            sizes += file.file.size;
-            if (file.status == FileStatus::finished || file.status == FileStatus::failed)
-                ++doneCount;
-            if (file.status == FileStatus::sending) {
-                ++sendingCount;
-                if (current.isEmpty())
-                    current = file.desiredName.value_or(file.file.fileName);
-            }
-        }
-        qint64 total = sizes;
-        qint64 transferred = 0;
-        if (services.transferProgress && services.transferProgress->state()
-            && services.transferProgress->state()->contains(session.sessionId)) {
-            const TransferProgress progress
-                = services.transferProgress->state()->value(session.sessionId);
-            total = progress.totalBytes;
-            transferred = progress.transferredBytes;
-        }
-        QString name = session.sender.alias;
-        if (services.favorites && services.favorites->state()) {
-            for (const FavoriteDevice &device : *services.favorites->state()) {
-                if (device.fingerprint == session.sender.fingerprint) {
-                    name = device.editedAlias.value_or(device.alias);
-                    break;
-                }
-            }
-        }
-        next = QVariantMap {
-            {QStringLiteral("sessionId"), session.sessionId},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("deviceType"), int(session.sender.deviceType)},
-            {QStringLiteral("sending"), session.status == SessionStatus::sending},
-            {QStringLiteral("fileCount"), fileCount},
-            {QStringLiteral("doneCount"), doneCount},
-            {QStringLiteral("sendingCount"), sendingCount},
-            {QStringLiteral("currentFileName"), current},
-            {QStringLiteral("totalBytes"), total},
-            {QStringLiteral("transferredBytes"), transferred},
-            {QStringLiteral("confirmedBytes"), transferred},
-            {QStringLiteral("direction"), QStringLiteral("receive")},
-            {QStringLiteral("ip"), session.sender.ip},
-            {QStringLiteral("deviceModel"), session.sender.deviceModel.value_or(QString())},
-        };
-        if (session.startTime)
-            next.insert(QStringLiteral("startTime"), *session.startTime);
-    }
-    if (next != m_transfer) {
-        m_transfer = next;
+    std::optional<InboxIncoming> next = incomingTransfer(m_ui.services());
+    if (next != m_incoming) {
+        m_incoming = std::move(next);
         Q_EMIT transferChanged();
     }
 }
 
-QVariantMap InboxModel::transfer() const
+int InboxModel::transferDeviceType() const
 {
-    return m_transfer;
+    return int(m_incoming ? m_incoming->deviceType : DeviceType::unknown);
 }
 
-// ---- actions
-
-void InboxModel::showError(const QString &text)
+QVariant InboxModel::transferProgress() const
 {
-    m_ui.navigator().showErrorSnackBar(text);
+    return m_incoming ? QVariant::fromValue(m_incoming->progress) : QVariant();
 }
 
-void InboxModel::showInfo(const QString &text)
-{
-    m_ui.navigator().showInfoSnackBar(text);
-}
-
-std::optional<QString> InboxModel::storedFileOf(const HistoryEntry &entry)
-{
-    const ReceiveHistoryService *history = m_ui.services().receiveHistory;
-    std::optional<QString> path = history ? history->historyEntryFilePath(entry) : std::nullopt;
-    if (!path) {
-        // An edited preferences file may point anywhere: such an entry is left alone.
-        showError(
-            QStringLiteral("Path leaves the receive folder: ") + isolatePeerText(entry.fileName));
-    }
-    return path;
-}
+// ---- actions: the entries the user pointed at, handed to the actions
 
 void InboxModel::onEntryTap(int index)
 {
     if (!validIndex(index))
         return;
-    if (m_selecting) {
+    if (isSelecting()) {
         toggleEntry(index);
         return;
     }
-    runDetached(openEntry(visibleEntry(index)), m_logger);
-}
-
-QCoro::Task<> InboxModel::openEntry(HistoryEntry entry)
-{
-    QPointer<InboxModel> self(this);
-    if (const std::optional<QString> path = storedFileOf(entry)) {
-        // A received file is shown, never run: what a desktop would execute opens its folder.
-        if (opensAsProgram(*path))
-            openFolder(QFileInfo(*path).absolutePath());
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(*path));
-    }
-    if (!self || !entry.unread || !m_ui.services().receiveHistory)
-        co_return;
-    const QString id = entry.id;
-    // Arguments of a co_await call are named: g++ 12 destroys a temporary built inside a
-    // co_await expression twice.
-    const HistoryEntryTest isThisEntry = [id](const HistoryEntry &e) { return e.id == id; };
-    co_await m_ui.services().receiveHistory->markRead(isThisEntry);
+    runDetached(m_actions->openEntry(visibleEntry(index)), m_logger);
 }
 
 void InboxModel::onEntryLongPress(int index)
 {
     if (!validIndex(index))
         return;
-    if (m_selecting)
+    if (isSelecting())
         selectEntry(index);
     else
         enterSelection(visibleEntry(index).id);
@@ -648,171 +411,28 @@ void InboxModel::onEntryLongPress(int index)
 
 void InboxModel::saveEntry(int index)
 {
-    if (!validIndex(index))
-        return;
-    runDetached(runSaveEntry(visibleEntry(index)), m_logger);
-}
-
-QCoro::Task<> InboxModel::runSaveEntry(HistoryEntry entry)
-{
-    QPointer<InboxModel> self(this);
-    const std::optional<QString> source = storedFileOf(entry);
-    if (!source)
-        co_return;
-    const QString suggested = QFileInfo(entry.fileName).fileName();
-    const QString noLabel;
-    const QStringList chosen
-        = co_await askPaths(QFileDialog::AcceptSave, QFileDialog::AnyFile, suggested, noLabel);
-    if (!self || chosen.isEmpty())
-        co_return;
-    const QString target = chosen.first();
-    try {
-        copyFileSafely(*source, target);
-    } catch (...) {
-        showError(failureText(std::current_exception()));
-        co_return;
-    }
-    const QString folder = QFileInfo(target).absolutePath();
-    const TextCatalogPtr catalog = m_ui.localeScope().catalog();
-    const TextCatalog &texts = *catalog;
-    m_ui.navigator().showInfoSnackBar(savedToText(texts, QFileInfo(folder).fileName(), 1),
-        SnackBarAction {catalogText(texts, "historyItem.open"), [folder] { openFolder(folder); }});
-    const UiServices &services = m_ui.services();
-    if (services.settings && services.settings->state().deleteSaved && services.receiveHistory)
-        co_await services.receiveHistory->removeEntry(entry.id);
+    if (validIndex(index))
+        runDetached(m_actions->saveEntry(visibleEntry(index)), m_logger);
 }
 
 void InboxModel::saveSelected()
 {
-    runDetached(runSaveSelected(), m_logger);
-}
-
-QCoro::Task<QStringList> InboxModel::saveInto(
-    QList<HistoryEntry> entries, QString folder, bool overwrite)
-{
-    QStringList saved;
-    for (const HistoryEntry &entry : entries) {
-        try {
-            const std::optional<QString> source = storedFileOf(entry);
-            if (!source)
-                continue;
-            copyFileSafely(*source, saveTargetInFolder(folder, entry.fileName, overwrite));
-            saved.append(entry.id);
-        } catch (...) {
-            showError(failureText(std::current_exception()));
-        }
-    }
-    co_return saved;
-}
-
-QCoro::Task<> InboxModel::runSaveSelected()
-{
-    QPointer<InboxModel> self(this);
-    const QList<HistoryEntry> entries = selectedEntries();
-    if (entries.isEmpty()) {
-        exitSelection();
-        co_return;
-    }
-    const TextCatalogPtr catalog = m_ui.localeScope().catalog();
-    const TextCatalog &texts = *catalog;
-    const QString noName;
-    const QString saveLabel = catalogText(texts, "common.save");
-    const QStringList chosen
-        = co_await askPaths(QFileDialog::AcceptOpen, QFileDialog::Directory, noName, saveLabel);
-    if (!self || chosen.isEmpty())
-        co_return;
-    const QString folder = chosen.first();
-    QStringList clashes;
-    for (const HistoryEntry &entry : entries) {
-        if (QFileInfo::exists(QDir(folder).filePath(entry.fileName)))
-            clashes.append(entry.fileName);
-    }
-    bool overwrite = false;
-    if (!clashes.isEmpty()) {
-        const QPointer<RootNavigator> navigator(&m_ui.navigator());
-        const std::optional<QString> names = joinPeerTexts(clashes, QStringLiteral("\n"));
-        const std::optional<bool> answer = co_await showOverwriteFilesDialog(navigator, names);
-        if (!self || !answer)
-            co_return;
-        overwrite = *answer;
-    }
-    bool failed = false;
-    QStringList saved;
-    for (const HistoryEntry &entry : entries) {
-        const QList<HistoryEntry> single {entry};
-        const QStringList one = co_await saveInto(single, folder, overwrite);
-        if (one.isEmpty())
-            failed = true;
-        saved += one;
-    }
-    if (!self)
-        co_return;
-    if (!saved.isEmpty() && !failed) {
-        const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
-        m_ui.navigator().showInfoSnackBar(savedToText(texts, name, saved.size()),
-            SnackBarAction {
-                catalogText(texts, "historyItem.open"), [folder] { openFolder(folder); }});
-    }
-    const UiServices &services = m_ui.services();
-    if (!saved.isEmpty() && services.settings && services.settings->state().deleteSaved
-        && services.receiveHistory) {
-        const QSet<QString> ids(saved.begin(), saved.end());
-        const HistoryEntryTest wasSaved
-            = [ids](const HistoryEntry &e) { return ids.contains(e.id); };
-        co_await services.receiveHistory->removeEntries(wasSaved);
-    }
-    if (self)
-        exitSelection();
+    runDetached(m_actions->saveSelected(selectedEntries()), m_logger);
 }
 
 void InboxModel::deleteEntry(int index)
 {
-    if (!validIndex(index) || !m_ui.services().receiveHistory)
-        return;
-    const QString id = visibleEntry(index).id;
-    QPointer<InboxModel> self(this);
-    runDetached(
-        [](QPointer<InboxModel> self, ReceiveHistoryService *history, QString id) -> QCoro::Task<> {
-            co_await history->removeEntry(id);
-            if (self)
-                self->showInfo(deletedText(*self->m_ui.localeScope().catalog(), 1));
-        }(self, m_ui.services().receiveHistory, id),
-        m_logger);
+    if (validIndex(index))
+        runDetached(m_actions->deleteEntry(visibleEntry(index).id), m_logger);
 }
 
 void InboxModel::deleteSelected()
 {
-    runDetached(runDeleteSelected(), m_logger);
-}
-
-QCoro::Task<> InboxModel::runDeleteSelected()
-{
-    QPointer<InboxModel> self(this);
-    const QStringList ids = m_selection;
-    if (ids.isEmpty() || !m_ui.services().receiveHistory)
-        co_return;
-    const TextCatalogPtr catalog = m_ui.localeScope().catalog();
-    const TextCatalog &texts = *catalog;
-    const QString title = catalogText(texts, "confirm.deleteSelected");
-    const QString text = catalogText(texts, "confirm.cannotUndo");
-    const QPointer<RootNavigator> navigator(&m_ui.navigator());
-    const std::optional<bool> confirmed = co_await showConfirmDialog(navigator, title, text);
-    if (!self || confirmed != true)
-        co_return;
-    const QSet<QString> set(ids.begin(), ids.end());
-    const HistoryEntryTest isSelected = [set](const HistoryEntry &e) { return set.contains(e.id); };
-    co_await m_ui.services().receiveHistory->removeEntries(isSelected);
-    if (!self)
-        co_return;
-    showInfo(deletedText(*m_ui.localeScope().catalog(), set.size()));
-    exitSelection();
+    runDetached(m_actions->deleteSelected(), m_logger);
 }
 
 void InboxModel::markAllRead()
 {
-    ReceiveHistoryService *history = m_ui.services().receiveHistory;
-    if (!history)
-        return;
     int count = 0;
     HistoryEntryTest test;
     if (m_selectedSender < 0 || m_selectedSender >= m_senders.size()) {
@@ -824,44 +444,13 @@ void InboxModel::markAllRead()
         const std::optional<QString> fp = sender.fingerprint;
         test = [fp](const HistoryEntry &e) { return e.unread && e.fingerprint == fp; };
     }
-    QPointer<InboxModel> self(this);
-    runDetached(
-        [](QPointer<InboxModel> self, ReceiveHistoryService *history, HistoryEntryTest test,
-            int count) -> QCoro::Task<> {
-            co_await history->markRead(test);
-            if (!self || count <= 0)
-                co_return;
-            self->showInfo(markedReadText(*self->m_ui.localeScope().catalog(), count));
-        }(self, history, std::move(test), count),
-        m_logger);
+    runDetached(m_actions->markRead(std::move(test), count), m_logger);
 }
 
 void InboxModel::cancelReceive()
 {
-    runDetached(runCancelReceive(), m_logger);
-}
-
-QCoro::Task<> InboxModel::runCancelReceive()
-{
-    QPointer<InboxModel> self(this);
-    if (m_transfer.isEmpty())
-        co_return;
-    const QString name = m_transfer.value(QStringLiteral("name")).toString();
-    const QPointer<RootNavigator> navigator(&m_ui.navigator());
-    const std::optional<QString> noSendSession;
-    const bool confirmed = co_await showCancelTransferSheet(navigator, name, noSendSession);
-    if (!self || !confirmed)
-        co_return;
-    showInfo(canceledText(*m_ui.localeScope().catalog(), name));
-    ReceiveController *controller = m_ui.services().receiveController;
-    if (!controller)
-        co_return;
-    const std::optional<ServerState> server
-        = m_ui.services().server ? m_ui.services().server->state() : std::nullopt;
-    if (server && server->session && server->session->status == SessionStatus::sending)
-        co_await controller->cancelAndNotifySender();
-    else
-        co_await controller->dismissSession();
+    if (m_incoming)
+        runDetached(m_actions->cancelReceive(m_incoming->name), m_logger);
 }
 
 QVariantMap InboxModel::dragData(int index)
@@ -869,28 +458,13 @@ QVariantMap InboxModel::dragData(int index)
     if (!validIndex(index))
         return {};
     QList<HistoryEntry> entries {visibleEntry(index)};
-    if (m_selecting && m_selection.size() >= 2) {
+    if (isSelecting() && m_selection->count() >= 2) {
         for (const HistoryEntry &entry : visibleEntries()) {
-            if (entry.id != entries.first().id && m_selectionSet.contains(entry.id))
+            if (entry.id != entries.first().id && m_selection->isSelected(entry.id))
                 entries.append(entry);
         }
     }
-    QStringList uris;
-    QStringList ids;
-    for (const HistoryEntry &entry : entries) {
-        const std::optional<QString> path = storedFileOf(entry);
-        if (!path)
-            continue;
-        uris.append(QString::fromLatin1(QUrl::fromLocalFile(*path).toEncoded()));
-        ids.append(entry.id);
-    }
-    if (uris.isEmpty())
-        return {};
-    return QVariantMap {
-        {QStringLiteral("text/uri-list"),
-            QString(uris.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))},
-        {QString::fromLatin1(kOwnDragMimeType), ids.join(u'\n')},
-    };
+    return m_actions->dragData(entries);
 }
 
 } // namespace parcelo

@@ -2,15 +2,16 @@
 
 #include "core/log/logger.h"
 #include "core/records/historyentry.h"
+#include "ui/screens/inbox/inboxactions.h"
 #include "ui/screens/inbox/inboxhistorymodel.h"
+#include "ui/screens/inbox/inboxincoming.h"
 #include "ui/screens/inbox/inboxrules.h"
+#include "ui/screens/inbox/inboxselection.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,13 +44,13 @@ public:
     }
 };
 
-// The Inbox page's state and operations: the received files (all of them as rows, and the
-// rows of the chosen sender that the views show), the sender chips, the selection, the
-// incoming transfer, and the actions that open, save, delete and mark entries. It follows
+// The Inbox page's state as QML sees it: the received files (all of them as rows, and the
+// rows of the chosen sender that the views show), the sender chips, the selection (its own
+// object), the incoming transfer's card, and the operations on entries, which pick the
+// entries the user pointed at and hand them to the actions (their own class). It follows
 // the history by its changes, at most once a frame, so a burst of received files costs the
-// screen one row insertion per file and one update per frame. It changes the receive
-// history only through the history service's edits. One instance per engine, so the
-// page's state outlives a tab switch.
+// screen one row insertion per file and one update per frame. One instance per engine, so
+// the page's state outlives a tab switch.
 class InboxModel : public QObject
 {
     Q_OBJECT
@@ -65,7 +66,14 @@ class InboxModel : public QObject
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(bool passwordSet READ passwordSet NOTIFY settingsChanged)
     Q_PROPERTY(bool filePreviews READ filePreviews NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantMap transfer READ transfer NOTIFY transferChanged)
+    // The incoming transfer's card: whether one comes in, its sender, and its progress (a
+    // TransferProgressInfo, or null while none comes in).
+    Q_PROPERTY(bool receiving READ isReceiving NOTIFY transferChanged)
+    Q_PROPERTY(QString transferName READ transferName NOTIFY transferChanged)
+    Q_PROPERTY(QString transferIp READ transferIp NOTIFY transferChanged)
+    Q_PROPERTY(QString transferModel READ transferModel NOTIFY transferChanged)
+    Q_PROPERTY(int transferDeviceType READ transferDeviceType NOTIFY transferChanged)
+    Q_PROPERTY(QVariant transferProgress READ transferProgress NOTIFY transferChanged)
 
 public:
     using Role = InboxHistoryModel::Role;
@@ -83,16 +91,24 @@ public:
     int totalUnread() const;
     bool markReadEnabled() const;
     int visibleCount() const { return m_filter->rowCount(); }
-    bool isSelecting() const { return m_selecting; }
-    int selectedCount() const { return int(m_selection.size()); }
+    bool isSelecting() const { return m_selection->isSelecting(); }
+    int selectedCount() const { return m_selection->count(); }
     bool passwordSet() const;
     bool filePreviews() const;
-    QVariantMap transfer() const;
+    const std::optional<InboxIncoming> &incoming() const { return m_incoming; }
+    bool isReceiving() const { return m_incoming.has_value(); }
+    QString transferName() const { return m_incoming ? m_incoming->name : QString(); }
+    QString transferIp() const { return m_incoming ? m_incoming->ip : QString(); }
+    QString transferModel() const { return m_incoming ? m_incoming->deviceModel : QString(); }
+    int transferDeviceType() const;
+    QVariant transferProgress() const;
     const QList<InboxSender> &senders() const { return m_senders; }
     // The shown entries, newest first (a copy: for actions and tests, not per frame).
     QList<HistoryEntry> visibleEntries() const;
     const HistoryEntry &visibleEntry(int index) const { return m_filter->entryAt(index); }
-    QStringList selection() const { return m_selection; }
+    QStringList selection() const { return m_selection->ids(); }
+    InboxSelection &selectionState() { return *m_selection; }
+    InboxActions &actions() { return *m_actions; }
 
     Q_INVOKABLE void selectSender(int index);
     Q_INVOKABLE void enterSelection(const QString &id = QString());
@@ -114,24 +130,10 @@ public:
     Q_INVOKABLE void deleteSelected();
     Q_INVOKABLE void markAllRead();
     Q_INVOKABLE void cancelReceive();
-    // What a drag that starts on the entry carries: "text/uri-list" with the stored files
-    // (the dragged entry first, then the other selected ones in visible order) and this
-    // program's own format with their ids, which the window's drop target refuses.
+    // What a drag that starts on the entry carries (InboxActions::dragData): the dragged
+    // entry first, then the other selected ones in visible order.
     Q_INVOKABLE QVariantMap dragData(int index);
     Q_INVOKABLE int gridColumns(qreal pageWidth) const { return inboxGridColumns(pageWidth); }
-
-    // The action bodies, awaitable for tests.
-    QCoro::Task<> openEntry(HistoryEntry entry);
-    QCoro::Task<> runSaveEntry(HistoryEntry entry);
-    QCoro::Task<> runSaveSelected();
-    QCoro::Task<> runDeleteSelected();
-    QCoro::Task<> runCancelReceive();
-    // Copies the entries into the folder (overwrite or numbered names); the ids saved.
-    QCoro::Task<QStringList> saveInto(QList<HistoryEntry> entries, QString folder, bool overwrite);
-
-    // Where an entry's stored file is, or nothing (an error notice was shown) when its
-    // name leads outside the receive folder.
-    std::optional<QString> storedFileOf(const HistoryEntry &entry);
 
     // Applies the history and transfer changes that wait for the next frame now.
     void flushUpdates();
@@ -147,15 +149,13 @@ Q_SIGNALS:
 private:
     void update();
     void updateSenders();
-    void setSelectionMode(bool on);
-    void selectionRolesChanged();
+    void selectionChangedFor(const QStringList &ids);
     void checkSelectionVisible();
+    QStringList visibleIds() const;
     void updateTransfer();
     bool validIndex(int index) const { return index >= 0 && index < visibleCount(); }
     std::optional<QString> senderNameFor(const HistoryEntry &entry) const;
     QString subtitleOf(const HistoryEntry &entry) const;
-    void showError(const QString &text);
-    void showInfo(const QString &text);
 
     UiContext &m_ui;
     Logger m_logger;
@@ -173,10 +173,9 @@ private:
     // The sender names shown in the rows' subtitles (only while all senders are shown).
     bool m_namesShown = false;
     QHash<QString, QString> m_senderNames; // by fingerprint, "" for entries without one
-    bool m_selecting = false;
-    QStringList m_selection;
-    QSet<QString> m_selectionSet;
-    QVariantMap m_transfer;
+    InboxSelection *m_selection = nullptr;
+    InboxActions *m_actions = nullptr;
+    std::optional<InboxIncoming> m_incoming;
     QLocale m_locale;
     bool m_exitQueued = false;
     StateChangeSignal *m_historyChanged = nullptr;

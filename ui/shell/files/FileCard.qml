@@ -89,7 +89,8 @@ Rectangle {
             width: parent.width
             text: root.name
             textFormat: Text.PlainText
-            clip: true // a peer text of stacked accents stays inside its own box
+            // A peer text of stacked accents stays inside its own box.
+            clip: Texts.needsClip(text)
             font: Theme.labelSmall
             color: root.textColor
             horizontalAlignment: Text.AlignHCenter

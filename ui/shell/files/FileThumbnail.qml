@@ -23,9 +23,12 @@ Item {
     width: size
     height: size
 
+    // The preview is made only for the files that show one; the label card, which most
+    // rows of a long list show, is made in place (a loaded component costs as much again).
     Loader {
         anchors.fill: parent
-        sourceComponent: root.previewing ? previewComponent : labelComponent
+        active: root.previewing
+        sourceComponent: previewComponent
     }
 
     Component {
@@ -66,40 +69,38 @@ Item {
         }
     }
 
-    Component {
-        id: labelComponent
-
-        Item {
-            ElevationShadow {
-                anchors.fill: parent
-                elevation: 3
-                radius: 5
-                color: root.shadowColor
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 5
-                color: root.background
-                border.width: 1
-                border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
-                                      Theme.dark ? 0.22 : 0.14)
-            }
-            Text {
-                objectName: "extension"
-                anchors.fill: parent
-                anchors.margins: 5
-                text: FilePreviews.extensionLabel(root.path, Texts.tr.text("inbox.fileBadge"))
-                textFormat: Text.PlainText
-                color: Theme.primary
-                font.family: Theme.fontFamily
-                font.weight: Font.Bold
-                font.pixelSize: 20
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 4
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                maximumLineCount: 1
-            }
+    Item {
+        anchors.fill: parent
+        visible: !root.previewing
+        ElevationShadow {
+            anchors.fill: parent
+            elevation: 3
+            radius: 5
+            color: root.shadowColor
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            color: root.background
+            border.width: 1
+            border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
+                                  Theme.dark ? 0.22 : 0.14)
+        }
+        Text {
+            objectName: "extension"
+            anchors.fill: parent
+            anchors.margins: 5
+            text: FilePreviews.extensionLabel(root.path, Texts.tr.text("inbox.fileBadge"))
+            textFormat: Text.PlainText
+            color: Theme.primary
+            font.family: Theme.fontFamily
+            font.weight: Font.Bold
+            font.pixelSize: 20
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 4
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
         }
     }
 }

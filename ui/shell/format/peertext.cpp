@@ -39,4 +39,18 @@ QString joinPeerTexts(const QStringList &texts, const QString &separator)
     return isolated.join(separator);
 }
 
+bool hasCombiningMarks(const QString &text)
+{
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        char32_t code = it->unicode();
+        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(*it, *(it + 1));
+            ++it;
+        }
+        if (QChar::isMark(code))
+            return true;
+    }
+    return false;
+}
+
 } // namespace parcelo

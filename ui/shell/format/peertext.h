@@ -16,4 +16,9 @@ QString isolatePeerText(const QString &text);
 // Peer texts, each isolated, joined by a separator of ours (one name per line).
 QString joinPeerTexts(const QStringList &texts, const QString &separator);
 
+// Whether a peer text holds combining marks, whose stacks (thousands of accents on one
+// letter) can draw far beyond the line: such a text is clipped to its own box. Others are
+// not, since each clipped text costs the renderer a draw call of its own.
+bool hasCombiningMarks(const QString &text);
+
 } // namespace parcelo

@@ -110,6 +110,11 @@ QString Texts::isolate(const QString &peerText) const
     return isolatePeerText(peerText);
 }
 
+bool Texts::needsClip(const QString &peerText) const
+{
+    return hasCombiningMarks(peerText);
+}
+
 QString Texts::productName() const
 {
     return catalog().appName();
