@@ -10,6 +10,21 @@ PreUploadResponseDto PreUploadResponseDto::fromJson(const Json &json)
     return decodeRecord<PreUploadResponseDto>(json);
 }
 
+PreUploadResponseDto PreUploadResponseDto::parse(const QByteArray &utf8)
+{
+    const JsonPath filesPath = JsonPath {QLatin1String(kRecordName)}.child(QStringLiteral("files"));
+    OrderedMap<QString, QString> files;
+    const JsonStreamedMember streamed {"files", [&] { files = {}; },
+        [&](std::string &key, Json &value) {
+            const QString k = fromUtf8String(key);
+            files.insert(k, decodeElement<QString>(value, filesPath.child(k)));
+        }};
+    const Json rest = parseJsonStreaming(utf8, QLatin1String(kRecordName), &streamed);
+    PreUploadResponseDto dto = decodeRecord<PreUploadResponseDto>(rest);
+    dto.files = std::move(files); // decoded: "files" held an object, which was streamed
+    return dto;
+}
+
 Json PreUploadResponseDto::toJson() const
 {
     return encodeRecord(*this);
@@ -27,6 +42,29 @@ PreUploadResponseDto PreUploadResponseDto::readJson(const Json &object, const Js
 Json PreUploadResponseDto::writeJson() const
 {
     return JsonObjectWriter().put("sessionId", sessionId).put("files", files).done();
+}
+
+PreUploadResponseText::PreUploadResponseText(const QString &sessionId)
+{
+    m_text = QByteArrayLiteral("{\"sessionId\":");
+    m_text += encodeJson(JsonCodec<QString>::encode(sessionId));
+    m_text += ",\"files\":{";
+}
+
+void PreUploadResponseText::addFile(const QString &fileId, const QString &token)
+{
+    if (!m_firstFile)
+        m_text += ',';
+    m_firstFile = false;
+    m_text += encodeJson(JsonCodec<QString>::encode(fileId));
+    m_text += ':';
+    m_text += encodeJson(JsonCodec<QString>::encode(token));
+}
+
+QByteArray PreUploadResponseText::finish() &&
+{
+    m_text += "}}";
+    return std::move(m_text);
 }
 
 QString toString(const PreUploadResponseDto &dto)

@@ -3,6 +3,7 @@
 #include "core/json/jsonfwd.h"
 #include "core/records/orderedmap.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace parcelo {
@@ -19,10 +20,27 @@ struct PreUploadResponseDto
     bool operator==(const PreUploadResponseDto &) const = default;
 
     static PreUploadResponseDto fromJson(const Json &json);
+    // Parses and decodes an answer (as parseJson and fromJson would) without building the
+    // JSON tree of its tokens. Throws JsonDecodeError.
+    static PreUploadResponseDto parse(const QByteArray &utf8);
     Json toJson() const;
 
     static PreUploadResponseDto readJson(const Json &object, const JsonPath &path);
     Json writeJson() const;
+};
+
+// The text of the answer written token by token, the same as encodeJson(dto.toJson()) of a
+// PreUploadResponseDto with these fields, without the JSON tree of all tokens.
+class PreUploadResponseText
+{
+public:
+    explicit PreUploadResponseText(const QString &sessionId);
+    void addFile(const QString &fileId, const QString &token);
+    QByteArray finish() &&;
+
+private:
+    QByteArray m_text;
+    bool m_firstFile = true;
 };
 
 QString toString(const PreUploadResponseDto &dto);

@@ -262,19 +262,18 @@ QCoro::Task<> SendService::negotiate(
     QPointer<SendService> self(this);
     Device target;
     std::shared_ptr<CancelToken> cancelToken;
-    PreUploadRequestDto dto;
+    qsizetype fileCount = 0;
     {
         // A copy of the session held in this frame would keep its first file list alive
         // until the last upload: only what the negotiation needs is taken.
-        const std::optional<SendSessionState> start = session(sessionId);
-        if (!start)
+        const auto start = state()->constFind(sessionId);
+        if (start == state()->cend())
             co_return;
         target = start->target;
         cancelToken = start->cancelToken;
-        dto.pairId = *favorite->pairId;
-        for (const auto &[id, file] : start->files)
-            dto.files.insert(id, file.file);
+        fileCount = start->files.size();
     }
+    const QString pairId = *favorite->pairId;
     const QString name = favoriteName(favorite, target);
 
     std::optional<bool> overwrite;
@@ -287,18 +286,24 @@ QCoro::Task<> SendService::negotiate(
     while (true) {
         addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias)
             + QStringLiteral(", ") + target.ip);
-        // Encoded for each attempt rather than copied from a first encoding: the file list of
-        // a large session is a tree of megabytes, and a second prompt is rare.
-        if (password)
-            dto.passwordHash = hashPassword(*password);
-        dto.overwriteFiles = overwrite;
+        // Written for each attempt straight from the session's files, file by file: a copy
+        // of them, or a JSON tree, would be megabytes for a large session, and a second
+        // prompt is rare.
+        const auto current = state()->constFind(sessionId);
+        if (current == state()->cend())
+            co_return;
+        PreUploadRequestText body(pairId);
+        for (const auto &[id, file] : current->files)
+            body.addFile(id, file.file);
 
         PeerHttpRequest request;
         request.method = PeerHttpMethod::Post;
         request.url = urlForPath(QString::fromLatin1(kPreUploadPath), target.ip, target.port);
-        request.jsonBody = dto.toJson();
+        request.jsonText = std::move(body).finish(
+            password ? std::optional(hashPassword(*password)) : std::nullopt, overwrite);
+        request.answerAsText = true; // a token per file: read token by token below
         request.expectedFingerprint = target.fingerprint;
-        request.maxAnswerBytes = preUploadAnswerLimit(dto.files.size());
+        request.maxAnswerBytes = preUploadAnswerLimit(fileCount);
         request.cancelToken = followCancelToken(cancelToken);
         result = co_await m_deps.waitRequest(std::move(request));
         if (!self)
@@ -364,7 +369,6 @@ QCoro::Task<> SendService::negotiate(
         co_return;
     }
 
-    dto = {}; // the uploads may run for hours
     if (!state()->contains(sessionId))
         co_return;
 
@@ -374,9 +378,7 @@ QCoro::Task<> SendService::negotiate(
         std::optional<PreUploadResponseDto> answer;
         QString decodeError;
         try {
-            if (!result.body.is_object())
-                throw std::runtime_error("The pre-upload answer is not a JSON object");
-            answer = PreUploadResponseDto::fromJson(result.body);
+            answer = PreUploadResponseDto::parse(std::exchange(result.answerText, {}));
         } catch (const std::exception &e) {
             decodeError = QString::fromUtf8(e.what());
         }
