@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <stdexcept>
+#include <utility>
 
 namespace parcelo {
 
@@ -235,7 +236,9 @@ QCoro::Task<> SendService::startSession(
         m_deps.pinPeer(target);
     const bool withPreview = files.size() == 1;
     OrderedMap<QString, SendingFile> sendingFiles;
-    for (const CrossFile &file : files) {
+    // Read as const: the list is shared with the selection, and a detached copy of it would
+    // go on to the uploads and live as long as they do.
+    for (const CrossFile &file : std::as_const(files)) {
         SendingFile sending = toSendingFile(file, withPreview);
         const QString id = sending.file.id;
         sendingFiles.insert(id, std::move(sending));
