@@ -244,17 +244,19 @@ QCoro::Task<> SendService::startSession(
         sendingFiles.insert(id, std::move(sending));
     }
 
-    SendSessionState created;
-    created.sessionId = sessionId;
-    created.status = SessionStatus::waiting;
-    created.target = target;
-    created.files = std::move(sendingFiles);
-    created.cancelToken = cancelToken;
-    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
-    // Moved, not copied: a copy in this frame would keep the first file list of a large
-    // session alive until its last upload.
-    map->insert(sessionId, std::move(created));
-    setState(std::move(map));
+    {
+        // In a scope of its own: QMap::insert copies, and a copy left in this frame would
+        // keep the first file list of a large session alive until its last upload.
+        SendSessionState created;
+        created.sessionId = sessionId;
+        created.status = SessionStatus::waiting;
+        created.target = target;
+        created.files = std::move(sendingFiles);
+        created.cancelToken = cancelToken;
+        auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+        map->insert(sessionId, created);
+        setState(std::move(map));
+    }
 
     co_await negotiate(sessionId, std::move(favorite), std::move(files));
 }
