@@ -12,17 +12,29 @@ PreUploadResponseDto PreUploadResponseDto::fromJson(const Json &json)
 
 PreUploadResponseDto PreUploadResponseDto::parse(const QByteArray &utf8)
 {
-    const JsonPath filesPath = JsonPath {QLatin1String(kRecordName)}.child(QStringLiteral("files"));
     OrderedMap<QString, QString> files;
-    const JsonStreamedMember streamed {"files", [&] { files = {}; },
-        [&](std::string &key, Json &value) {
-            const QString k = fromUtf8String(key);
-            files.insert(k, decodeElement<QString>(value, filesPath.child(k)));
-        }};
-    const Json rest = parseJsonStreaming(utf8, QLatin1String(kRecordName), &streamed);
-    PreUploadResponseDto dto = decodeRecord<PreUploadResponseDto>(rest);
-    dto.files = std::move(files); // decoded: "files" held an object, which was streamed
+    PreUploadResponseDto dto = parse(
+        utf8, [&] { files = {}; },
+        [&](QString fileId, QString token) { files.insert(fileId, std::move(token)); });
+    dto.files = std::move(files);
     return dto;
+}
+
+PreUploadResponseDto PreUploadResponseDto::parse(const QByteArray &utf8,
+    const std::function<void()> &onStart,
+    const std::function<void(QString fileId, QString token)> &onToken)
+{
+    const JsonPath filesPath = JsonPath {QLatin1String(kRecordName)}.child(QStringLiteral("files"));
+    const JsonStreamedMember streamed {"files", onStart, [&](std::string &key, Json &value) {
+                                           // As the map's own decoding does, entry by entry.
+                                           QString k = fromUtf8String(key);
+                                           QString token
+                                               = decodeElement<QString>(value, filesPath.child(k));
+                                           onToken(std::move(k), std::move(token));
+                                       }};
+    // Decoded: "files" held an object, and every object there was streamed.
+    return decodeRecord<PreUploadResponseDto>(
+        parseJsonStreaming(utf8, QLatin1String(kRecordName), &streamed));
 }
 
 Json PreUploadResponseDto::toJson() const

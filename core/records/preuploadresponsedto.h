@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace parcelo {
 
@@ -23,6 +24,11 @@ struct PreUploadResponseDto
     // Parses and decodes an answer (as parseJson and fromJson would) without building the
     // JSON tree of its tokens. Throws JsonDecodeError.
     static PreUploadResponseDto parse(const QByteArray &utf8);
+    // The same, handing each token to onToken (after onStart, again for a repeated "files"
+    // key, whose tokens replace the earlier ones) instead of keeping a map of them: the
+    // answer comes back with files empty.
+    static PreUploadResponseDto parse(const QByteArray &utf8, const std::function<void()> &onStart,
+        const std::function<void(QString fileId, QString token)> &onToken);
     Json toJson() const;
 
     static PreUploadResponseDto readJson(const Json &object, const JsonPath &path);

@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtNumeric>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -59,6 +60,10 @@ QByteArray utf8Body(const QByteArray &bytes, const QByteArray &contentType)
 QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
 {
     QByteArray bytes;
+    // Sized once when the length is declared (a large session's list is megabytes, and
+    // growing by doubling would hold up to twice that); never past the route's limit.
+    if (const std::optional<quint64> declared = request->body->declaredLength())
+        bytes.reserve(qsizetype(std::min<quint64>(*declared, quint64(kMaxPreUploadBody))));
     // The route's own limit (kMaxPreUploadBody) makes read() throw TooLarge, which the
     // route table answers 413.
     std::optional<QByteArray> chunk; // assigned in the loop: see streamToFile

@@ -377,13 +377,23 @@ QCoro::Task<> SendService::negotiate(
     if (!state()->contains(sessionId))
         co_return;
 
-    OrderedMap<QString, QString> tokens;
+    // Read token by token into a plain hash: a map of records per token, or a JSON tree,
+    // would cost several times as much for a large session.
+    QHash<QString, QString> tokens;
     const std::optional<PreUploadAnswer> granted = preUploadAnswerFor(result.status.value_or(0));
     if (!granted || granted->outcome != PreUploadOutcome::nothingWanted) {
         std::optional<PreUploadResponseDto> answer;
         QString decodeError;
         try {
-            answer = PreUploadResponseDto::parse(std::exchange(result.answerText, {}));
+            answer = PreUploadResponseDto::parse(
+                std::exchange(result.answerText, {}),
+                [&] {
+                    tokens.clear();
+                    tokens.reserve(fileCount);
+                },
+                [&](QString fileId, QString token) {
+                    tokens.insert(std::move(fileId), std::move(token));
+                });
         } catch (const std::exception &e) {
             decodeError = QString::fromUtf8(e.what());
         }
@@ -398,7 +408,6 @@ QCoro::Task<> SendService::negotiate(
             removeSession(sessionId);
             co_return;
         }
-        tokens = std::move(answer->files);
         result = {};
         const QString remoteId = answer->sessionId;
         updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
@@ -419,20 +428,20 @@ QCoro::Task<> SendService::negotiate(
     }
 
     QHash<QString, qint64> sizes;
+    sizes.reserve(tokens.size());
     updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
         SendSessionState next = s;
-        OrderedMap<QString, SendingFile> files;
-        for (const auto &[id, file] : s.files) {
+        next.files = s.files.transformed([&](const QString &id, const SendingFile &file) {
             SendingFile granted = file;
-            if (const QString *token = tokens.find(id)) {
+            const auto token = tokens.constFind(id);
+            if (token != tokens.cend()) {
                 granted.token = *token;
                 sizes.insert(id, file.file.size);
             } else {
                 granted.status = FileStatus::skipped;
             }
-            files.insert(id, std::move(granted));
-        }
-        next.files = std::move(files);
+            return granted;
+        });
         next.status = SessionStatus::sending;
         return next;
     });
