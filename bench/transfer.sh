@@ -9,7 +9,9 @@
 #   (c1k) the same with 1,000 files, to show that the cost per file does not grow
 #   (d) the peak RSS of both sides, in every case
 #   (e) sessions of 1,000, 10,000 and 50,000 files of a few bytes, Parcelo alone: the time
-#       of the pre-upload step on each side and the peak RSS of each side, also per file
+#       of the pre-upload step on each side and the peak RSS of each side, also per file; from
+#       50,000 files on, a pre-upload step of 1 s or more or a peak RSS of 150 MiB or more on
+#       either side prints a MISSED line and fails the bench
 # Both sides are timed by wall time: Parcelo from the sender's pre-upload request to its
 # "[STATS]" line (both read from its console log), the reference from curl's start to its
 # end. Prints MiB/s or files/s, CPU seconds per GiB of each side, peak RSS, the negotiated
@@ -415,10 +417,22 @@ print(f"(e) {n} files: pre-upload sender {sender_s * 1e3:.0f} ms ({sender_s / n 
       f" peak RSS sender {sender_kib / 1024:.0f} MiB, receiver {receiver_kib / 1024:.0f} MiB"
       f" ({(receiver_kib - base_kib) / n * 1024:.0f} B/file above its start);"
       f" whole transfer {transfer_s:.1f} s ({n / transfer_s:.0f} files/s)")
+# The targets hold from 50,000 files on: a miss fails the bench.
+if n >= 50000:
+    missed = [f"{side} {what}" for side, what, bad in (
+        ("sender", f"pre-upload {sender_s:.3f} s >= 1 s", sender_s >= 1.0),
+        ("receiver", f"pre-upload {receiver_s:.3f} s >= 1 s", receiver_s >= 1.0),
+        ("sender", f"peak RSS {sender_kib / 1024:.0f} MiB >= 150 MiB", sender_kib >= 150 * 1024),
+        ("receiver", f"peak RSS {receiver_kib / 1024:.0f} MiB >= 150 MiB", receiver_kib >= 150 * 1024),
+    ) if bad]
+    for m in missed:
+        print(f"(e) {n} files: MISSED {m}")
 PY
 )")
   echo "${summary[-1]}"
+  if [[ "${summary[-1]}" == *MISSED* ]]; then many_missed=1; fi
 }
+many_missed=0
 
 has_case a && big_case a 8443 "$work/src" "$work/b/data"
 has_case c && small_case c "$work/src/small" "$small_count"
@@ -453,6 +467,9 @@ if os.path.exists(sys.argv[1]):
             print(f"({name}) ratio {float(ratio):.2f}x is below {floors[name]:.1f}x")
 PY
 )
+if [ "$many_missed" -ne 0 ]; then
+  missed="${missed:+$missed; }(e) missed its targets (the MISSED lines above)"
+fi
 if [ -n "$strace_dir" ]; then
   [ -z "$missed" ] || echo "not judged (slowed by strace): $missed"
 else

@@ -64,8 +64,9 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit OrderedDomBuilder(Json &root)
+    OrderedDomBuilder(Json &root, const JsonStreamedMember *streamed = nullptr)
         : m_root(root)
+        , m_streamed(streamed)
     {
     }
 
@@ -107,12 +108,22 @@ public:
 
     bool start_object(std::size_t)
     {
-        m_open.push_back(Open {place(Json::value_t::object), {}, {}});
+        const bool streamed = m_open.size() == 1 && m_streamedKeySeen;
+        m_open.push_back(Open {place(Json::value_t::object), {}, {}, streamed});
+        if (streamed)
+            m_streamed->onStart();
         return true;
     }
     bool key(string_t &key)
     {
         Open &open = m_open.back();
+        if (open.streamed) {
+            m_entryKey = std::move(key);
+            m_slot = &m_entry;
+            return true;
+        }
+        if (m_streamed && m_open.size() == 1)
+            m_streamedKeySeen = key == m_streamed->key;
         std::vector<Entry> &entries = open.entries;
         if (entries.size() >= kIndexedObjectKeys && open.index.empty()) {
             for (std::size_t i = 0; i < entries.size(); ++i)
@@ -139,6 +150,10 @@ public:
     bool end_object()
     {
         Open &open = m_open.back();
+        if (open.streamed) {
+            m_open.pop_back();
+            return true;
+        }
         // As the vector it is: the object's own emplace looks a key up.
         auto &object
             = static_cast<Json::object_t::Container &>(open.value->get_ref<Json::object_t &>());
@@ -146,16 +161,18 @@ public:
         for (Entry &entry : open.entries)
             object.emplace_back(std::move(entry.first), std::move(entry.second));
         m_open.pop_back();
+        entryDoneIfStreamed();
         return true;
     }
     bool start_array(std::size_t)
     {
-        m_open.push_back(Open {place(Json::value_t::array), {}, {}});
+        m_open.push_back(Open {place(Json::value_t::array), {}, {}, false});
         return true;
     }
     bool end_array()
     {
         m_open.pop_back();
+        entryDoneIfStreamed();
         return true;
     }
 
@@ -183,7 +200,18 @@ private:
         Json *value;
         std::vector<Entry> entries; // of an object, until it closes
         std::unordered_map<std::string, std::size_t, KeyHash> index;
+        bool streamed; // the streamed member: its entries go out one by one, it stays empty
     };
+
+    // An entry of the streamed member is whole once its value is placed (a scalar) or
+    // closed (an object or a list): it goes out and is dropped.
+    void entryDoneIfStreamed()
+    {
+        if (m_open.empty() || !m_open.back().streamed)
+            return;
+        m_streamed->onEntry(m_entryKey, m_entry);
+        m_entry = nullptr;
+    }
 
     // Only the innermost open container grows, so pointers into the open ones stay valid.
     template <typename Value> Json *place(Value &&value)
@@ -199,10 +227,17 @@ private:
             return &elements.back();
         }
         *m_slot = Json(std::forward<Value>(value));
-        return m_slot;
+        Json *placed = m_slot;
+        if (!placed->is_structured())
+            entryDoneIfStreamed();
+        return placed;
     }
 
     Json &m_root;
+    const JsonStreamedMember *m_streamed;
+    bool m_streamedKeySeen = false; // the root's last key is the streamed member's
+    std::string m_entryKey;
+    Json m_entry;
     std::vector<Open> m_open;
     Json *m_slot = nullptr;
 };
@@ -211,13 +246,19 @@ private:
 
 Json parseJson(const QByteArray &bytes, const QString &what, int maxDepth)
 {
+    return parseJsonStreaming(bytes, what, nullptr, maxDepth);
+}
+
+Json parseJsonStreaming(
+    const QByteArray &bytes, const QString &what, const JsonStreamedMember *streamed, int maxDepth)
+{
     if (!nestingWithin(bytes, maxDepth))
         throw JsonDecodeError(
             what, {}, QStringLiteral("nested deeper than %1 levels").arg(maxDepth));
     try {
         // The parser rejects invalid UTF-8 inside strings and numbers that overflow a double.
         Json root;
-        OrderedDomBuilder builder(root);
+        OrderedDomBuilder builder(root, streamed);
         Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder);
         return root;
     } catch (const Json::parse_error &e) {

@@ -15,6 +15,14 @@ constexpr mode_t kOwnerOnlyFile = 0600;
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
+    writeFileAtomically(path, [&](const AtomicFileWriter &write) {
+        write(std::string_view(data.constData(), std::size_t(data.size())));
+    });
+}
+
+void writeFileAtomically(
+    const QString &path, const std::function<void(const AtomicFileWriter &)> &produce)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw PersistenceError(
@@ -27,7 +35,17 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
         throw PersistenceError(
             QStringLiteral("Cannot restrict the permissions of %1").arg(path).toStdString());
     }
-    if (file.write(data) != data.size() || !file.commit()) {
+    bool written = true;
+    try {
+        produce([&](std::string_view piece) {
+            if (written && !piece.empty())
+                written = file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+        });
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw PersistenceError(

@@ -30,6 +30,86 @@ QString textOf(const std::string &value)
     return QString::fromStdString(value);
 }
 
+// Writes JSON in the layout of the library's dump with an indent of 2 (the file's form since
+// its first version), in pieces, so that the text of a large value is never held whole.
+class IndentedJsonWriter
+{
+public:
+    using Json = nlohmann::ordered_json;
+    using Member = std::pair<const std::string *, const Json *>;
+
+    explicit IndentedJsonWriter(const AtomicFileWriter &write)
+        : m_write(write)
+    {
+        m_buffer.reserve(kPieceBytes + 4096);
+    }
+
+    void object(const std::vector<Member> &members, int level)
+    {
+        if (members.empty()) {
+            text("{}");
+            return;
+        }
+        text("{\n");
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            indent(level + 1);
+            leaf(Json(*members[i].first));
+            text(": ");
+            value(*members[i].second, level + 1);
+            text(i + 1 < members.size() ? ",\n" : "\n");
+        }
+        indent(level);
+        text("}");
+    }
+
+    void value(const Json &v, int level)
+    {
+        if (v.is_object()) {
+            std::vector<Member> members;
+            members.reserve(v.size());
+            for (const auto &[key, element] : v.get_ref<const Json::object_t &>())
+                members.emplace_back(&key, &element);
+            object(members, level);
+        } else if (v.is_array() && !v.empty()) {
+            text("[\n");
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                indent(level + 1);
+                value(v[i], level + 1);
+                text(i + 1 < v.size() ? ",\n" : "\n");
+            }
+            indent(level);
+            text("]");
+        } else {
+            leaf(v);
+        }
+    }
+
+    void text(std::string_view piece)
+    {
+        m_buffer.append(piece);
+        if (m_buffer.size() >= kPieceBytes)
+            flush();
+    }
+
+    void flush()
+    {
+        m_write(m_buffer);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+
+    void leaf(const Json &v)
+    {
+        text(v.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace));
+    }
+    void indent(int level) { m_buffer.append(std::size_t(level) * 2, ' '); }
+
+    const AtomicFileWriter &m_write;
+    std::string m_buffer;
+};
+
 [[noreturn]] void failOpen(const QString &path, const QString &reason)
 {
     throw PersistenceError(QStringLiteral("The preferences store could not be initialised: %1: %2")
@@ -169,27 +249,55 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString &key) c
     return list;
 }
 
-void PreferencesStore::store(Json next)
+void PreferencesStore::storeAll(const Json &values) const
 {
-    const std::string text
-        = next.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) + '\n';
-    writeFileAtomically(m_path, QByteArray::fromStdString(text));
-    m_values = std::move(next);
+    writeFileAtomically(m_path, [&](const AtomicFileWriter &write) {
+        IndentedJsonWriter out(write);
+        out.value(values, 0);
+        out.text("\n");
+        out.flush();
+    });
+}
+
+void PreferencesStore::store(const std::string &key, std::optional<Json> value)
+{
+    // The file is written from the values in memory with this one change, before the
+    // change is made: a failed write leaves memory as it was.
+    std::vector<IndentedJsonWriter::Member> members;
+    members.reserve(m_values.size() + 1);
+    bool found = false;
+    for (const auto &[name, held] : m_values.get_ref<const Json::object_t &>()) {
+        if (name != key) {
+            members.emplace_back(&name, &held);
+            continue;
+        }
+        found = true;
+        if (value)
+            members.emplace_back(&name, &*value);
+    }
+    if (!found && value)
+        members.emplace_back(&key, &*value);
+    writeFileAtomically(m_path, [&](const AtomicFileWriter &write) {
+        IndentedJsonWriter out(write);
+        out.object(members, 0);
+        out.text("\n");
+        out.flush();
+    });
+    if (value)
+        m_values[key] = std::move(*value);
+    else
+        m_values.erase(key);
 }
 
 void PreferencesStore::setString(const QString &key, const QString &value)
 {
-    Json next = m_values;
-    next[keyOf(key)] = value.toStdString();
-    store(std::move(next));
+    store(keyOf(key), Json(value.toStdString()));
     m_warnedKeys.remove(key);
 }
 
 void PreferencesStore::setInt(const QString &key, qint64 value)
 {
-    Json next = m_values;
-    next[keyOf(key)] = std::int64_t(value);
-    store(std::move(next));
+    store(keyOf(key), Json(std::int64_t(value)));
     m_warnedKeys.remove(key);
 }
 
@@ -197,28 +305,34 @@ void PreferencesStore::setDouble(const QString &key, double value)
 {
     if (!std::isfinite(value))
         throw std::invalid_argument("a preference cannot hold a non-finite number");
-    Json next = m_values;
-    next[keyOf(key)] = value;
-    store(std::move(next));
+    store(keyOf(key), Json(value));
     m_warnedKeys.remove(key);
 }
 
 void PreferencesStore::setBool(const QString &key, bool value)
 {
-    Json next = m_values;
-    next[keyOf(key)] = value;
-    store(std::move(next));
+    store(keyOf(key), Json(value));
     m_warnedKeys.remove(key);
 }
 
 void PreferencesStore::setStringList(const QString &key, const QStringList &value)
 {
-    Json list = Json::array();
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(value.size()));
     for (const QString &element : value)
-        list.push_back(element.toStdString());
-    Json next = m_values;
-    next[keyOf(key)] = std::move(list);
-    store(std::move(next));
+        texts.push_back(element.toStdString());
+    setUtf8StringList(key, std::move(texts));
+}
+
+void PreferencesStore::setUtf8StringList(const QString &key, std::vector<std::string> values)
+{
+    Json list = Json::array();
+    auto &elements = list.get_ref<Json::array_t &>();
+    elements.reserve(values.size());
+    for (std::string &element : values)
+        elements.emplace_back(std::move(element));
+    values = {};
+    store(keyOf(key), std::move(list));
     m_warnedKeys.remove(key);
 }
 
@@ -226,15 +340,14 @@ void PreferencesStore::remove(const QString &key)
 {
     if (!m_values.contains(keyOf(key)))
         return;
-    Json next = m_values;
-    next.erase(keyOf(key));
-    store(std::move(next));
+    store(keyOf(key), std::nullopt);
     m_warnedKeys.remove(key);
 }
 
 void PreferencesStore::clear()
 {
-    store(Json::object());
+    storeAll(Json::object());
+    m_values = Json::object();
     m_warnedKeys.clear();
 }
 

@@ -5,13 +5,16 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace parcelo {
 
 // The preferences as one JSON object in one file. Every value is held in memory; reads
 // are synchronous, and each write replaces the file atomically (0600) before it returns,
 // so a write that returns has been stored. Value types: text, 64-bit integer, real,
-// boolean and list of texts.
+// boolean and list of texts. A write neither copies the other values nor holds the file's
+// text whole: the receive history alone can be tens of MiB.
 //
 // A value of another type than the reader asks for reads as absent (with one warning per
 // key), so a hand-edited or damaged value never crashes a reader.
@@ -44,6 +47,8 @@ public:
         const QString &key, double value); // throws std::invalid_argument when not finite
     void setBool(const QString &key, bool value);
     void setStringList(const QString &key, const QStringList &value);
+    // The same for texts already in UTF-8, taken over without a copy.
+    void setUtf8StringList(const QString &key, std::vector<std::string> values);
     void remove(const QString &key);
     // Drops every key and empties the file.
     void clear();
@@ -53,7 +58,10 @@ private:
 
     const Json *find(const QString &key) const;
     void warnWrongType(const QString &key, const char *expected) const;
-    void store(Json next);
+    // Writes the file as it is with key holding value (taken out when value is absent),
+    // then makes that change in memory.
+    void store(const std::string &key, std::optional<Json> value);
+    void storeAll(const Json &values) const;
     Json load() const;
 
     QString m_path;

@@ -103,6 +103,25 @@ public:
         return true;
     }
 
+    // The same keys in the same order, each with the value change(key, value) gives: a
+    // change of every entry at once, which shares the key index instead of building another.
+    template <typename F> OrderedMap transformed(F change) const
+    {
+        OrderedMap out;
+        out.m_index = m_index;
+        out.m_size = m_size;
+        out.m_blocks.reserve(m_blocks.size());
+        for (const BlockPtr &block : m_blocks) {
+            auto copy = std::make_shared<Block>();
+            copy->reserve(kBlockSize);
+            for (const Entry &entry : *block)
+                copy->append(std::make_shared<const value_type>(
+                    entry->first, change(entry->first, entry->second)));
+            out.m_blocks.append(std::move(copy));
+        }
+        return out;
+    }
+
     bool contains(const K &key) const { return positionOf(key) >= 0; }
     const V *find(const K &key) const
     {

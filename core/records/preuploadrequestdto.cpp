@@ -10,6 +10,23 @@ PreUploadRequestDto PreUploadRequestDto::fromJson(const Json &json)
     return decodeRecord<PreUploadRequestDto>(json);
 }
 
+PreUploadRequestDto PreUploadRequestDto::parse(const QByteArray &utf8)
+{
+    const JsonPath filesPath = JsonPath {QLatin1String(kRecordName)}.child(QStringLiteral("files"));
+    OrderedMap<QString, FileDto> files;
+    const JsonStreamedMember streamed {"files", [&] { files = {}; },
+        [&](std::string &key, Json &value) {
+            // As the map's own decoding does, entry by entry.
+            const QString k = fromUtf8String(key);
+            files.insert(k, decodeElement<FileDto>(value, filesPath.child(k)));
+        }};
+    const Json rest = parseJsonStreaming(utf8, QLatin1String(kRecordName), &streamed);
+    PreUploadRequestDto dto = decodeRecord<PreUploadRequestDto>(rest);
+    // Decoded: "files" held an object, and every object there was streamed.
+    dto.files = std::move(files);
+    return dto;
+}
+
 Json PreUploadRequestDto::toJson() const
 {
     return encodeRecord(*this);
@@ -34,6 +51,45 @@ Json PreUploadRequestDto::writeJson() const
         .put(kPasswordHashKey, passwordHash)
         .put("overwriteFiles", overwriteFiles)
         .done();
+}
+
+namespace {
+
+void appendJson(QByteArray &text, const Json &value)
+{
+    text += encodeJson(value);
+}
+
+} // namespace
+
+PreUploadRequestText::PreUploadRequestText(const QString &pairId)
+{
+    m_text = QByteArrayLiteral("{\"pairId\":");
+    appendJson(m_text, JsonCodec<QString>::encode(pairId));
+    m_text += ",\"files\":{";
+}
+
+void PreUploadRequestText::addFile(const QString &key, const FileDto &file)
+{
+    if (!m_firstFile)
+        m_text += ',';
+    m_firstFile = false;
+    appendJson(m_text, JsonCodec<QString>::encode(key));
+    m_text += ':';
+    appendJson(m_text, JsonCodec<FileDto>::encode(file));
+}
+
+QByteArray PreUploadRequestText::finish(
+    const std::optional<QString> &passwordHash, std::optional<bool> overwriteFiles) &&
+{
+    m_text += "},\"";
+    m_text += kPasswordHashKey;
+    m_text += "\":";
+    appendJson(m_text, encodeOptional(passwordHash));
+    m_text += ",\"overwriteFiles\":";
+    appendJson(m_text, encodeOptional(overwriteFiles));
+    m_text += '}';
+    return std::move(m_text);
 }
 
 QString toString(const PreUploadRequestDto &dto)

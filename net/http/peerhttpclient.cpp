@@ -58,7 +58,8 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
         cancelled.errorText = u"Request cancelled"_s;
         co_return cancelled;
     }
-    if (request.method == PeerHttpMethod::Post && request.streamBody && !request.jsonBody) {
+    if (request.method == PeerHttpMethod::Post && request.streamBody && !request.jsonBody
+        && !request.jsonText) {
         if (!m_uploads)
             m_uploads = std::make_unique<PeerUploadClient>(m_options, m_tls, m_pins);
         co_return co_await m_uploads->send(std::move(request));
@@ -96,6 +97,10 @@ QCoro::Task<PeerHttpResult> PeerHttpClient::send(PeerHttpRequest request)
         bodyLength = qint64(text.size());
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
         rawReply = manager()->post(netRequest, QByteArray(text.data(), qsizetype(text.size())));
+    } else if (request.jsonText) {
+        bodyLength = request.jsonText->size();
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        rawReply = manager()->post(netRequest, *std::exchange(request.jsonText, std::nullopt));
     } else if (request.streamBody) {
         bodyLength = request.streamLength;
         netRequest.setHeader(

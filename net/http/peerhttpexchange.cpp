@@ -5,6 +5,7 @@
 
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <utility>
 
 namespace parcelo {
 
@@ -32,6 +33,7 @@ PeerHttpExchange::PeerHttpExchange(QNetworkReply *reply, const PeerHttpClientOpt
     : m_reply(reply)
     , m_bodyLength(bodyLength)
     , m_maxAnswerBytes(request.maxAnswerBytes.value_or(kMaxPeerAnswerBytes))
+    , m_answerAsText(request.answerAsText)
     , m_options(options)
     , m_pins(std::move(pins))
     , m_expectedFingerprint(request.expectedFingerprint)
@@ -207,8 +209,12 @@ PeerHttpResult PeerHttpExchange::result()
         return result;
     }
     result.status = status.toInt();
-    result.body = decodePeerAnswer(m_body);
-    if (*result.status < 200 || *result.status > 299) {
+    const bool success = *result.status >= 200 && *result.status <= 299;
+    if (success && m_answerAsText)
+        result.answerText = std::exchange(m_body, {});
+    else
+        result.body = decodePeerAnswer(m_body);
+    if (!success) {
         result.failure = PeerHttpFailure::Status;
         result.errorText = u"The peer answered with status "_s + QString::number(*result.status);
     }

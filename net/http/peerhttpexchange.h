@@ -42,6 +42,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     qint64 m_bodyLength = 0;
     qint64 m_maxAnswerBytes = 0;
+    bool m_answerAsText = false;
     PeerHttpClientOptions m_options;
     std::shared_ptr<PeerFingerprintCache> m_pins;
     std::optional<QString> m_expectedFingerprint;

@@ -28,6 +28,13 @@ struct PeerHttpRequest
     std::vector<std::pair<QString, QString>> query;
 
     std::optional<nlohmann::ordered_json> jsonBody;
+    // A JSON body already written as text (when jsonBody is absent): for bodies too large to
+    // build as a tree first.
+    std::optional<QByteArray> jsonText;
+    // A 2xx answer's body is left as its bytes in PeerHttpResult::answerText instead of being
+    // decoded, for answers that the caller reads in its own way (a large one, piece by
+    // piece). Other answers are decoded as ever.
+    bool answerAsText = false;
 
     // A streamed body, read in chunks as the connection takes it, never whole. The device
     // must stay open until the request ends; its length must be known.

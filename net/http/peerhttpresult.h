@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,6 +29,8 @@ struct PeerHttpResult
     // The answer decoded from JSON; an answer that is not JSON is kept as a JSON string of
     // its text; null when the answer had no body or there was no answer.
     nlohmann::ordered_json body;
+    // A 2xx answer's bytes when the request asked for them (answerAsText); body is null then.
+    QByteArray answerText;
     // The text form of the failure (empty on success).
     QString errorText;
     // Fingerprint of the certificate of the very connection that carried this request

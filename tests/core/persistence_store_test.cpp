@@ -62,6 +62,56 @@ TEST(PreferencesStore, ValuesSurviveAReloadWithTheirTypes)
     EXPECT_FALSE(PreferencesStore(path).contains(QStringLiteral("int")));
 }
 
+// The file is written in pieces, never as one text; readers of the file (and people) see
+// the same indented form as ever, whatever order the changes came in.
+TEST(PreferencesStore, FileKeepsItsIndentedFormThroughChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    PreferencesStore store(path);
+    nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+    const auto fileIsExpected = [&] {
+        return readFile(path).toStdString()
+            == expected.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            + '\n';
+    };
+
+    store.clear();
+    EXPECT_TRUE(fileIsExpected());
+    store.setString(QStringLiteral("alias"), QString::fromUtf8("Zoë's \"desk\"\t"));
+    expected["alias"] = "Zoë's \"desk\"\t";
+    store.setStringList(QStringLiteral("files"), {});
+    expected["files"] = nlohmann::ordered_json::array();
+    store.setDouble(QStringLiteral("split"), 236.5);
+    expected["split"] = 236.5;
+    EXPECT_TRUE(fileIsExpected());
+
+    // A large list, and a value replaced before it keeps its place.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back(
+            "{\"fileName\":\"d" + std::to_string(i % 7) + "/f" + std::to_string(i) + "\"}");
+    expected["files"] = texts;
+    store.setUtf8StringList(QStringLiteral("files"), texts);
+    store.setInt(QStringLiteral("alias"), -3);
+    expected["alias"] = -3;
+    store.setBool(QStringLiteral("last"), true);
+    expected["last"] = true;
+    EXPECT_TRUE(fileIsExpected());
+    EXPECT_EQ(PreferencesStore(path).getStringList(QStringLiteral("files"))->size(), 5000);
+
+    // Bytes that are no UTF-8 are replaced, so the file stays readable.
+    store.setUtf8StringList(QStringLiteral("files"), {"a\xff"});
+    expected["files"] = std::vector<std::string> {"a\xff"};
+    EXPECT_TRUE(fileIsExpected());
+    EXPECT_EQ(PreferencesStore(path).getStringList(QStringLiteral("files")),
+        QStringList {QString::fromUtf8("a\uFFFD")});
+
+    store.remove(QStringLiteral("files"));
+    expected.erase("files");
+    EXPECT_TRUE(fileIsExpected());
+}
+
 TEST(PreferencesStore, ValuesOfAnotherTypeReadAsAbsent)
 {
     QTemporaryDir dir;

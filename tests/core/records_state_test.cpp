@@ -217,6 +217,18 @@ TEST(RecordEquality, OrderedMapCopiesChangeApartAcrossManyBlocks)
         reversed.insert(QStringLiteral("0"), 99);
         EXPECT_NE(original, reversed) << n;
 
+        // Every value changed at once: same keys and order, and the copies go on apart.
+        OrderedMap<QString, int> doubled
+            = original.transformed([](const QString &, int value) { return 2 * value; });
+        EXPECT_EQ(doubled.keys(), original.keys());
+        EXPECT_EQ(doubled.value(QString::number(n - 1)), 2 * (n - 1));
+        doubled.insert(QStringLiteral("more"), 1);
+        doubled.insert(QStringLiteral("0"), 5);
+        EXPECT_EQ(doubled.keys().last(), QStringLiteral("more"));
+        EXPECT_FALSE(original.contains(QStringLiteral("more")));
+        EXPECT_EQ(original.value(QStringLiteral("0")), 0);
+        EXPECT_EQ(doubled.value(QStringLiteral("0")), 5);
+
         EXPECT_TRUE(changed.remove(QString::number(0)));
         EXPECT_EQ(changed.size(), n);
         EXPECT_EQ(changed.keys().first(), n > 1 ? QStringLiteral("1") : QStringLiteral("new"));

@@ -129,6 +129,94 @@ TEST_F(WireRecords, DecodingDefaultsAndMisspelledPasswordKey)
         JsonDecodeError);
 }
 
+// A sender writes the body file by file and a receiver reads it file by file: both must be
+// what the whole tree gives, for every body a peer may send.
+TEST_F(WireRecords, PreUploadBodyWrittenAndReadFileByFileAsAWhole)
+{
+    PreUploadRequestDto request {.pairId = QString::fromUtf8("p\"ü")};
+    FileDto text = sampleFile(QStringLiteral("t"), QStringLiteral("dir/notes.txt"));
+    text.fileType = FileType::text;
+    text.preview = QString::fromUtf8("line\n\"quoted\" ✓");
+    text.timestamp = 1741166430500;
+    request.files.insert(QStringLiteral("k2"), text);
+    request.files.insert(
+        QStringLiteral("k1"), sampleFile(QStringLiteral("a"), QStringLiteral("y.pdf")));
+    for (const auto &[hash, overwrite] : {std::pair<std::optional<QString>, std::optional<bool>> {},
+             {QStringLiteral("5baa"), true}, {std::nullopt, false}}) {
+        request.passwordHash = hash;
+        request.overwriteFiles = overwrite;
+        PreUploadRequestText writer(request.pairId);
+        for (const auto &[key, file] : request.files)
+            writer.addFile(key, file);
+        const QByteArray written = std::move(writer).finish(hash, overwrite);
+        EXPECT_EQ(written, encodeJson(request.toJson()));
+        EXPECT_EQ(PreUploadRequestDto::parse(written), request);
+    }
+    PreUploadRequestText none(QStringLiteral("p"));
+    EXPECT_EQ(std::move(none).finish(std::nullopt, std::nullopt),
+        encodeJson(PreUploadRequestDto {.pairId = QStringLiteral("p")}.toJson()));
+
+    const char *bodies[] = {
+        R"({"pairId":"p","files":{"a":{"id":"1","fileName":"x","size":1,"fileType":"image"},"b":{"id":"2","fileName":"y","size":"2"}}})",
+        // a repeated key keeps its first place and takes the last value
+        R"({"files":{"a":{"id":"1","fileName":"x","size":1},"b":{"id":"2","fileName":"y","size":2},"a":{"id":"3","fileName":"z","size":3}},"pairId":"p"})",
+        // a repeated "files" replaces the earlier list
+        R"({"pairId":"p","files":{"a":{"id":"1","fileName":"x","size":1}},"files":{"c":{"id":"3","fileName":"z","size":3,"extra":[1,{"d":[]}]}}})",
+        R"({"pairId":"p","files":{},"overwriteFiles":1,"passswordHash":null})",
+        R"({"pairId":"p","nested":{"files":{"a":5}},"files":{}})",
+        // refused: no files, files not an object, a file that is no object or misses a field,
+        // a later "files" that is no object, no object at all, a broken text
+        R"({"pairId":"p"})",
+        R"({"pairId":"p","files":[]})",
+        R"({"pairId":"p","files":{"a":5}})",
+        R"({"pairId":"p","files":{"a":null}})",
+        R"({"pairId":"p","files":{"a":{"id":"1","size":1}}})",
+        R"({"pairId":"p","files":{"a":{"id":"1","fileName":"x","size":1}},"files":null})",
+        R"([{"pairId":"p","files":{}}])",
+        R"({"pairId":"p","files":{"a":{"id":"1","fileName":"x","size":1}})",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        std::optional<PreUploadRequestDto> whole;
+        try {
+            whole = PreUploadRequestDto::fromJson(parseJson(body, QStringLiteral("body")));
+        } catch (const JsonDecodeError &) {
+        }
+        if (whole) {
+            const PreUploadRequestDto streamed = PreUploadRequestDto::parse(body);
+            EXPECT_EQ(streamed, *whole);
+            EXPECT_EQ(streamed.files.keys(), whole->files.keys());
+        } else {
+            EXPECT_THROW(PreUploadRequestDto::parse(body), JsonDecodeError);
+        }
+    }
+}
+
+TEST_F(WireRecords, PreUploadAnswerWrittenAndReadTokenByToken)
+{
+    const PreUploadResponseDto answer {.sessionId = QStringLiteral("s\"1"),
+        .files = {{QStringLiteral("b"), QStringLiteral("t2")},
+            {QString::fromUtf8("ä"), QStringLiteral("t1")}}};
+    PreUploadResponseText writer(answer.sessionId);
+    for (const auto &[id, token] : answer.files)
+        writer.addFile(id, token);
+    const QByteArray written = std::move(writer).finish();
+    EXPECT_EQ(written, encodeJson(answer.toJson()));
+    EXPECT_EQ(PreUploadResponseDto::parse(written).files.keys(), answer.files.keys());
+    EXPECT_EQ(PreUploadResponseDto::parse(written), answer);
+    EXPECT_EQ(std::move(PreUploadResponseText(QStringLiteral("s"))).finish(),
+        encodeJson(PreUploadResponseDto {.sessionId = QStringLiteral("s")}.toJson()));
+
+    // Tokens as the map's decoding reads them: a number is text; null, a list or a missing
+    // map is refused.
+    EXPECT_EQ(PreUploadResponseDto::parse(R"({"sessionId":"s","files":{"a":5}})")
+                  .files.value(QStringLiteral("a")),
+        QStringLiteral("5"));
+    for (const char *refused : {R"({"sessionId":"s","files":{"a":null}})",
+             R"({"sessionId":"s","files":{"a":[]}})", R"({"sessionId":"s"})", R"("text")"})
+        EXPECT_THROW(PreUploadResponseDto::parse(refused), JsonDecodeError) << refused;
+}
+
 TEST_F(WireRecords, FileDtoMimeTypeOutAndFileTypeIn)
 {
     const struct

@@ -1,5 +1,6 @@
 // The send service against scripted peer answers: the pre-upload negotiation with its
 // prompts and refusals, the uploads with their results, and both kinds of cancel.
+#include "core/json/jsonparse.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/preferencesstore.h"
 #include "core/security/passwordhash.h"
@@ -152,13 +153,25 @@ public:
             co_return answer(200);
         };
         d.waitRequest = [this](PeerHttpRequest r) -> QCoro::Task<PeerHttpResult> {
-            preUploads.push_back(r.jsonBody.value());
+            preUploads.push_back(
+                r.jsonBody ? *r.jsonBody : parseJson(r.jsonText.value(), QStringLiteral("body")));
             if (holdPreUpload)
                 co_return co_await untilCancelled(std::move(r));
-            if (preUploadAnswers.empty())
-                co_return scriptedGrant ? scriptedGrant() : answer(200, grantAll());
-            PeerHttpResult next = preUploadAnswers.front();
-            preUploadAnswers.pop_front();
+            PeerHttpResult next;
+            if (preUploadAnswers.empty()) {
+                next = scriptedGrant ? scriptedGrant() : answer(200, grantAll());
+            } else {
+                next = preUploadAnswers.front();
+                preUploadAnswers.pop_front();
+            }
+            // As the client gives a success to a request that asks for the answer's bytes.
+            if (r.answerAsText && next.ok()) {
+                if (!next.body.is_null())
+                    next.answerText = next.body.is_string()
+                        ? QByteArray::fromStdString(next.body.get<std::string>())
+                        : encodeJson(next.body);
+                next.body = nullptr;
+            }
             co_return next;
         };
         d.uploadRequest = [this](PeerHttpRequest r) -> QCoro::Task<PeerHttpResult> {

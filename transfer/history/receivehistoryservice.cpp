@@ -33,13 +33,29 @@ QList<HistoryEntry> loadReceiveHistory(const PreferencesStore &prefs, const Logg
     return entries;
 }
 
+namespace {
+
+// Straight from the entries to their UTF-8 texts: the list of a large Inbox is tens of MiB,
+// and every copy of it on the way (as UTF-16, or as a list of the store's values) counted.
+template <typename Entries> void writeEntries(PreferencesStore &prefs, const Entries &entries)
+{
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(entries.size()));
+    for (const HistoryEntry &entry : entries)
+        texts.push_back(encodeJson(entry.toJson()).toStdString());
+    prefs.setUtf8StringList(QString::fromLatin1(prefkeys::kFiles), std::move(texts));
+}
+
+} // namespace
+
 void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &entries)
 {
-    QStringList texts;
-    texts.reserve(entries.size());
-    for (const HistoryEntry &entry : entries)
-        texts.append(QString::fromUtf8(encodeJson(entry.toJson())));
-    prefs.setStringList(QString::fromLatin1(prefkeys::kFiles), texts);
+    writeEntries(prefs, entries);
+}
+
+void writeReceiveHistory(PreferencesStore &prefs, const NewestFirstList<HistoryEntry> &entries)
+{
+    writeEntries(prefs, entries);
 }
 
 ReceiveHistoryService::ReceiveHistoryService(
@@ -71,7 +87,7 @@ void ReceiveHistoryService::publish(NewestFirstList<HistoryEntry> list)
     setState(std::make_shared<const NewestFirstList<HistoryEntry>>(std::move(list)));
 }
 
-void ReceiveHistoryService::writeNow(const QList<HistoryEntry> &list)
+template <typename Entries> void ReceiveHistoryService::writeNow(const Entries &list)
 {
     m_saveCall.reset();
     writeReceiveHistory(m_prefs, list);
@@ -161,7 +177,7 @@ QCoro::Task<> ReceiveHistoryService::flush()
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
     if (m_dirty)
-        writeNow(state()->toList());
+        writeNow(*state());
 }
 
 QCoro::Task<> ReceiveHistoryService::persist(QList<HistoryEntry> list)

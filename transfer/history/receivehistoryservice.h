@@ -66,7 +66,7 @@ public:
     std::optional<QString> historyEntryFilePath(const HistoryEntry &entry) const;
 
 private:
-    void writeNow(const QList<HistoryEntry> &list);
+    template <typename Entries> void writeNow(const Entries &list);
     void scheduleSave();
     void publish(QList<HistoryEntry> list);
     void publish(NewestFirstList<HistoryEntry> list);
@@ -91,5 +91,6 @@ private:
 
 QList<HistoryEntry> loadReceiveHistory(const PreferencesStore &prefs, const Logger &logger);
 void writeReceiveHistory(PreferencesStore &prefs, const QList<HistoryEntry> &entries);
+void writeReceiveHistory(PreferencesStore &prefs, const NewestFirstList<HistoryEntry> &entries);
 
 } // namespace parcelo

@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtNumeric>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -59,6 +60,10 @@ QByteArray utf8Body(const QByteArray &bytes, const QByteArray &contentType)
 QCoro::Task<QByteArray> readWholeBody(HttpRequestPtr request)
 {
     QByteArray bytes;
+    // Sized once when the length is declared (a large session's list is megabytes, and
+    // growing by doubling would hold up to twice that); never past the route's limit.
+    if (const std::optional<quint64> declared = request->body->declaredLength())
+        bytes.reserve(qsizetype(std::min<quint64>(*declared, quint64(kMaxPreUploadBody))));
     // The route's own limit (kMaxPreUploadBody) makes read() throw TooLarge, which the
     // route table answers 413.
     std::optional<QByteArray> chunk; // assigned in the loop: see streamToFile
@@ -140,10 +145,8 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
 
     PreUploadRequestDto dto;
     try {
-        const Json json = parseJson(std::exchange(bytes, {}), QStringLiteral("request body"));
-        if (!json.is_object())
-            throw std::runtime_error("not an object");
-        dto = PreUploadRequestDto::fromJson(json);
+        // File by file: the tree of a large session's list would be several times its text.
+        dto = PreUploadRequestDto::parse(std::exchange(bytes, {}));
         // A negative size is a file that could never be complete; sizes whose sum passes
         // what 64 bits hold could never all be stored and would wrap every total round.
         qint64 total = 0;
@@ -227,30 +230,35 @@ QCoro::Task<HttpResponse> ReceiveController::handlePreUpload(
         co_return jsonResponse(503, std::nullopt, QStringLiteral("Server is in invalid state"));
     }
 
-    OrderedMap<QString, QString> tokens;
+    // The answer is written token by token, without a map or a tree of all of them.
+    PreUploadResponseText answer(session.sessionId);
     QHash<QString, qint64> sizes;
+    sizes.reserve(session.files.size());
     for (const auto &[id, file] : session.files) {
         if (file.token)
-            tokens.insert(id, *file.token);
+            answer.addFile(id, *file.token);
         sizes.insert(id, file.file.size);
     }
     touchSession(session.sessionId);
     if (m_deps.progress)
         m_deps.progress->setFileSizes(session.sessionId, sizes);
 
-    QStringList loggedNames;
-    for (const QString &name : names)
-        loggedNames.append(escapeForLog(name));
-    addNetworkLog(QStringLiteral("[TCP] Confirming upload from ") + escapeForLog(favorite->alias)
-        + QStringLiteral(", ") + ip + QStringLiteral(" of ")
-        + loggedNames.join(QStringLiteral(", ")));
+    QString line = QStringLiteral("[TCP] Confirming upload from ") + escapeForLog(favorite->alias)
+        + QStringLiteral(", ") + ip + QStringLiteral(" of ");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            line += QStringLiteral(", ");
+        line += escapeForLog(names.at(i));
+    }
+    names = {};
+    addNetworkLog(line);
 
     const QString deviceName = favorite->editedAlias.value_or(favorite->alias);
     QTimer::singleShot(0, this, [this, deviceName] {
         if (m_deps.ui)
             m_deps.ui->showUploadStarted(deviceName);
     });
-    co_return jsonResponse(200, PreUploadResponseDto {session.sessionId, tokens}.toJson());
+    co_return HttpResponse::json(200, std::move(answer).finish());
 }
 
 QCoro::Task<HttpResponse> ReceiveController::handleNotify(HttpRequestPtr request, ServerRouteInfo)

@@ -17,7 +17,10 @@ void SelectedFilesService::appendConverted(
         names.insert(file.name);
         paths.insert(file.path.value_or(QString()));
     }
-    QList<CrossFile> added;
+    // Straight into the next list, sized once: a large folder is tens of thousands of files.
+    auto next = std::make_shared<QList<CrossFile>>();
+    next->reserve(before.size() + converted.size());
+    next->append(*state());
     for (const CrossFile &file : converted) {
         const QString key = file.path.value_or(QString());
         if (paths.contains(key))
@@ -29,10 +32,8 @@ void SelectedFilesService::appendConverted(
         unique.name = name;
         names.insert(name);
         paths.insert(key);
-        added.append(std::move(unique));
+        next->append(std::move(unique));
     }
-    auto next = std::make_shared<QList<CrossFile>>(*state());
-    next->append(added);
     setState(std::move(next));
 }
 

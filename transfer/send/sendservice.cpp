@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <stdexcept>
+#include <utility>
 
 namespace parcelo {
 
@@ -249,23 +250,27 @@ QCoro::Task<> SendService::startSession(
         m_deps.pinPeer(target);
     const bool withPreview = files.size() == 1;
     OrderedMap<QString, SendingFile> sendingFiles;
-    for (const CrossFile &file : files) {
+    // Read as const: the list is shared with the selection, and a detached copy of it would
+    // go on to the uploads and live as long as they do.
+    for (const CrossFile &file : std::as_const(files)) {
         SendingFile sending = toSendingFile(file, withPreview);
         const QString id = sending.file.id;
         sendingFiles.insert(id, std::move(sending));
     }
 
-    SendSessionState created;
-    created.sessionId = sessionId;
-    created.status = SessionStatus::waiting;
-    created.target = target;
-    created.files = std::move(sendingFiles);
-    created.cancelToken = cancelToken;
-    auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
-    // Moved, not copied: a copy in this frame would keep the first file list of a large
-    // session alive until its last upload.
-    map->insert(sessionId, std::move(created));
-    setState(std::move(map));
+    {
+        // In a scope of its own: QMap::insert copies, and a copy left in this frame would
+        // keep the first file list of a large session alive until its last upload.
+        SendSessionState created;
+        created.sessionId = sessionId;
+        created.status = SessionStatus::waiting;
+        created.target = target;
+        created.files = std::move(sendingFiles);
+        created.cancelToken = cancelToken;
+        auto map = std::make_shared<QMap<QString, SendSessionState>>(*state());
+        map->insert(sessionId, created);
+        setState(std::move(map));
+    }
 
     co_await negotiate(sessionId, std::move(favorite), std::move(files));
 }
@@ -276,19 +281,18 @@ QCoro::Task<> SendService::negotiate(
     QPointer<SendService> self(this);
     Device target;
     std::shared_ptr<CancelToken> cancelToken;
-    PreUploadRequestDto dto;
+    qsizetype fileCount = 0;
     {
         // A copy of the session held in this frame would keep its first file list alive
         // until the last upload: only what the negotiation needs is taken.
-        const std::optional<SendSessionState> start = session(sessionId);
-        if (!start)
+        const auto start = state()->constFind(sessionId);
+        if (start == state()->cend())
             co_return;
         target = start->target;
         cancelToken = start->cancelToken;
-        dto.pairId = *favorite->pairId;
-        for (const auto &[id, file] : start->files)
-            dto.files.insert(id, file.file);
+        fileCount = start->files.size();
     }
+    const QString pairId = *favorite->pairId;
     const QString name = favoriteName(favorite, target);
 
     std::optional<bool> overwrite;
@@ -301,18 +305,24 @@ QCoro::Task<> SendService::negotiate(
     while (true) {
         addNetworkLog(QStringLiteral("[TCP] Sending /PRE-UPLOAD to ") + escapeForLog(target.alias)
             + QStringLiteral(", ") + target.ip);
-        // Encoded for each attempt rather than copied from a first encoding: the file list of
-        // a large session is a tree of megabytes, and a second prompt is rare.
-        if (password)
-            dto.passwordHash = hashPassword(*password);
-        dto.overwriteFiles = overwrite;
+        // Written for each attempt straight from the session's files, file by file: a copy
+        // of them, or a JSON tree, would be megabytes for a large session, and a second
+        // prompt is rare.
+        const auto current = state()->constFind(sessionId);
+        if (current == state()->cend())
+            co_return;
+        PreUploadRequestText body(pairId);
+        for (const auto &[id, file] : current->files)
+            body.addFile(id, file.file);
 
         PeerHttpRequest request;
         request.method = PeerHttpMethod::Post;
         request.url = urlForPath(QString::fromLatin1(kPreUploadPath), target.ip, target.port);
-        request.jsonBody = dto.toJson();
+        request.jsonText = std::move(body).finish(
+            password ? std::optional(hashPassword(*password)) : std::nullopt, overwrite);
+        request.answerAsText = true; // a token per file: read token by token below
         request.expectedFingerprint = target.fingerprint;
-        request.maxAnswerBytes = preUploadAnswerLimit(dto.files.size());
+        request.maxAnswerBytes = preUploadAnswerLimit(fileCount);
         request.cancelToken = followCancelToken(cancelToken);
         result = co_await m_deps.waitRequest(std::move(request));
         if (!self)
@@ -378,19 +388,26 @@ QCoro::Task<> SendService::negotiate(
         co_return;
     }
 
-    dto = {}; // the uploads may run for hours
     if (!state()->contains(sessionId))
         co_return;
 
-    OrderedMap<QString, QString> tokens;
+    // Read token by token into a plain hash: a map of records per token, or a JSON tree,
+    // would cost several times as much for a large session.
+    QHash<QString, QString> tokens;
     const std::optional<PreUploadAnswer> granted = preUploadAnswerFor(result.status.value_or(0));
     if (!granted || granted->outcome != PreUploadOutcome::nothingWanted) {
         std::optional<PreUploadResponseDto> answer;
         QString decodeError;
         try {
-            if (!result.body.is_object())
-                throw std::runtime_error("The pre-upload answer is not a JSON object");
-            answer = PreUploadResponseDto::fromJson(result.body);
+            answer = PreUploadResponseDto::parse(
+                std::exchange(result.answerText, {}),
+                [&] {
+                    tokens.clear();
+                    tokens.reserve(fileCount);
+                },
+                [&](QString fileId, QString token) {
+                    tokens.insert(std::move(fileId), std::move(token));
+                });
         } catch (const std::exception &e) {
             decodeError = QString::fromUtf8(e.what());
         }
@@ -405,7 +422,6 @@ QCoro::Task<> SendService::negotiate(
             removeSession(sessionId);
             co_return;
         }
-        tokens = std::move(answer->files);
         result = {};
         const QString remoteId = answer->sessionId;
         updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
@@ -426,20 +442,20 @@ QCoro::Task<> SendService::negotiate(
     }
 
     QHash<QString, qint64> sizes;
+    sizes.reserve(tokens.size());
     updateSession(sessionId, [&](const SendSessionState &s) -> std::optional<SendSessionState> {
         SendSessionState next = s;
-        OrderedMap<QString, SendingFile> files;
-        for (const auto &[id, file] : s.files) {
+        next.files = s.files.transformed([&](const QString &id, const SendingFile &file) {
             SendingFile granted = file;
-            if (const QString *token = tokens.find(id)) {
+            const auto token = tokens.constFind(id);
+            if (token != tokens.cend()) {
                 granted.token = *token;
                 sizes.insert(id, file.file.size);
             } else {
                 granted.status = FileStatus::skipped;
             }
-            files.insert(id, std::move(granted));
-        }
-        next.files = std::move(files);
+            return granted;
+        });
         next.status = SessionStatus::sending;
         return next;
     });

@@ -116,7 +116,9 @@ struct SendService::UploadRun
     QString sessionId;
     std::optional<QString> remoteSessionId;
     Device target;
-    QList<SendingFile> files; // the granted ones, in session order
+    // The granted files, in session order, by id: a copy of each would be a second list of
+    // the session's files for as long as it runs. Each is read from the session at its turn.
+    QList<QString> fileIds;
     qsizetype nextIndex = 0;
     TransferProfile profile;
     bool hadErrors = false;
@@ -125,23 +127,27 @@ struct SendService::UploadRun
 QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<CrossFile> selection)
 {
     QPointer<SendService> self(this);
-    const auto start = session(sessionId);
-    if (!start)
-        co_return;
-
     auto run = std::make_shared<UploadRun>();
-    run->sessionId = sessionId;
-    run->remoteSessionId = start->remoteSessionId;
-    run->target = target;
-    QList<qint64> sizes;
-    for (const auto &[id, file] : start->files) {
-        if (file.token) {
-            run->files.append(file);
-            sizes.append(file.file.size);
+    int workers = 0;
+    {
+        // Read in place: a copy of the session kept in this frame would hold every file's
+        // first state, a second list of the session's files, until the last upload.
+        const auto start = state()->constFind(sessionId);
+        if (start == state()->cend())
+            co_return;
+        run->sessionId = sessionId;
+        run->remoteSessionId = start->remoteSessionId;
+        run->target = target;
+        QList<qint64> sizes;
+        for (const auto &[id, file] : start->files) {
+            if (file.token) {
+                run->fileIds.append(id);
+                sizes.append(file.file.size);
+            }
         }
+        run->profile = transferProfileFor(target, m_deps.thisIsDesktop);
+        workers = workerCountFor(run->profile, sizes);
     }
-    run->profile = transferProfileFor(target, m_deps.thisIsDesktop);
-    const int workers = workerCountFor(run->profile, sizes);
 
     const qint64 startTime = nowMs();
     changeSession(sessionId, [startTime](SendSessionState &s) { s.startTime = startTime; });
@@ -155,7 +161,7 @@ QCoro::Task<> SendService::runUploads(QString sessionId, Device target, QList<Cr
     if (!self)
         co_return;
 
-    if (run->files.isEmpty() && !isSessionActive(sessionId))
+    if (run->fileIds.isEmpty() && !isSessionActive(sessionId))
         co_return;
     if (!state()->contains(sessionId))
         co_return; // the user cancelled: its "[STATS]" line is written
@@ -211,15 +217,19 @@ QCoro::Task<> SendService::uploadWorker(std::shared_ptr<UploadRun> run)
         co_await yieldToLoop();
         if (!self || !isSessionActive(run->sessionId))
             break;
-        if (run->nextIndex >= run->files.size())
+        if (run->nextIndex >= run->fileIds.size())
             break;
         // The next file starts once this worker's last request has gone out: its answer
         // may still be on its way.
         while (window->sending || window->running >= kUploadsPerWorker)
             co_await window->change();
-        if (!self || !isSessionActive(run->sessionId) || run->nextIndex >= run->files.size())
+        if (!self || !isSessionActive(run->sessionId) || run->nextIndex >= run->fileIds.size())
             break;
-        const SendingFile file = run->files.at(run->nextIndex++);
+        const SendingFile *granted
+            = state()->constFind(run->sessionId)->files.find(run->fileIds.at(run->nextIndex++));
+        if (!granted)
+            continue;
+        const SendingFile file = *granted;
         ++window->running;
         window->sending = true;
         runDetached(uploadInWindow(run, file, window), m_logger);
