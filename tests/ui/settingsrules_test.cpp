@@ -178,15 +178,4 @@ TEST(SettingsRulesTest, AccentRowNamesAndTheColourShown)
     EXPECT_EQ(toggledDynamicColor(custom), std::nullopt);
 }
 
-TEST(SettingsRulesTest, ThemeRowCyclesLightSystemDark)
-{
-    EXPECT_EQ(nextThemeMode(ThemeMode::light), ThemeMode::system);
-    EXPECT_EQ(nextThemeMode(ThemeMode::system), ThemeMode::dark);
-    EXPECT_EQ(nextThemeMode(ThemeMode::dark), ThemeMode::light);
-    ThemeMode mode = ThemeMode::light;
-    for (int i = 0; i < 3; ++i)
-        mode = nextThemeMode(mode);
-    EXPECT_EQ(mode, ThemeMode::light);
-}
-
 } // namespace

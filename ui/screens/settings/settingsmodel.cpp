@@ -145,12 +145,6 @@ void SettingsModel::setThemeIndex(int index)
         QStringLiteral("Failed to change the theme"));
 }
 
-void SettingsModel::nextThemeMode()
-{
-    runDetached(runSetThemeMode(parcelo::nextThemeMode(state().themeMode)), settingsLogger(),
-        QStringLiteral("Failed to change the theme"));
-}
-
 QCoro::Task<> SettingsModel::runSetThemeMode(ThemeMode mode)
 {
     QPointer<SettingsModel> self(this);

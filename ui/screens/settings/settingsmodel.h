@@ -90,7 +90,6 @@ public:
     // index in the selector's order (light, system, dark); the window's own appearance
     // follows 500 ms later.
     Q_INVOKABLE void setThemeIndex(int index);
-    Q_INVOKABLE void nextThemeMode();
     Q_INVOKABLE void setAutostart(QObject *page, bool value);
 
     Q_INVOKABLE void editDeviceName(QObject *page);
@@ -115,7 +114,7 @@ public:
 
     // The accent colour: stored at once (a #RRGGBB colour), or removed.
     Q_INVOKABLE void setAccentColor(const QColor &color);
-    Q_INVOKABLE void clearAccentColor();
+    void clearAccentColor();
     // A typed or pasted code ("2E9AA5", "#2e9aa5"): stored when it reads as a colour.
     Q_INVOKABLE bool setAccentHex(const QString &code);
     // Ticked: stores the default colour; unticked: removes the stored one.

@@ -112,10 +112,4 @@ const QList<ThemeMode> &themeModeOrder()
     return order;
 }
 
-ThemeMode nextThemeMode(ThemeMode mode)
-{
-    const QList<ThemeMode> &order = themeModeOrder();
-    return order.at((order.indexOf(mode) + 1) % order.size());
-}
-
 } // namespace parcelo

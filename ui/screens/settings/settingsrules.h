@@ -77,7 +77,5 @@ std::optional<ArgbColor> toggledDynamicColor(std::optional<ArgbColor> stored);
 
 // The order of the theme selector: light, system, dark.
 const QList<ThemeMode> &themeModeOrder();
-// A tap on the Theme row: the next mode in that order, from dark back to light.
-ThemeMode nextThemeMode(ThemeMode mode);
 
 } // namespace parcelo
