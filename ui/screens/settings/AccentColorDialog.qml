@@ -20,11 +20,11 @@ AppDialog {
     readonly property color current: SettingsModel.accentSwatch
     property int selectedSwatch: SettingsModel.accentSwatchOf(current)
 
-    function pick(color) {
+    function pick(color: color): void {
         SettingsModel.setAccentColor(color)
     }
 
-    function cancel() {
+    function cancel(): void {
         const had = hasInitialColor
         const color = initialColor
         close()
