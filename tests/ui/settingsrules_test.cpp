@@ -178,15 +178,24 @@ TEST(SettingsRulesTest, AccentRowNamesAndTheColourShown)
     EXPECT_EQ(toggledDynamicColor(custom), std::nullopt);
 }
 
-TEST(SettingsRulesTest, ThemeRowCyclesLightSystemDark)
+TEST(SettingsRulesTest, PaletteSwatchesAreFoundByAnyOfTheirShades)
 {
-    EXPECT_EQ(nextThemeMode(ThemeMode::light), ThemeMode::system);
-    EXPECT_EQ(nextThemeMode(ThemeMode::system), ThemeMode::dark);
-    EXPECT_EQ(nextThemeMode(ThemeMode::dark), ThemeMode::light);
-    ThemeMode mode = ThemeMode::light;
-    for (int i = 0; i < 3; ++i)
-        mode = nextThemeMode(mode);
-    EXPECT_EQ(mode, ThemeMode::light);
+    const QList<AccentSwatch> &palette = accentPalette();
+    ASSERT_FALSE(palette.isEmpty());
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        const AccentSwatch &swatch = palette.at(i);
+        EXPECT_TRUE(swatch.shades.contains(swatch.main)) << i;
+        for (ArgbColor shade : swatch.shades) {
+            const int found = accentSwatchOf(shade);
+            ASSERT_GE(found, 0) << hexCodeOf(shade).toStdString();
+            EXPECT_TRUE(palette.at(found).shades.contains(shade));
+            EXPECT_LE(found, i) << "the first swatch holding a shade is the one found";
+        }
+    }
+    // Not in the palette, and a palette colour that is not opaque.
+    EXPECT_EQ(accentSwatchOf(kDefaultPrimaryColor), -1);
+    const ArgbColor translucent {(palette.first().main.argb & 0xFFFFFFu) | 0x80000000u};
+    EXPECT_EQ(accentSwatchOf(translucent), -1);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ Item {
                 "Parcelo.Shell/ReorderableDeviceList", "Parcelo.Shell/TextButton",
                 "Parcelo.Shell/PageBackground", "Parcelo.Shell/PageFrame",
                 "Parcelo.Shell/ScrollColumnPage", "Parcelo.Shell/SidePanelBackground",
-                "Parcelo.Shell/PlaceholderPage", "Parcelo.Shell/DropOverlay",
+                "Parcelo.Shell/DropOverlay",
                 "Parcelo.Shell/NavigationList", "Parcelo.Shell/BottomNavBar",
                 "Parcelo.Shell/CompactAppBar", "Parcelo.Shell/HomeFloatingButton",
                 "Parcelo.Shell/SendPage", "Parcelo.Shell/DevicesPage",

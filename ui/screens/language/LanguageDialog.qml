@@ -13,7 +13,7 @@ AppDialog {
 
     readonly property string selectedTag: Languages.storedTag
 
-    function choose(tag) {
+    function choose(tag: string): void {
         if (tag === selectedTag) {
             close()
             return

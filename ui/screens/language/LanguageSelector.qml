@@ -19,7 +19,7 @@ ComboBox {
 
     readonly property string shownTag: selectedTag.length > 0 ? selectedTag : Texts.languageTag
 
-    function indexOfTag(tag) {
+    function indexOfTag(tag: string): int {
         for (let i = 0; i < model.length; ++i) {
             if (model[i].tag === tag)
                 return i

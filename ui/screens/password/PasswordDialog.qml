@@ -19,7 +19,7 @@ AppDialog {
     readonly property bool fieldEmpty: field.length === 0
     readonly property bool canSave: !lockEnabled || !fieldEmpty || keepStored
 
-    function save() {
+    function save(): void {
         if (!canSave || !opened)
             return
         SettingsModel.savePassword(root, lockEnabled, field.text, keepStored)

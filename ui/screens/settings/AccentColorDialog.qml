@@ -18,13 +18,13 @@ AppDialog {
     property color initialColor: "transparent"
 
     readonly property color current: SettingsModel.accentSwatch
-    property int selectedSwatch: AccentPalette.swatchOf(current)
+    property int selectedSwatch: SettingsModel.accentSwatchOf(current)
 
-    function pick(color) {
+    function pick(color: color): void {
         SettingsModel.setAccentColor(color)
     }
 
-    function cancel() {
+    function cancel(): void {
         const had = hasInitialColor
         const color = initialColor
         close()
@@ -73,7 +73,7 @@ AppDialog {
                     columns: 5
                     spacing: 4
                     Repeater {
-                        model: AccentPalette.swatches
+                        model: SettingsModel.accentPalette
                         delegate: Swatch {
                             required property var modelData
                             required property int index
@@ -99,7 +99,7 @@ AppDialog {
                     visible: root.selectedSwatch >= 0
                     Repeater {
                         model: root.selectedSwatch >= 0
-                               ? AccentPalette.swatches[root.selectedSwatch].shades : []
+                               ? SettingsModel.accentPalette[root.selectedSwatch].shades : []
                         delegate: Swatch {
                             required property var modelData
                             swatchColor: modelData

@@ -20,7 +20,7 @@ Item {
     readonly property real ring: 16
     readonly property real square: Math.floor((width / 2 - ring - 8) * Math.SQRT2)
 
-    function takeColor() {
+    function takeColor(): void {
         if (dragging)
             return
         if (root.color.hsvSaturation > 0 && root.color.hsvHue >= 0)
@@ -29,7 +29,7 @@ Item {
         value = root.color.hsvValue
     }
 
-    function emitPick() {
+    function emitPick(): void {
         root.picked(Qt.hsva(hue, saturation, value, 1))
     }
 
@@ -80,7 +80,7 @@ Item {
         id: ringArea
         anchors.fill: parent
         property bool onRing: false
-        function hueAt(mx, my) {
+        function hueAt(mx: real, my: real): real {
             let a = Math.atan2(my - height / 2, mx - width / 2) + Math.PI / 2
             if (a < 0)
                 a += 2 * Math.PI
@@ -169,7 +169,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            function take(mouse) {
+            function take(mouse: MouseEvent): void {
                 root.saturation = Math.max(0, Math.min(1, mouse.x / width))
                 root.value = Math.max(0, Math.min(1, 1 - mouse.y / height))
             }

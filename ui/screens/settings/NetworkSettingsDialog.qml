@@ -23,7 +23,7 @@ AppDialog {
     property string groupError
     property bool saving: false
 
-    function save() {
+    function save(): void {
         if (saving)
             return
         groupError = SettingsModel.saveNetwork(root, portField.text, groupField.text,

@@ -19,18 +19,18 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: Texts.tr.text("settings.title")
 
-    function showWelcomeAgain() {
+    function showWelcomeAgain(): void {
         Navigator.openRoute(root, "Parcelo.Screens", "WelcomeAgainRoute", {})
     }
 
-    function openNetworkLog() {
+    function openNetworkLog(): void {
         Navigator.openPage("Parcelo.Screens", "NetworkLogPage", Texts.tr.text("networkLog.title"))
     }
 
     // Keyboard focus (Tab, a screen reader) moving to a row scrolls it into view.
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() {
+        function onActiveFocusItemChanged(): void {
             const item = root.Window.activeFocusItem
             if (!item)
                 return

@@ -12,7 +12,7 @@ PageRoute {
     page: Navigator.component("Parcelo.Screens", "WelcomePage")
     pageProperties: ({})
 
-    function finish() {
+    function finish(): void {
         root.answer(true)
     }
 

@@ -99,6 +99,20 @@ QString SettingsModel::accentHex() const
     return hexCodeOf(accentColorShown(state().primaryColor, m_ui.services().dynamicSeed));
 }
 
+QVariantList SettingsModel::accentPalette() const
+{
+    const auto code = [](ArgbColor color) { return QVariant(QLatin1Char('#') + hexCodeOf(color)); };
+    QVariantList swatches;
+    for (const AccentSwatch &swatch : parcelo::accentPalette()) {
+        QVariantList shades;
+        for (ArgbColor shade : swatch.shades)
+            shades.append(code(shade));
+        swatches.append(QVariantMap {
+            {QStringLiteral("main"), code(swatch.main)}, {QStringLiteral("shades"), shades}});
+    }
+    return swatches;
+}
+
 bool SettingsModel::isDesktopBuild() const
 {
     return isDesktop();
@@ -142,12 +156,6 @@ void SettingsModel::setThemeIndex(int index)
     if (index < 0 || index >= themeModeOrder().size())
         return;
     runDetached(runSetThemeMode(themeModeOrder().at(index)), settingsLogger(),
-        QStringLiteral("Failed to change the theme"));
-}
-
-void SettingsModel::nextThemeMode()
-{
-    runDetached(runSetThemeMode(parcelo::nextThemeMode(state().themeMode)), settingsLogger(),
         QStringLiteral("Failed to change the theme"));
 }
 
@@ -418,6 +426,11 @@ void SettingsModel::restoreAccentColor(bool hadColor, const QColor &color)
         setAccentColor(color);
     else
         clearAccentColor();
+}
+
+int SettingsModel::accentSwatchOf(const QColor &color) const
+{
+    return parcelo::accentSwatchOf(ArgbColor {color.rgba()});
 }
 
 void SettingsModel::openContactPage()

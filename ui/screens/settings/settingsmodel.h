@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -46,6 +47,8 @@ class SettingsModel : public QObject
     // "Dynamic color" is ticked: no colour is stored.
     Q_PROPERTY(bool dynamicColor READ dynamicColor NOTIFY changed)
     Q_PROPERTY(QString accentHex READ accentHex NOTIFY changed)
+    // The accent colour picker's palette: each swatch as {main, shades}, colours as "#RRGGBB".
+    Q_PROPERTY(QVariantList accentPalette READ accentPalette CONSTANT)
     Q_PROPERTY(bool autostart READ autostart NOTIFY changed)
     Q_PROPERTY(bool closeToTray READ closeToTray NOTIFY changed)
     Q_PROPERTY(bool desktop READ isDesktopBuild CONSTANT)
@@ -72,6 +75,7 @@ public:
     QColor accentSwatch() const;
     bool dynamicColor() const { return !state().primaryColor.has_value(); }
     QString accentHex() const;
+    QVariantList accentPalette() const;
     bool autostart() const { return state().autostart; }
     bool closeToTray() const { return state().closeToTray; }
     bool isDesktopBuild() const;
@@ -90,7 +94,6 @@ public:
     // index in the selector's order (light, system, dark); the window's own appearance
     // follows 500 ms later.
     Q_INVOKABLE void setThemeIndex(int index);
-    Q_INVOKABLE void nextThemeMode();
     Q_INVOKABLE void setAutostart(QObject *page, bool value);
 
     Q_INVOKABLE void editDeviceName(QObject *page);
@@ -115,13 +118,15 @@ public:
 
     // The accent colour: stored at once (a #RRGGBB colour), or removed.
     Q_INVOKABLE void setAccentColor(const QColor &color);
-    Q_INVOKABLE void clearAccentColor();
+    void clearAccentColor();
     // A typed or pasted code ("2E9AA5", "#2e9aa5"): stored when it reads as a colour.
     Q_INVOKABLE bool setAccentHex(const QString &code);
     // Ticked: stores the default colour; unticked: removes the stored one.
     Q_INVOKABLE void toggleDynamicColor();
     // Cancel: stores again the colour stored when the dialog opened (none removes it).
     Q_INVOKABLE void restoreAccentColor(bool hadColor, const QColor &color);
+    // The index in the palette of the swatch one of whose shades is the colour, or -1.
+    Q_INVOKABLE int accentSwatchOf(const QColor &color) const;
 
     // Restarts the server with the given alias and port (empty / 0: the stored ones), then
     // discovery; a failure shows its text while `page` is there.

@@ -73,11 +73,23 @@ ArgbColor accentColorShown(std::optional<ArgbColor> stored, std::optional<ArgbCo
 // "Dynamic color" ticked (no colour stored) stores the default; unticked removes the colour.
 std::optional<ArgbColor> toggledDynamicColor(std::optional<ArgbColor> stored);
 
+// One swatch of the accent colour picker's palette: the colour it shows and its shades.
+struct AccentSwatch
+{
+    ArgbColor main;
+    QList<ArgbColor> shades;
+};
+
+// The picker's palette: the Material primary swatches (shades 50 to 900, the 500 shade as
+// the swatch) followed by the accent swatches (shades 100, 200, 400, 700, the 200 shade as
+// the swatch).
+const QList<AccentSwatch> &accentPalette();
+// The index of the swatch one of whose shades is the colour, or -1.
+int accentSwatchOf(ArgbColor color);
+
 // ---- Theme -------------------------------------------------------------------------------
 
 // The order of the theme selector: light, system, dark.
 const QList<ThemeMode> &themeModeOrder();
-// A tap on the Theme row: the next mode in that order, from dark back to light.
-ThemeMode nextThemeMode(ThemeMode mode);
 
 } // namespace parcelo

@@ -30,7 +30,7 @@ FocusScope {
     readonly property real cardWidth: Welcome.cardWidth(insets.contentWidth)
     readonly property real barHeight: Welcome.bottomBarHeight(buttonMetrics.height)
 
-    function finish() {
+    function finish(): void {
         if (finishing)
             return
         finishing = true
@@ -48,7 +48,7 @@ FocusScope {
         }
     }
 
-    function goToPage(target, scrollPage) {
+    function goToPage(target: int, scrollPage: bool): void {
         const page = Welcome.moveTarget(currentPage, target, animating)
         if (page < 0)
             return
@@ -192,14 +192,14 @@ FocusScope {
 
                     // The scroll position that centres a card (the cards run from the
                     // right in right-to-left layouts).
-                    function xForPage(page) {
+                    function xForPage(page: int): real {
                         const item = itemAtIndex(page)
                         const x = item ? item.x
                                        : (Texts.rtl ? -(page + 1) * root.cardWidth
                                                     : page * root.cardWidth)
                         return x - sideMargin
                     }
-                    function nearestPage() {
+                    function nearestPage(): int {
                         const page = indexAt(contentX + width / 2, height / 2)
                         return page < 0 ? root.currentPage : page
                     }

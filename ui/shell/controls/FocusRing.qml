@@ -22,20 +22,20 @@ Item {
     readonly property real gap: 2
     readonly property real thickness: 3
 
-    function takesTabFocus(item) {
+    function takesTabFocus(item: Item): bool {
         if (item.activeFocusOnTab)
             return true
         return item.focusPolicy !== undefined && (item.focusPolicy & Qt.TabFocus) !== 0
     }
 
-    function cornerRadius(item) {
+    function cornerRadius(item: Item): real {
         const background = item.background
         if (background && background.radius !== undefined)
             return background.radius
         return item.radius !== undefined ? item.radius : 4
     }
 
-    function place() {
+    function place(): void {
         const item = target && target.focusFrame ? target.focusFrame : target
         if (!shown || !item.visible || item.width <= 0 || item.height <= 0) {
             ring.visible = false
@@ -96,7 +96,7 @@ Item {
     // animation): the ring follows on every frame.
     Connections {
         target: root.window
-        function onAfterAnimating() {
+        function onAfterAnimating(): void {
             root.place()
         }
     }

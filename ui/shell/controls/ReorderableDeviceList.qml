@@ -18,17 +18,17 @@ ListView {
 
     signal reordered(int from, int to)
 
-    function moveItem(from, to) {
+    function moveItem(from: int, to: int): void {
         if (reorderModel.moveItem(from, to))
             root.reordered(from, to)
     }
 
-    function beginDrag(index) {
+    function beginDrag(index: int): void {
         draggedIndex = index
         dropSlot = index
     }
 
-    function updateDrag(index, sceneY) {
+    function updateDrag(index: int, sceneY: real): void {
         const local = root.contentItem.mapFromItem(null, 0, sceneY).y
         const row = root.indexAt(0, local)
         if (row < 0) {
@@ -39,7 +39,7 @@ ListView {
         dropSlot = local - item.y > item.height / 2 ? row + 1 : row
     }
 
-    function endDrag() {
+    function endDrag(): void {
         const from = draggedIndex
         const slot = dropSlot
         draggedIndex = -1

@@ -17,11 +17,11 @@ AppDialog {
     property bool allowOverwrite: true
     property bool hideDevice: false
 
-    function finishNameEdit() {
+    function finishNameEdit(): void {
         nameField.text = editor.finishNameEdit(nameField.text)
     }
 
-    function save() {
+    function save(): void {
         const edited = editor.savedEditedAlias(nameField.text)
         root.answer({
             editedAlias: edited === undefined ? null : edited,

@@ -24,7 +24,7 @@ Dialog {
     readonly property real maxContentWidth: PageLayout.dialogTextMaxWidth
     readonly property real minContentWidth: 232
 
-    function answer(value) {
+    function answer(value: var): void {
         route.answer(value)
         close()
     }
@@ -109,7 +109,7 @@ Dialog {
 
     Connections {
         target: root.route
-        function onCloseRequested() {
+        function onCloseRequested(): void {
             root.close()
         }
     }

@@ -29,7 +29,7 @@ Popup {
                                     ? contentPadding : ({ left: 16, top: 16, right: 16, bottom: 16 })
     readonly property bool hasHeader: title.length > 0 || message.length > 0
 
-    function answer(value) {
+    function answer(value: var): void {
         route.answer(value)
         close()
     }
@@ -160,7 +160,7 @@ Popup {
 
     Connections {
         target: root.route
-        function onCloseRequested() {
+        function onCloseRequested(): void {
             root.close()
         }
     }

@@ -11,7 +11,7 @@ Popup {
     required property RouteHandle route
     readonly property bool dismissible: false
 
-    function answer(value) {
+    function answer(value: var): void {
         route.answer(value)
         close()
     }
@@ -37,7 +37,7 @@ Popup {
 
     Connections {
         target: root.route
-        function onCloseRequested() {
+        function onCloseRequested(): void {
             root.close()
         }
     }

@@ -14,7 +14,7 @@ AppDialog {
     property bool pin: false
     property bool showText: false
 
-    function submit() {
+    function submit(): void {
         root.answer(field.text)
     }
 

@@ -11,7 +11,7 @@ AppDialog {
 
     property string initialText
 
-    function submit() {
+    function submit(): void {
         root.answer(field.text.trim())
     }
 

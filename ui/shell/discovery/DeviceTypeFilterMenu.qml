@@ -71,7 +71,7 @@ IconButton {
                         checked = Qt.binding(() => entry.shown)
                         SendView.toggleDeviceType(modelData)
                     }
-                    function toggleType() {
+                    function toggleType(): void {
                         SendView.toggleDeviceType(modelData)
                     }
                     contentItem: Row {

@@ -60,7 +60,7 @@ public:
     bool isMounted() const { return m_page != nullptr; }
 
     Q_INVOKABLE void selectTab(int index);
-    Q_INVOKABLE void setInboxSelecting(bool selecting);
+    void setInboxSelecting(bool selecting);
     // A destination of the side panel (index 5: the server-error entry) or the drawer.
     Q_INVOKABLE void selectDestination(int index, bool fromDrawer);
     // The window became compact or wide; in the compact layout only the first three tabs

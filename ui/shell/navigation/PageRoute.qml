@@ -27,7 +27,7 @@ Popup {
     // A page covers the window: the snackbar shows above it (dialogs and sheets cover it).
     readonly property bool coversWindow: true
 
-    function answer(value) {
+    function answer(value: var): void {
         route.answer(value)
         close()
     }
@@ -136,7 +136,7 @@ Popup {
 
     Connections {
         target: root.route
-        function onCloseRequested() {
+        function onCloseRequested(): void {
             root.close()
         }
     }

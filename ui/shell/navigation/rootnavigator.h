@@ -76,7 +76,7 @@ public:
     // Closes the newest route if it allows it (Escape): true when one was closed.
     Q_INVOKABLE bool maybePop();
     // Closes every route except those kept on reset, newest first.
-    Q_INVOKABLE void popToHome();
+    void popToHome();
     int depth() const { return int(m_routes.size()); }
     qreal snackBarZ() const;
     RouteHandle *topRoute() const;
@@ -87,8 +87,8 @@ public:
     // object still exists (so a screen that went away is not called back).
     Q_INVOKABLE void openRoute(QObject *caller, const QString &module, const QString &type,
         const QVariantMap &properties, const QJSValue &onClosed = QJSValue());
-    Q_INVOKABLE void openComponent(QObject *caller, QQmlComponent *component,
-        const QVariantMap &properties, const QJSValue &onClosed = QJSValue());
+    void openComponent(QObject *caller, QQmlComponent *component, const QVariantMap &properties,
+        const QJSValue &onClosed = QJSValue());
     Q_INVOKABLE void openPage(const QString &module, const QString &type, const QString &title,
         const QVariantMap &properties = {});
     // The component of a type, for views that place another module's page (the home tabs).

@@ -35,7 +35,7 @@ FocusScope {
 
         Connections {
             target: Root
-            function onShowWelcomeChanged() {
+            function onShowWelcomeChanged(): void {
                 if (!Root.showWelcome && welcome.active) {
                     welcome.fading = true
                     fadeOut.restart()

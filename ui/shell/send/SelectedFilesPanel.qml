@@ -22,7 +22,7 @@ Item {
     readonly property string summary: Texts.tr.plural("upload.selectionSummary", SendView.fileCount,
                                                       { size: Formats.size(SendView.totalBytes) })
 
-    function addFiles() {
+    function addFiles(): void {
         if (empty && expanded)
             expandChanged(false)
         SendView.addFiles()

@@ -21,13 +21,13 @@ Item {
 
     objectName: "sendPage"
 
-    function toggleShowHidden() {
+    function toggleShowHidden(): void {
         showHiddenDevices = !showHiddenDevices
         if (showHiddenDevices)
             scrollLater.restart()
     }
 
-    function setFilesPanelExpanded(value) {
+    function setFilesPanelExpanded(value: bool): void {
         filesPanelExpanded = value
         if (value)
             filesPanelPages = 1
@@ -207,7 +207,7 @@ Item {
     // animates.
     Connections {
         target: root.Window.window
-        function onFrameSwapped() {
+        function onFrameSwapped(): void {
             if (root.lastVisibleCount !== SendView.visibleDevices.count)
                 root.lastVisibleCount = SendView.visibleDevices.count
         }

@@ -17,11 +17,6 @@ QString Formats::size(qint64 bytes) const
     return formatSizeForDisplay(bytes);
 }
 
-QString Formats::ellipsize(const QString &label) const
-{
-    return ellipsizeLabel(label);
-}
-
 bool Formats::overwriteTitleIsPlural(const QString &names) const
 {
     return parcelo::overwriteTitleIsPlural(names);

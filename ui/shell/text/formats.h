@@ -19,8 +19,6 @@ public:
     Q_INVOKABLE QString countBadgeText(qint64 count) const;
     // "512 B", "2 KB", "1.5 MB", "5.0 GB".
     Q_INVOKABLE QString size(qint64 bytes) const;
-    // At most 32 characters: longer labels are cut to 29 and "..." appended.
-    Q_INVOKABLE QString ellipsize(const QString &label) const;
     Q_INVOKABLE bool overwriteTitleIsPlural(const QString &names) const;
     Q_INVOKABLE int adjustedDropIndex(int oldIndex, int slot) const;
 };
