@@ -67,6 +67,9 @@ PeerUploadExchange::PeerUploadExchange(QSslSocket *socket, bool reused,
             u"Receiving the answer timed out after "_s + millisText(*m_options.receiveTimeout));
     })
 {
+    // A kept-alive connection's certificate was read when it was made: checking this
+    // request's pins against that fingerprint saves hashing the certificate again.
+    m_certificateFingerprint = std::move(reusedFingerprint);
     if (m_expectedFingerprint)
         m_expectedFingerprint = m_expectedFingerprint->toLower();
     m_holdTimer.setSingleShot(true);
