@@ -5,11 +5,8 @@
 namespace parcelo {
 
 namespace {
-// Blocks smaller than this come from the heap, not from a mapping of their own (a
-// transfer's buffers are at most a few hundred KiB; larger blocks are the lists of a large
-// session, whose mapping goes back to the system as soon as they are freed instead of
-// leaving a hole in the heap that only smaller blocks can fill)...
-constexpr int kMmapThresholdBytes = 4 * 1024 * 1024;
+// Blocks smaller than this come from the heap, not from a mapping of their own...
+constexpr int kMmapThresholdBytes = 32 * 1024 * 1024;
 // ...and the heap keeps this much free memory at its top before it shrinks.
 constexpr int kTrimThresholdBytes = 64 * 1024 * 1024;
 } // namespace
