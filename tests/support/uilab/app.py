@@ -169,14 +169,15 @@ class App:
         except Exception:
             return False
 
-    def ensure_focus(self):
-        """Gives the main window the keyboard focus unless a window of ours has it."""
+    def ensure_focus(self, timeout=10):
+        """Gives the main window the keyboard focus unless a window of ours has it, and
+        waits until it has it: keys sent before would go elsewhere."""
+        if self.focused():
+            return
+        self.desktop.xdotool("windowactivate", "--sync", str(self.window_id()), check=False)
         if not self.focused():
-            self.desktop.xdotool("windowactivate", "--sync", str(self.window_id()),
-                                 check=False)
-            if not self.focused():
-                self.desktop.xdotool("windowfocus", "--sync", str(self.window_id()),
-                                     check=False)
+            self.desktop.xdotool("windowfocus", "--sync", str(self.window_id()), check=False)
+        proc.wait_until(self.focused, timeout, what="the keyboard focus on the window")
 
     # -- life -----------------------------------------------------------------------
 

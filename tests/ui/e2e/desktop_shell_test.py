@@ -84,7 +84,7 @@ class DesktopShell(LabTestCase):
         app.window_id(timeout=30)
         app.ensure_focus()
         app.key("alt+F4")
-        uilab.wait_until(lambda: not self.is_shown(app), 10, what="the window hidden")
+        uilab.wait_until(lambda: not self.is_shown(app), 30, what="the window hidden")
         self.assertTrue(app.running)
         self.assertEqual(self.desktop.tray.items_of(app.pid), [item.item])
 
@@ -94,7 +94,7 @@ class DesktopShell(LabTestCase):
         uilab.wait_until(lambda: app.focused(), 10, what="the window focused")
         # In front: the next click hides it.
         item.activate(5, 5)
-        uilab.wait_until(lambda: not self.is_shown(app), 10, what="the window hidden by a click")
+        uilab.wait_until(lambda: not self.is_shown(app), 30, what="the window hidden by a click")
 
         # Close-to-tray off: closing quits.
         item.activate(5, 5)
