@@ -342,13 +342,15 @@ TEST_F(TransferE2e, OverwritePromptBothWays)
         hashOf(source(QStringLiteral("same.txt"))));
 }
 
+// The cancel comes half a second in: well inside the upload of 1 GiB, which takes more than
+// a second even at full speed on a quiet machine.
 TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
 {
     writeFile(source(QStringLiteral("big.bin")), qint64(1) << 30, 'g');
     {
         auto b = startReceiver();
         auto a = runSender(
-            {QStringLiteral("--cancel-after-ms"), QStringLiteral("1500"), QStringLiteral("--send"),
+            {QStringLiteral("--cancel-after-ms"), QStringLiteral("500"), QStringLiteral("--send"),
                 kB, QStringLiteral("--file"), source(QStringLiteral("big.bin"))});
         ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))
             << a->output().toStdString();
@@ -363,7 +365,7 @@ TEST_F(TransferE2e, CancelsFromEitherSideLeaveNothingPartial)
     }
     {
         auto b
-            = startReceiver({QStringLiteral("--cancel-receive-after-ms"), QStringLiteral("1500")});
+            = startReceiver({QStringLiteral("--cancel-receive-after-ms"), QStringLiteral("500")});
         auto a = runSender({QStringLiteral("--send"), kB, QStringLiteral("--file"),
             source(QStringLiteral("big.bin"))});
         ASSERT_TRUE(a->waitFor(QStringLiteral("PEER send-done"), 120s))

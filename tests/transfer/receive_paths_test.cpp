@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace parcelo;
 
@@ -204,7 +206,10 @@ TEST_F(StreamToFile, WritesTheWholeBodyAndReportsTheCount)
         QByteArray(1024 * 1024 - 97, 'c')});
     const qint64 count = test::runTask(streamToFile(path(QStringLiteral("t")), options, request));
     EXPECT_EQ(count, options.expectedSize);
-    EXPECT_EQ(read(QStringLiteral("t")).size(), options.expectedSize);
+    // Large blocks are written on a writer thread: still whole and in order.
+    EXPECT_EQ(read(QStringLiteral("t")),
+        QByteArray(100, 'a') + QByteArray(2 * 1024 * 1024, 'b')
+            + QByteArray(1024 * 1024 - 97, 'c'));
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last(), options.expectedSize);
 }
@@ -230,6 +235,38 @@ TEST_F(StreamToFile, StopsAtTheDeclaredSizeAndAtCancelLeavingNothing)
     EXPECT_THROW(test::runTask(streamToFile(path(QStringLiteral("cut")), options, request)),
         UploadCanceledSignal);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("cut"))));
+}
+
+// A write that fails on the writer thread (here: past the process's file size limit, as a
+// full device would) fails the upload with that error, and the partial file goes.
+TEST_F(StreamToFile, AFailedWriteOnTheWriterThreadFailsTheUploadLeavingNothing)
+{
+    rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+    rlimit limited = before;
+    limited.rlim_cur = 1536 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    StreamOptions options;
+    options.expectedSize = 3 * 1024 * 1024;
+    feed(
+        {QByteArray(1024 * 1024, 'a'), QByteArray(1024 * 1024, 'b'), QByteArray(1024 * 1024, 'c')});
+    std::optional<FileSystemError> failure;
+    try {
+        test::runTask(streamToFile(path(QStringLiteral("big")), options, request));
+    } catch (const FileSystemError &error) {
+        failure = error;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(failure);
+    const UploadErrorInfo info = uploadErrorInfo(std::make_exception_ptr(*failure));
+    EXPECT_EQ(info.code, "WRITE_FAILED");
+    EXPECT_TRUE(info.detail.contains(QStringLiteral("errno = %1").arg(EFBIG)))
+        << info.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("big"))));
 }
 
 TEST_F(StreamToFile, RefusesAnExistingTemporaryName)

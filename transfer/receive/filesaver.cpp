@@ -5,10 +5,14 @@
 #include "transfer/receive/targetfolder.h"
 #include "transfer/receive/uploaderrors.h"
 
+#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -85,6 +89,64 @@ bool deleteFileQuietly(const QString &path, const QString &loggerName, const QSt
     return false;
 }
 
+namespace {
+
+// A block of at least this size is written on a writer thread: the event loop goes on
+// reading and decrypting the next block while the kernel copies this one into the file,
+// instead of doing both in turn. Smaller writes (a small file whole, the rest of a larger
+// one) cost less than the hand-over.
+constexpr qint64 kWriterThreadBytes = 256 * 1024;
+
+// The writer threads of all uploads; one upload has at most one write in flight, so its
+// blocks reach the file in order. Kept apart from the global pool: slow local work there
+// (listing a dropped folder tree) must not hold up a body.
+QThreadPool &writerThreads()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(4);
+        pool.setObjectName(QStringLiteral("Body writers"));
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+// One write handed to a writer thread. Shared with the thread, so that a reader torn down
+// while the write runs leaves neither the file nor the block freed under it.
+struct ThreadedWrite
+{
+    std::shared_ptr<TempFile> file;
+    QByteArray block;
+    std::exception_ptr failure;
+};
+
+// Writes the block on a writer thread and hands it back (to be filled again) once it is in
+// the file; a failure of the write is thrown here, on the loop, as if written here.
+QCoro::Task<QByteArray> writeOnWriterThread(std::shared_ptr<TempFile> file, QByteArray block)
+{
+    auto job = std::make_shared<ThreadedWrite>();
+    job->file = std::move(file);
+    job->block = std::move(block);
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    writerThreads().start([job, promise] {
+        try {
+            job->file->write(job->block.constData(), job->block.size());
+        } catch (...) {
+            job->failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (job->failure)
+        std::rethrow_exception(job->failure);
+    co_return std::move(job->block);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QByteArray>> nextBodyChunk(HttpRequestPtr request)
 {
     // The body wakes its reader through its own one-shot awaiter, once per block.
@@ -99,30 +161,33 @@ class BlockWriter
 {
 public:
     BlockWriter(const QString &path, StreamOptions options)
-        : m_file(path, options.folder.get())
+        : m_file(std::make_shared<TempFile>(path, options.folder.get()))
         , m_options(std::move(options))
     {
         m_stopwatch.start();
     }
 
-    void write(const QByteArray &block)
+    // Writes the block (a large one on a writer thread) and hands it back to be reused.
+    QCoro::Task<QByteArray> write(QByteArray block)
     {
-        if (m_options.canceled && m_options.canceled())
-            throw UploadCanceledSignal();
-        m_file.write(block.constData(), block.size());
+        checkCanceled();
+        if (block.size() >= kWriterThreadBytes)
+            block = co_await writeOnWriterThread(m_file, std::move(block));
+        else
+            m_file->write(block.constData(), block.size());
         m_written += block.size();
-        if (m_options.canceled && m_options.canceled())
-            throw UploadCanceledSignal();
+        checkCanceled();
         if (m_stopwatch.elapsed() >= kWriteBatchIntervalMs) {
             m_stopwatch.restart();
             if (m_options.progress)
                 m_options.progress(m_written);
         }
+        co_return block;
     }
 
     void finish()
     {
-        m_file.close();
+        m_file->close();
         if (m_options.progress)
             m_options.progress(m_written);
     }
@@ -131,7 +196,13 @@ public:
     qint64 written() const { return m_written; }
 
 private:
-    TempFile m_file;
+    void checkCanceled() const
+    {
+        if (m_options.canceled && m_options.canceled())
+            throw UploadCanceledSignal();
+    }
+
+    std::shared_ptr<TempFile> m_file;
     StreamOptions m_options;
     QElapsedTimer m_stopwatch;
     qint64 m_written = 0;
@@ -154,6 +225,7 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
         // Assigned, not declared in the loop: g++ 12 mishandles a co_await that initialises a
         // variable declared inside a loop body.
         std::optional<QByteArray> chunk;
+        QByteArray drained;
         for (;;) {
             chunk = co_await nextBodyChunk(request);
             if (!chunk)
@@ -170,21 +242,21 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
                 // A whole block of the body goes to the file as it is, and back to the body
                 // to be filled again.
                 if (!buffer.isEmpty()) {
-                    writer.write(buffer);
+                    buffer = co_await writer.write(std::move(buffer));
                     buffer.resize(0); // keeps its allocation
                 }
-                writer.write(*chunk);
-                request->body->recycle(std::move(*chunk));
+                drained = co_await writer.write(std::move(*chunk));
+                request->body->recycle(std::move(drained));
                 continue;
             }
             buffer += *chunk;
             if (buffer.size() >= kWriteBatchBytes || writer.batchIntervalPassed()) {
-                writer.write(buffer);
+                buffer = co_await writer.write(std::move(buffer));
                 buffer.resize(0);
             }
         }
         if (!buffer.isEmpty())
-            writer.write(buffer);
+            buffer = co_await writer.write(std::move(buffer));
         writer.finish();
         written = writer.written();
     } catch (...) {
