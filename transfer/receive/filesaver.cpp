@@ -15,8 +15,10 @@
 #include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace parcelo {
@@ -92,13 +94,15 @@ bool deleteFileQuietly(const QString &path, const QString &loggerName, const QSt
 namespace {
 
 // A block of at least this size is written on a writer thread: the event loop goes on
-// reading and decrypting the next block while the kernel copies this one into the file,
+// reading and decrypting the next blocks while the kernel copies this one into the file,
 // instead of doing both in turn. Smaller writes (a small file whole, the rest of a larger
 // one) cost less than the hand-over.
 constexpr qint64 kWriterThreadBytes = 256 * 1024;
+// At most this much of one upload waits for its writer thread: the reading side goes on
+// through a slow write of the kernel, and memory stays bounded per upload.
+constexpr qint64 kMaxQueuedWriteBytes = 4 * 1024 * 1024;
 
-// The writer threads of all uploads; one upload has at most one write in flight, so its
-// blocks reach the file in order. Kept apart from the global pool: slow local work there
+// The writer threads of all uploads. Kept apart from the global pool: slow local work there
 // (listing a dropped folder tree) must not hold up a body.
 QThreadPool &writerThreads()
 {
@@ -112,38 +116,144 @@ QThreadPool &writerThreads()
     return pool;
 }
 
-// One write handed to a writer thread. Shared with the thread, so that a reader torn down
-// while the write runs leaves neither the file nor the block freed under it.
-struct ThreadedWrite
+// The blocks of one upload on their way to its file, in order: the loop queues them, and a
+// writer thread writes one block per turn (so that uploads share the threads), always one
+// at a time for this file. Shared with the writer thread, so that a reader torn down while
+// a write runs leaves neither the file nor a block freed under it. A failed write stops the
+// queue; the loop learns of it at its next call and throws it there, as if written there.
+class WriteQueue : public std::enable_shared_from_this<WriteQueue>
 {
-    std::shared_ptr<TempFile> file;
-    QByteArray block;
-    std::exception_ptr failure;
-};
+public:
+    explicit WriteQueue(std::shared_ptr<TempFile> file)
+        : m_file(std::move(file))
+    {
+    }
 
-// Writes the block on a writer thread and hands it back (to be filled again) once it is in
-// the file; a failure of the write is thrown here, on the loop, as if written here.
-QCoro::Task<QByteArray> writeOnWriterThread(std::shared_ptr<TempFile> file, QByteArray block)
-{
-    auto job = std::make_shared<ThreadedWrite>();
-    job->file = std::move(file);
-    job->block = std::move(block);
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    writerThreads().start([job, promise] {
-        try {
-            job->file->write(job->block.constData(), job->block.size());
-        } catch (...) {
-            job->failure = std::current_exception();
+    // Throws the failure of an earlier write, if any.
+    void submit(QByteArray block)
+    {
+        bool start = false;
+        {
+            std::lock_guard lock(m_mutex);
+            rethrowLocked();
+            m_queuedBytes += block.size();
+            m_pending.push_back(std::move(block));
+            start = !std::exchange(m_scheduled, true);
         }
-        promise->finish();
-    });
-    co_await done;
-    if (job->failure)
-        std::rethrow_exception(job->failure);
-    co_return std::move(job->block);
-}
+        if (start)
+            schedule();
+    }
+
+    // Nothing while at most `bytes` wait (or a write failed); else a future that ends once
+    // that holds.
+    std::optional<QFuture<void>> waitUntilAtMost(qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queuedBytes <= bytes || m_failure)
+            return std::nullopt;
+        if (m_wakeup)
+            m_wakeup->finish(); // an older waiter looks again
+        m_wakeup = std::make_shared<QPromise<void>>();
+        m_wakeup->start();
+        m_wakeBelow = bytes;
+        return m_wakeup->future();
+    }
+
+    void rethrow()
+    {
+        std::lock_guard lock(m_mutex);
+        rethrowLocked();
+    }
+
+    // A block that has been written, to be filled again; null when there is none.
+    QByteArray takeWritten()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_written, QByteArray());
+    }
+
+    // Blocks not yet written are dropped; a write in progress ends on its own (and
+    // waitUntilAtMost(0) waits for it).
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_pending.clear();
+        m_queuedBytes = m_writing;
+    }
+
+private:
+    void rethrowLocked()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    void schedule()
+    {
+        writerThreads().start([self = shared_from_this()] { self->writeOne(); });
+    }
+
+    void writeOne()
+    {
+        QByteArray block;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pending.empty() || m_stopped || m_failure) {
+                m_scheduled = false;
+                wakeLocked();
+                return;
+            }
+            block = std::move(m_pending.front());
+            m_pending.pop_front();
+            m_writing = block.size();
+        }
+        std::exception_ptr failure;
+        try {
+            m_file->write(block.constData(), block.size());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bool more = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_writing = 0;
+            m_queuedBytes -= block.size(); // after stop(): only this block was left
+            if (failure) {
+                m_failure = failure;
+                m_pending.clear();
+                m_queuedBytes = 0;
+            } else {
+                m_written = std::move(block);
+            }
+            more = !m_pending.empty() && !m_failure && !m_stopped;
+            m_scheduled = more;
+            wakeLocked();
+        }
+        if (more)
+            schedule();
+    }
+
+    void wakeLocked()
+    {
+        if (m_wakeup && (m_queuedBytes <= m_wakeBelow || m_failure || !m_scheduled)) {
+            m_wakeup->finish();
+            m_wakeup.reset();
+        }
+    }
+
+    const std::shared_ptr<TempFile> m_file;
+    std::mutex m_mutex;
+    std::deque<QByteArray> m_pending;
+    QByteArray m_written;
+    qint64 m_queuedBytes = 0; // waiting or being written
+    qint64 m_writing = 0;
+    bool m_scheduled = false; // a turn of the writer is queued or running
+    bool m_stopped = false;
+    std::exception_ptr m_failure;
+    std::shared_ptr<QPromise<void>> m_wakeup;
+    qint64 m_wakeBelow = 0;
+};
 
 } // namespace
 
@@ -162,40 +272,68 @@ class BlockWriter
 public:
     BlockWriter(const QString &path, StreamOptions options)
         : m_file(std::make_shared<TempFile>(path, options.folder.get()))
+        , m_queue(std::make_shared<WriteQueue>(m_file))
         , m_options(std::move(options))
     {
         m_stopwatch.start();
     }
+    ~BlockWriter() { m_queue->stop(); }
 
-    // Writes the block (a large one on a writer thread) and hands it back to be reused.
-    QCoro::Task<QByteArray> write(QByteArray block)
+    // Writes the block, a large one through the writer thread: this waits only while too
+    // much is queued there.
+    QCoro::Task<> write(QByteArray block)
     {
         checkCanceled();
-        if (block.size() >= kWriterThreadBytes)
-            block = co_await writeOnWriterThread(m_file, std::move(block));
-        else
-            m_file->write(block.constData(), block.size());
-        m_written += block.size();
+        const qint64 size = block.size();
+        if (size >= kWriterThreadBytes) {
+            m_queue->submit(std::move(block));
+            co_await waitForQueue(kMaxQueuedWriteBytes - kWriterThreadBytes);
+        } else {
+            // After what is queued: the file takes its bytes in order.
+            co_await waitForQueue(0);
+            m_file->write(block.constData(), size);
+        }
+        m_written += size;
         checkCanceled();
         if (m_stopwatch.elapsed() >= kWriteBatchIntervalMs) {
             m_stopwatch.restart();
             if (m_options.progress)
                 m_options.progress(m_written);
         }
-        co_return block;
     }
 
-    void finish()
+    // A block the writer thread is done with, or null.
+    QByteArray takeWritten() { return m_queue->takeWritten(); }
+
+    QCoro::Task<> finish()
     {
+        co_await waitForQueue(0);
         m_file->close();
         if (m_options.progress)
             m_options.progress(m_written);
+    }
+
+    // After a failure: nothing more is written, and the write in progress has ended.
+    QCoro::Task<> abandon()
+    {
+        m_queue->stop();
+        std::optional<QFuture<void>> done;
+        while ((done = m_queue->waitUntilAtMost(0)))
+            co_await *done;
     }
 
     bool batchIntervalPassed() const { return m_stopwatch.elapsed() >= kWriteBatchIntervalMs; }
     qint64 written() const { return m_written; }
 
 private:
+    QCoro::Task<> waitForQueue(qint64 bytes)
+    {
+        std::optional<QFuture<void>> room;
+        while ((room = m_queue->waitUntilAtMost(bytes)))
+            co_await *room;
+        m_queue->rethrow();
+    }
+
     void checkCanceled() const
     {
         if (m_options.canceled && m_options.canceled())
@@ -203,6 +341,7 @@ private:
     }
 
     std::shared_ptr<TempFile> m_file;
+    std::shared_ptr<WriteQueue> m_queue;
     StreamOptions m_options;
     QElapsedTimer m_stopwatch;
     qint64 m_written = 0;
@@ -214,18 +353,16 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
 {
     std::exception_ptr failure;
     qint64 written = 0;
-    bool created = false;
     const qint64 expected = options.expectedSize;
     const std::shared_ptr<TargetFolder> folder = options.folder;
+    std::optional<BlockWriter> writer;
     try {
-        BlockWriter writer(tempPath, std::move(options));
-        created = true;
+        writer.emplace(tempPath, std::move(options));
         QByteArray buffer;
         qint64 received = 0;
         // Assigned, not declared in the loop: g++ 12 mishandles a co_await that initialises a
         // variable declared inside a loop body.
         std::optional<QByteArray> chunk;
-        QByteArray drained;
         for (;;) {
             chunk = co_await nextBodyChunk(request);
             if (!chunk)
@@ -239,36 +376,37 @@ QCoro::Task<qint64> streamToFile(QString tempPath, StreamOptions options, HttpRe
                         + QStringLiteral(", got ") + QString::number(got));
             }
             if (chunk->size() >= kWriteBatchBytes) {
-                // A whole block of the body goes to the file as it is, and back to the body
-                // to be filled again.
-                if (!buffer.isEmpty()) {
-                    buffer = co_await writer.write(std::move(buffer));
-                    buffer.resize(0); // keeps its allocation
-                }
-                drained = co_await writer.write(std::move(*chunk));
-                request->body->recycle(std::move(drained));
+                // A whole block of the body goes to the file as it is; one the writer is
+                // done with goes back to the body to be filled again.
+                if (!buffer.isEmpty())
+                    co_await writer->write(std::exchange(buffer, QByteArray()));
+                co_await writer->write(std::move(*chunk));
+                request->body->recycle(writer->takeWritten());
                 continue;
             }
             buffer += *chunk;
-            if (buffer.size() >= kWriteBatchBytes || writer.batchIntervalPassed()) {
-                buffer = co_await writer.write(std::move(buffer));
-                buffer.resize(0);
-            }
+            if (buffer.size() >= kWriteBatchBytes || writer->batchIntervalPassed())
+                co_await writer->write(std::exchange(buffer, QByteArray()));
         }
         if (!buffer.isEmpty())
-            buffer = co_await writer.write(std::move(buffer));
-        writer.finish();
-        written = writer.written();
+            co_await writer->write(std::exchange(buffer, QByteArray()));
+        co_await writer->finish();
+        written = writer->written();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // Only a file this call made is removed; a name that was taken is left alone.
-        if (created && folder)
-            folder->remove(QFileInfo(tempPath).fileName());
-        else if (created)
-            deleteFileQuietly(
-                tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
+        // Only a file this call made is removed (a name that was taken is left alone), and
+        // only once no write to it is under way.
+        if (writer) {
+            co_await writer->abandon();
+            writer.reset();
+            if (folder)
+                folder->remove(QFileInfo(tempPath).fileName());
+            else
+                deleteFileQuietly(
+                    tempPath, QStringLiteral("FileSaver"), QStringLiteral("Could not delete file"));
+        }
         std::rethrow_exception(failure);
     }
     co_return written;
