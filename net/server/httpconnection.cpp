@@ -1,5 +1,6 @@
 #include "net/server/httpconnection.h"
 
+#include "core/async/endofpass.h"
 #include "core/async/rundetached.h"
 #include "net/server/serverlimits.h"
 
@@ -60,6 +61,13 @@ HttpConnection::~HttpConnection()
 void HttpConnection::start()
 {
     connect(m_io, &QIODevice::readyRead, this, [this] {
+        // A TLS socket says readyRead for every few KiB it decrypts. Body bytes are taken
+        // once the socket has decrypted what arrived, in one read per pass of the loop:
+        // not a read, a commit and a time-out update for every few KiB.
+        if (m_phase == Phase::Request && m_rawBody && !m_response) {
+            pumpAtEndOfPass();
+            return;
+        }
         const bool outer = !std::exchange(m_inSocketSignal, true);
         QPointer<HttpConnection> self(this);
         pump();
@@ -102,6 +110,16 @@ bool HttpConnection::isIdle() const
 {
     return m_phase == Phase::Idle || m_phase == Phase::Lingering || m_phase == Phase::Closing
         || m_phase == Phase::Closed;
+}
+
+void HttpConnection::pumpAtEndOfPass()
+{
+    if (std::exchange(m_pumpQueued, true))
+        return;
+    runAtEndOfPass(this, [this] {
+        m_pumpQueued = false;
+        pump();
+    });
 }
 
 void HttpConnection::pump()

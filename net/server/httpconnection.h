@@ -79,6 +79,7 @@ private:
     using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
     void pump();
+    void pumpAtEndOfPass();
     bool pumpOnce();
     bool readInput(qint64 maxBytes);
     qint64 receive(char *into, qint64 maxBytes);
@@ -123,6 +124,7 @@ private:
     bool m_pumping = false;
     bool m_inSocketSignal = false; // handling the stream's readyRead or end of input
     bool m_pumpAgain = false;
+    bool m_pumpQueued = false; // a pump at the end of the loop's pass is due
     qint64 m_lingerBytes = 0;
     int m_requestsServed = 0;
     int m_requestsBegun = 0;
