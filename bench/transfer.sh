@@ -18,7 +18,8 @@
 # TLS version and cipher of both, and the ratio to the reference (median of the runs of each).
 # Any run that fails (a Parcelo session that does not finish, a file that differs or is
 # missing, a reference upload that fails) ends the bench with exit code 1 and the sender's
-# error on stderr; so does a ratio below 1.0 in case (a), (b) or (c), after the summary.
+# error on stderr; so does a ratio below 1.2 in case (a) or (b), or below 1.0 in case (c),
+# after the summary.
 #
 # Usage (scripts/bench runs it inside `unshare --net`): bench/transfer.sh BUILD_DIR
 # Environment: PARCELO_BENCH_MIB (4096, the big file), PARCELO_BENCH_FILES (10000), PARCELO_BENCH_ROUNDS (2),
@@ -453,13 +454,13 @@ echo
 echo "== summary (machine load: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "TLS: Parcelo ${parcelo_tls:-not reported}; reference $(reference_tls)"
 printf '%s\n' "${summary[@]}"
-echo "targets: (a) ratio >= 1.0; (b) >= 1.0, aim 1.5; (c) >= 1.0 and per file no slower than c1k;" \
+echo "targets: (a) ratio >= 1.2; (b) >= 1.2; (c) >= 1.0 and per file no slower than c1k;" \
   "(d) peak RSS < 150 MiB on both sides; (e) at 50,000 files the pre-upload step < 1 s on each side" \
   "and peak RSS < 150 MiB on both sides"
 # The ratios of the cases that ran against their floor: a missed one fails the bench.
 missed=$(python3 - "$work/ratios" <<'PY'
 import os, sys
-floors = {"a": 1.0, "b": 1.0, "c": 1.0}
+floors = {"a": 1.2, "b": 1.2, "c": 1.0}
 if os.path.exists(sys.argv[1]):
     for line in open(sys.argv[1]):
         name, ratio = line.split()
