@@ -8,6 +8,7 @@ import Parcelo.Screens
 // does not make one per row.
 Item {
     id: root
+    objectName: "entryEnd"
 
     property int entryIndex: -1
     property string fileName
@@ -32,15 +33,20 @@ Item {
         readonly property string accessibleName: Texts.tr.text("common.menu") + ": "
                                                  + root.fileName
 
+        // Made once, then kept (a row taken for another entry keeps it too). The stand-in
+        // hides only once the focus has moved on to the button.
+        property bool made: false
+
         Item {
             id: standIn
             anchors.fill: parent
-            visible: !menuButton.active
+            visible: !menuPart.made
             activeFocusOnTab: visible
             onActiveFocusChanged: {
                 if (activeFocus) {
                     menuButton.active = true
                     menuButton.item.forceActiveFocus(Qt.TabFocusReason)
+                    menuPart.made = true
                 }
             }
             Accessible.role: Accessible.Button
@@ -58,7 +64,10 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
-                onEntered: menuButton.active = true
+                onEntered: {
+                    menuButton.active = true
+                    menuPart.made = true
+                }
                 onClicked: root.openMenu()
             }
         }
