@@ -1,7 +1,7 @@
 // The Inbox with 10,000 received files: the time from loading the page to its first frame,
 // and the frames while scrolling through the list and the grid. Prints the figures against
-// the targets (first frame < 300 ms, p99 frame < 16 ms); asserts nothing. bench/inbox.sh
-// runs it on the X server of its desktop (bench/inbox_bench.py).
+// the targets (first frame < 300 ms, p99 frame < 16 ms); bench/inbox.sh judges them. It
+// runs on the X server of that desktop (bench/inbox_bench.py).
 //   inbox_bench [entries] [list|grid]
 // One view per process, so its first frame includes making the page's types.
 #include "core/json/jsonparse.h"
