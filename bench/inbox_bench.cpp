@@ -1,7 +1,7 @@
 // The Inbox with 10,000 received files: the time from loading the page to its first frame,
 // and the frames while scrolling through the list and the grid. Prints the figures against
-// the targets (first frame < 300 ms, p99 frame < 16 ms); asserts nothing. bench/inbox.sh
-// runs it on the X server of its desktop (bench/inbox_bench.py).
+// the targets (first frame < 300 ms, p99 frame < 16 ms); bench/inbox.sh judges them. It
+// runs on the X server of that desktop (bench/inbox_bench.py).
 //   inbox_bench [entries] [list|grid]
 // One view per process, so its first frame includes making the page's types.
 #include "core/json/jsonparse.h"
@@ -25,8 +25,10 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Parcelo_ShellPlugin)
@@ -153,14 +155,38 @@ int main(int argc, char **argv)
         QQuickItem *view
             = findView(window->contentItem(), grid ? "QQuickGridView" : "QQuickListView");
         if (!view)
-            return;
+            return false;
+        // The user leaves the top with the wheel first. Until then the page keeps its top
+        // (the sender chips) in view against anything that moves the view but the user,
+        // and moving the view from here would only measure that: each frame would show the
+        // top again.
+        const QPointF at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        for (int i = 0; i < 200 && view->property("moving").toBool(); ++i)
+            nextFrame(window, [] {});
+        if (view->property("moving").toBool()) {
+            std::fprintf(stderr, "the %s view did not stop after a turn of the wheel\n",
+                grid ? "grid" : "list");
+            return false;
+        }
+
         std::vector<double> frames;
         const double step = 120; // one wheel notch of a mouse
+        const double start = view->property("contentY").toDouble();
         const double end = std::min(
             QQmlProperty::read(view, QStringLiteral("contentHeight")).toDouble(), 60000.0);
-        for (double y = 0; y < end; y += step) {
+        for (double y = start + step; y < end; y += step) {
             frames.push_back(nextFrame(
                 window, [&] { QQmlProperty::write(view, QStringLiteral("contentY"), y); }));
+            // A frame that did not show the asked place measured something else.
+            const double shown = view->property("contentY").toDouble();
+            if (std::abs(shown - y) > 0.5) {
+                std::fprintf(stderr, "the %s view shows %.1f instead of %.1f\n",
+                    grid ? "grid" : "list", shown, y);
+                return false;
+            }
         }
         // And a jump to 40 % of the list, as dragging the scroll bar does.
         const double jump = nextFrame(window, [&] {
@@ -173,6 +199,7 @@ int main(int argc, char **argv)
         std::printf("  %s scroll by wheel steps of 120 px: %zu frames, median %.2f ms, p99 %.2f ms "
                     "(target < 16 ms), longest %.2f ms; jump to 40 %%: %.2f ms\n",
             grid ? "grid" : "list", frames.size(), median, p99, frames.back(), jump);
+        return true;
     };
 
     for (const bool grid : {gridOnly}) {
@@ -180,7 +207,8 @@ int main(int argc, char **argv)
         const double ms = nextFrame(window, [&] { QMetaObject::invokeMethod(window, "load"); });
         std::printf("  %s: first frame %.1f ms after loading the page (target < 300 ms)\n",
             grid ? "grid" : "list", ms);
-        scroll(grid);
+        if (!scroll(grid))
+            return 1;
         // Unload for the next round.
         QObject *loader = nullptr;
         for (QObject *child : window->contentItem()->findChildren<QObject *>()) {

@@ -11,10 +11,12 @@ lab's desktop, accessibility on), in one run:
      through the accessibility bus (a screen reader's question) took at most meanwhile;
   2. 10,000 entries: the Inbox page with that history, list and grid, on the same X
      server: time to the first frame (target < 300 ms) and scrolling frames (p99 target
-     < 16 ms), measured by bench/inbox_bench (the C++ part).
+     < 16 ms), measured by bench/inbox_bench (the C++ part), without Qt's 5 ms wait before
+     each update (see entries_runs).
 
 Any failed step (a transfer that does not finish, files missing, a program that dies)
-ends the bench with an error; figures that miss their targets are marked, not failed.
+ends the bench with an error; so does a missed target, after all figures are printed
+(marked MISSED).
 Run by bench/inbox.sh (scripts/bench) as: inbox_bench.py BUILD_DIR.
 Environment: PARCELO_BENCH_INBOX_FILES (5000), PARCELO_BENCH_INBOX_SIZE (16384),
 PARCELO_BENCH_ENTRIES (10000), PARCELO_BENCH_INBOX_VIEW (list or grid, list),
@@ -259,7 +261,13 @@ def entries_runs(desktop, logs):
     if not os.access(bench, os.X_OK):
         raise BenchFailed(f"{bench} is not built")
     for view in ("list", "grid"):
-        app = desktop.launch([bench, str(ENTRIES), view], name=f"inbox_bench-{view}")
+        # Qt holds every update request of a window 5 ms before it draws, to gather changes
+        # (QT_QPA_UPDATE_IDLE_TIME). That wait is not work: with a GPU's threaded render loop
+        # it passes while the previous frame renders. In the basic render loop that Xvfb's
+        # software GL gets it would add to every frame timed here, so the bench turns it off
+        # and times what the program does for a frame.
+        app = desktop.launch([bench, str(ENTRIES), view], env={"QT_QPA_UPDATE_IDLE_TIME": "0"},
+                             name=f"inbox_bench-{view}")
         deadline = time.monotonic() + 600
         while app.running and time.monotonic() < deadline:
             time.sleep(0.2)
@@ -304,7 +312,7 @@ def main():
         print(f"Inbox with {ENTRIES} entries, real window:")
         entries_ok = entries_runs(desktop, logs)
         print("targets: " + ("all met" if receive_ok and entries_ok else "some MISSED (see above)"))
-        return 0
+        return 0 if receive_ok and entries_ok else 1
     except BenchFailed as failure:
         print(f"inbox bench FAILED: {failure}", file=sys.stderr)
         return 1

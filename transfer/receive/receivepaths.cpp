@@ -135,10 +135,14 @@ std::optional<QString> pathUnderDirectory(const QString &directory, const QStrin
         return std::nullopt;
     // A symbolic link inside the folder must not lead out of it either: resolve the
     // deepest part that exists.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     QString existing = QFileInfo(joined).absolutePath();
-    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != root)
+    while (!existing.isEmpty() && existing != root && !QFileInfo::exists(existing))
         existing = QFileInfo(existing).absolutePath();
+    // Directly in the folder (most received files): nothing between the folder and the
+    // name can lead elsewhere, and the Inbox asks this for every row it shows.
+    if (existing == root)
+        return joined;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     if (!canonicalRoot.isEmpty() && !canonical.isEmpty() && canonical != canonicalRoot
         && !canonical.startsWith(canonicalRoot + u'/'))

@@ -6,7 +6,8 @@ import Parcelo.Screens
 
 // The Inbox's pieces as they are drawn: a long sender name takes a second line on its chip,
 // grid cards break names between words and keep their extensions on one height, a selected
-// card keeps its extension and unread dot in sight, and entries are reached with Tab.
+// card keeps its extension and unread dot in sight, entries and their menus are reached
+// with Tab, and a row taken for another entry shows that entry's dot without a fade.
 Item {
     id: root
     width: 600
@@ -107,6 +108,36 @@ Item {
                    "the extension is drawn in another colour than the card")
             verify(!Qt.colorEqual(findChild(card, "unreadDot").color, background),
                    "the unread dot is drawn in another colour than the card")
+        }
+
+        function test_a_rows_menu_is_reached_with_tab_and_opens_from_the_keys() {
+            const column = createTemporaryObject(rows, root)
+            waitForRendering(column)
+            column.first.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            const button = column.Window.window.activeFocusItem
+            compare(button.Accessible.name, "Menu: a.txt")
+            verify(button.visualFocus, "the button shows that the keyboard is on it")
+            keyClick(Qt.Key_Space)
+            const end = findChild(column.first, "entryEnd")
+            tryVerify(() => end.entryMenu !== null && end.entryMenu.opened)
+            end.entryMenu.close()
+        }
+
+        function test_a_row_taken_for_another_entry_shows_its_dot_at_once() {
+            const card = createTemporaryObject(gridTile, root, { fileName: "a.txt" })
+            waitForRendering(card)
+            const dot = findChild(card, "unreadDot")
+            compare(dot.opacity, 0)
+            // Kept for reuse (hidden) and given an unread entry: shown as it is.
+            card.visible = false
+            card.unread = true
+            card.visible = true
+            compare(dot.opacity, 1)
+            // Read while shown: the dot fades out.
+            card.unread = false
+            verify(dot.opacity > 0, "the dot fades rather than vanishing")
+            tryCompare(dot, "opacity", 0)
         }
 
         function test_entries_are_reached_with_tab() {

@@ -8,6 +8,7 @@ import Parcelo.Screens
 // does not make one per row.
 Item {
     id: root
+    objectName: "entryEnd"
 
     property int entryIndex: -1
     property string fileName
@@ -18,55 +19,109 @@ Item {
     implicitWidth: 48
     implicitHeight: 48
 
-    IconButton {
-        id: menuButton
-        anchors.centerIn: parent
-        glyph: InboxIcons.moreVert
-        tooltip: Texts.tr.text("common.menu")
+    // The menu button. A long list shows one per row, and a button is the costliest part of
+    // a row to make; until the pointer or the keyboard comes to it, its icon stands in for
+    // it (drawn the same as the resting button), and it is made then.
+    Item {
+        id: menuPart
+        anchors.fill: parent
         opacity: root.selecting ? 0 : 1
         visible: opacity > 0
-        Accessible.name: Texts.tr.text("common.menu") + ": " + root.fileName
         Behavior on opacity {
             NumberAnimation { duration: 350 }
         }
-        property Menu entryMenu: null
-        onClicked: {
-            if (!entryMenu)
-                entryMenu = menuComponent.createObject(menuButton)
-            entryMenu.open()
+        readonly property string accessibleName: Texts.tr.text("common.menu") + ": "
+                                                 + root.fileName
+
+        // Made once, then kept (a row taken for another entry keeps it too). The stand-in
+        // hides only once the focus has moved on to the button.
+        property bool made: false
+
+        Item {
+            id: standIn
+            anchors.fill: parent
+            visible: !menuPart.made
+            activeFocusOnTab: visible
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    menuButton.active = true
+                    menuButton.item.forceActiveFocus(Qt.TabFocusReason)
+                    menuPart.made = true
+                }
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: menuPart.accessibleName
+            Accessible.ignored: !visible
+            Accessible.onPressAction: root.openMenu()
+            MaterialIcon {
+                anchors.centerIn: parent
+                glyph: InboxIcons.moreVert
+                size: 24
+                color: Theme.onSurfaceVariant
+            }
+            // Takes the press as the button does (no tap or drag of the entry under it); a
+            // touch, which has no hover before it, opens the menu at once.
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                onEntered: {
+                    menuButton.active = true
+                    menuPart.made = true
+                }
+                onClicked: root.openMenu()
+            }
         }
 
-        Component {
-            id: menuComponent
-            Menu {
-                id: menu
-                y: menuButton.height
-                // Below the button, its end edge on the button's end edge.
-                x: Texts.rtl ? 0 : menuButton.width - width
-                MenuItem {
-                    height: 48
-                    text: Texts.tr.text("common.save")
-                    onTriggered: InboxModel.saveEntry(root.entryIndex)
-                    Accessible.onPressAction: {
-                        menu.close()
-                        InboxModel.saveEntry(root.entryIndex)
-                    }
-                    contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
+        Loader {
+            id: menuButton
+            anchors.fill: parent
+            active: false
+            sourceComponent: IconButton {
+                glyph: InboxIcons.moreVert
+                tooltip: Texts.tr.text("common.menu")
+                Accessible.name: menuPart.accessibleName
+                onClicked: root.openMenu()
+            }
+        }
+    }
+
+    property Menu entryMenu: null
+    function openMenu(): void {
+        if (!entryMenu)
+            entryMenu = menuComponent.createObject(root)
+        entryMenu.open()
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            y: root.height
+            // Below the button, its end edge on the button's end edge.
+            x: Texts.rtl ? 0 : root.width - width
+            MenuItem {
+                height: 48
+                text: Texts.tr.text("common.save")
+                onTriggered: InboxModel.saveEntry(root.entryIndex)
+                Accessible.onPressAction: {
+                    menu.close()
+                    InboxModel.saveEntry(root.entryIndex)
                 }
-                MenuSeparator {}
-                MenuItem {
-                    height: 48
-                    text: Texts.tr.text("historyItem.delete")
-                    onTriggered: InboxModel.deleteEntry(root.entryIndex)
-                    Accessible.onPressAction: {
-                        menu.close()
-                        InboxModel.deleteEntry(root.entryIndex)
-                    }
-                    contentItem: MenuRow {
-                        glyph: InboxIcons.delete_
-                        label: parent.text
-                        tint: Theme.error
-                    }
+                contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
+            }
+            MenuSeparator {}
+            MenuItem {
+                height: 48
+                text: Texts.tr.text("historyItem.delete")
+                onTriggered: InboxModel.deleteEntry(root.entryIndex)
+                Accessible.onPressAction: {
+                    menu.close()
+                    InboxModel.deleteEntry(root.entryIndex)
+                }
+                contentItem: MenuRow {
+                    glyph: InboxIcons.delete_
+                    label: parent.text
+                    tint: Theme.error
                 }
             }
         }

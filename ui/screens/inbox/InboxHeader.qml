@@ -25,14 +25,14 @@ Item {
         clip: true
 
         // Right to left, the row starts at the right: show that end first.
-        function showStart() {
+        function showStart(): void {
             contentX = Texts.rtl ? Math.max(0, contentWidth - width) : 0
         }
         onContentWidthChanged: showStart()
         onWidthChanged: showStart()
         Connections {
             target: Texts
-            function onChanged() { chipsView.showStart() }
+            function onChanged(): void { chipsView.showStart() }
         }
 
         WheelHandler {

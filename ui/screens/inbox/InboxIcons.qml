@@ -25,12 +25,12 @@ QtObject {
     readonly property int video: 0xe04b
 
     // By DeviceType (android, ios, mac, windows, linux, unknown, thisDevice).
-    function deviceGlyph(type) {
+    function deviceGlyph(type: int): int {
         return [android, phoneIphone, laptopMac, desktopWindows, computer, devicesOther,
                 computer][type] ?? devicesOther
     }
     // By FileType (image, video, audio, pdf, text, apk, other).
-    function fileGlyph(type) {
+    function fileGlyph(type: int): int {
         return [image, video, audio, pdf, text, android, file][type] ?? file
     }
 }

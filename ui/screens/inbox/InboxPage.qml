@@ -29,7 +29,7 @@ Item {
     // of view above: while the user has not scrolled away from the top, it stays shown. A
     // transfer that starts brings the top into view, as does opening the page.
     property bool showingTop: true
-    function showTop() {
+    function showTop(): void {
         showingTop = true
         keepTop(view)
     }
@@ -39,17 +39,17 @@ Item {
 
     // The user scrolled (dragging, flicking, the wheel or the scroll bar): the top is shown
     // when it is where the scroll ended.
-    function userScrolled(v) {
+    function userScrolled(v: Flickable): void {
         showingTop = v.contentY <= v.originY + 0.5
     }
     // The view moved its content or its origin by itself.
-    function keepTop(v) {
+    function keepTop(v: Flickable): void {
         if (v.visible && showingTop && !v.moving && !v.ScrollBar.vertical.pressed
             && v.contentY !== v.originY)
             v.contentY = v.originY
     }
     // An entry reached with the keyboard is scrolled into view.
-    function revealEntry(index) {
+    function revealEntry(index: int): void {
         showingTop = false
         view.positionViewAtIndex(index, ItemView.Contain)
         showingTop = view.contentY <= view.originY + 0.5
@@ -217,7 +217,7 @@ Item {
         }
         Connections {
             target: rehearsal.active ? root.Window.window : null
-            function onFrameSwapped() {
+            function onFrameSwapped(): void {
                 if (--rehearsal.framesLeft <= 0)
                     rehearsal.active = false
             }

@@ -51,7 +51,7 @@ InboxModel::InboxModel(UiContext &ui)
                     .value_or(QString());
             },
             [this](const HistoryEntry &entry) { return subtitleOf(entry); },
-            [this](const QString &id) { return isSelected(id); },
+            [this](const QString &id) { return m_selection->isSelected(id); },
         },
         this);
     m_selection = new InboxSelection(this);
@@ -329,11 +329,6 @@ void InboxModel::selectAllVisible()
 void InboxModel::invertSelection()
 {
     m_selection->invert(visibleIds());
-}
-
-bool InboxModel::isSelected(const QString &id) const
-{
-    return m_selection->isSelected(id);
 }
 
 QList<HistoryEntry> InboxModel::selectedEntries() const

@@ -118,7 +118,6 @@ public:
     Q_INVOKABLE void selectAllVisible();
     Q_INVOKABLE void invertSelection();
     Q_INVOKABLE void selectForDrag(int index);
-    Q_INVOKABLE bool isSelected(const QString &id) const;
     // The entries of the whole history whose ids are selected, in selection order.
     QList<HistoryEntry> selectedEntries() const;
 

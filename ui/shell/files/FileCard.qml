@@ -42,29 +42,34 @@ Rectangle {
             width: parent.width
             height: Math.max(0, parent.height - sizeLabel.height - nameLabel.height)
 
-            Image {
-                id: picture
-                objectName: "preview"
-                visible: root.previewing
+            // Most cards show an extension: the picture is made only for a preview.
+            Loader {
                 anchors.fill: parent
-                anchors.margins: 8
-                asynchronous: true
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
-                source: root.previewing ? FilePreviews.source(root.path, FilePreviews.decodeWidth(
-                                                                  200, Screen.devicePixelRatio),
-                                                              root.version) : ""
-                opacity: status === Image.Ready ? 1 : 0
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: 350
+                active: root.previewing
+                sourceComponent: Item {
+                    Image {
+                        id: picture
+                        objectName: "preview"
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                        source: FilePreviews.source(root.path, FilePreviews.decodeWidth(
+                                                        200, Screen.devicePixelRatio), root.version)
+                        opacity: status === Image.Ready ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: 350
+                            }
+                        }
+                    }
+                    PreviewErrorIcon {
+                        anchors.fill: parent
+                        visible: picture.status === Image.Error
                     }
                 }
-            }
-            PreviewErrorIcon {
-                anchors.fill: parent
-                visible: root.previewing && picture.status === Image.Error
             }
             Text {
                 objectName: "extension"
