@@ -3,6 +3,7 @@
 import os
 import re
 import signal
+import sys
 
 from . import proc
 
@@ -178,6 +179,28 @@ class App:
         if not self.focused():
             self.desktop.xdotool("windowfocus", "--sync", str(self.window_id()), check=False)
         proc.wait_until(self.focused, timeout, what="the keyboard focus on the window")
+
+    def close_by_keyboard(self, until, what, timeout=30):
+        """Alt+F4, the window manager's close, then waits until until() holds. The window
+        manager closes the window it holds as active, which is not always the one with the
+        X focus while a window just mapped settles: the window is activated through the
+        window manager first. If nothing happened after a while the keys are pressed once
+        more, as a user would, and that is reported on stderr with what the window manager
+        held as active."""
+        window = self.window_id()
+        for attempt in range(2):
+            self.desktop.xdotool("windowactivate", "--sync", str(window), check=False)
+            proc.wait_until(self.focused, 10, what="the keyboard focus on the window")
+            self.desktop.key("alt+F4")
+            wait = timeout / 3 if attempt == 0 else timeout
+            try:
+                return proc.wait_until(until, wait, what=what)
+            except TimeoutError:
+                if attempt:
+                    raise
+            active = self.desktop.tool(["xprop", "-root", "_NET_ACTIVE_WINDOW"]).strip()
+            print(f"uilab: Alt+F4 to window {window:#x} had no effect after {wait:g} s "
+                  f"({active}); pressing it again", file=sys.stderr)
 
     # -- life -----------------------------------------------------------------------
 

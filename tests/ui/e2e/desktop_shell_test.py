@@ -82,9 +82,7 @@ class DesktopShell(LabTestCase):
         app = self.launch()
         item = self.desktop.tray.wait_for_item(pid=app.pid, timeout=30)
         app.window_id(timeout=30)
-        app.ensure_focus()
-        app.key("alt+F4")
-        uilab.wait_until(lambda: not self.is_shown(app), 30, what="the window hidden")
+        app.close_by_keyboard(lambda: not self.is_shown(app), what="the window hidden")
         self.assertTrue(app.running)
         self.assertEqual(self.desktop.tray.items_of(app.pid), [item.item])
 
@@ -104,8 +102,7 @@ class DesktopShell(LabTestCase):
         app.terminate()
         app = self.launch(close_to_tray=False)
         app.window_id(timeout=30)
-        app.ensure_focus()
-        app.key("alt+F4")
+        app.close_by_keyboard(lambda: not app.running, what="the program ended")
         self.assertEqual(app.wait_exit(10), 0)
 
     def test_a_covered_window_is_brought_forward_not_hidden(self):

@@ -112,18 +112,18 @@ class Home(DesktopTestCase):
             with self.subTest(how=how):
                 app = self.launch_parcelo(prefs={**DONE, "close_to_tray": False})
                 app.window_id(timeout=30)
-                app.ensure_focus()
-                app.key("alt+F4" if how == "close" else "ctrl+q")
+                if how == "close":
+                    app.close_by_keyboard(lambda: not app.running, what="the program ended")
+                else:
+                    app.key("ctrl+q")
                 self.assertEqual(app.wait_exit(10), 0)
 
     def test_without_a_tray_closing_to_the_tray_minimises_the_window(self):
         # Nothing could bring a hidden window back: it stays in the taskbar, minimised.
         app = self.launch_parcelo(prefs=DONE)
         window = app.window_id(timeout=30)
-        app.ensure_focus()
-        app.key("alt+F4")
-        uilab.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in self.desktop.tool(
-            ["xprop", "-id", str(window), "_NET_WM_STATE"]), 10, what="the window minimised")
+        app.close_by_keyboard(lambda: "_NET_WM_STATE_HIDDEN" in self.desktop.tool(
+            ["xprop", "-id", str(window), "_NET_WM_STATE"]), what="the window minimised")
         self.assertTrue(app.running)
 
     def test_escape_closes_the_dialog_and_not_the_home_screen(self):
