@@ -339,6 +339,9 @@ def network_log(shot):
     row.focus()
     row.press("Press")
     shot.app.find("page tab", text(lang, "networkLog.logTab"))
+    # What the log holds depends on the order and timing of the run (its times are the
+    # real clock's), so the picture shows it cleared: the same in every run.
+    shot.app.find("push button", text(lang, "networkLog.clear")).press()
     shot.capture()
     shot.app.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
     shot.app.find("push button", text(lang, "networkLog.reset"), showing=None)
