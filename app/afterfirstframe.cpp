@@ -10,8 +10,8 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
-#include "ui/shell/home/homestartupsteps.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
+#include "ui/screens/home/homestartupsteps.h"
 
 namespace parcelo {
 

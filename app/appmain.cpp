@@ -10,9 +10,9 @@
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
+#include "ui/screens/adapters/navigatortransferui.h"
+#include "ui/screens/adapters/windowshellhost.h"
 #include "ui/shell/desktop/platformchannel.h"
-#include "ui/shell/hosts/navigatortransferui.h"
-#include "ui/shell/hosts/windowshellhost.h"
 
 #include <QApplication>
 #include <QQuickStyle>

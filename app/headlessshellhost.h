@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
 
 namespace parcelo {
 

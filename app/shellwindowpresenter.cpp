@@ -2,7 +2,7 @@
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "core/persistence/persistenceservice.h"
 #include "core/records/storedsecuritycontext.h"
 #include "core/settings/thememode.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

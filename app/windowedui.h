@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/services/uiservices.h"
+#include "ui/context/uiservices.h"
 
 #include <QString>
 #include <memory>

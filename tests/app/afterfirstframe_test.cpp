@@ -7,7 +7,7 @@
 #include "i18n/localesettings.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "ui/screens/home/homerules.h"
 #include "ui/shell/controls/countbadgetext.h"
 #include "ui/shell/controls/reorderablelistmodel.h"
 #include "ui/shell/dialogs/dialogrules.h"
-#include "ui/shell/home/homerules.h"
 
 #include <QAbstractItemModelTester>
 #include <QStringListModel>

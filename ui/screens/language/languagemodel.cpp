@@ -9,9 +9,9 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "i18n/translationassets.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/shellhost.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>

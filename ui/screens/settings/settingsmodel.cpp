@@ -12,10 +12,10 @@
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/server/serverservice.h"
 #include "settingsrules.h"
+#include "ui/context/shellhost.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/hosts/shellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QDesktopServices>
 #include <QUrl>
