@@ -11,6 +11,7 @@
 #include "net/nearby/nearbyprobeclient.h"
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/context/uicontext.h"
+#include "ui/screens/send/selectedfilesmodel.h"
 #include "ui/screens/send/sendview.h"
 #include "ui/screens/send/sendviewstate.h"
 

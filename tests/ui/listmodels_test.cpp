@@ -4,6 +4,7 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/screens/devices/devicerowsmodel.h"
+#include "ui/screens/send/selectedfilesmodel.h"
 #include "ui/screens/send/sendview.h"
 
 #include <QAbstractItemModelTester>

@@ -6,7 +6,7 @@
 #include "i18n/textcatalog.h"
 #include "ui/screens/adapters/noticetexts.h"
 #include "ui/screens/inbox/inboxrules.h"
-#include "ui/shell/format/peertext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QLocale>
 #include <QTextLayout>

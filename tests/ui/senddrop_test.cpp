@@ -1,6 +1,7 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/screens/home/homecontroller.h"
+#include "ui/screens/send/selectedfilesmodel.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/screens/send/sendview.h"
 

@@ -9,8 +9,8 @@
 #include "ui/screens/devices/pairingprompts.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 

@@ -1,6 +1,6 @@
 #include "ui/screens/adapters/noticetexts.h"
 
-#include "ui/shell/format/peertext.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 

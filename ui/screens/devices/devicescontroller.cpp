@@ -14,8 +14,8 @@
 #include "ui/screens/devices/devicerules.h"
 #include "ui/screens/devices/paireddeviceeditor.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 

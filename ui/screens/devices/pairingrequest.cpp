@@ -9,9 +9,9 @@
 #include "ui/context/uicontext.h"
 #include "ui/screens/devices/devicerules.h"
 #include "ui/screens/devices/paireddeviceeditor.h"
-#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/navigation/routehandle.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 

@@ -11,8 +11,8 @@
 #include "ui/screens/inbox/inboxrules.h"
 #include "ui/screens/inbox/inboxselection.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/format/peertext.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>

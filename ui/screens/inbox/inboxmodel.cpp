@@ -13,8 +13,8 @@
 #include "ui/context/hometabnotifier.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/home/homecontroller.h"
-#include "ui/shell/format/displaytext.h"
 #include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/text/displaytext.h"
 #include "ui/shell/util/coalescedcall.h"
 
 #include <QTimer>

@@ -13,7 +13,7 @@
 #include "ui/screens/send/sendprompts.h"
 #include "ui/screens/send/sendrules.h"
 #include "ui/screens/send/uploadprogress.h"
-#include "ui/shell/format/displaytext.h"
+#include "ui/shell/text/displaytext.h"
 #include "ui/shell/text/texts.h"
 
 #include <QDesktopServices>
@@ -34,103 +34,7 @@ const Logger &sendLogger()
     return logger;
 }
 
-QString shownName(const Device &device, const FavoriteDevice *favorite)
-{
-    if (favorite)
-        return favorite->editedAlias.value_or(favorite->alias);
-    return device.alias;
-}
-
 } // namespace
-
-// ---- SendDeviceModel
-
-int SendDeviceModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant SendDeviceModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const Row &row = m_rows[index.row()];
-    switch (role) {
-    case IpRole:
-        return row.device.ip;
-    case NameRole:
-        return row.name;
-    case DeviceModelRole:
-        return row.device.deviceModel.value_or(QString());
-    case DeviceTypeRole:
-        return int(row.device.deviceType);
-    case PairedRole:
-        return row.paired;
-    case FingerprintRole:
-        return row.device.fingerprint;
-    case ProgressRole:
-        return row.progress ? QVariant::fromValue(*row.progress) : QVariant();
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> SendDeviceModel::roleNames() const
-{
-    return {{IpRole, "ip"}, {NameRole, "name"}, {DeviceModelRole, "deviceModel"},
-        {DeviceTypeRole, "deviceType"}, {PairedRole, "paired"}, {FingerprintRole, "fingerprint"},
-        {ProgressRole, "progress"}};
-}
-
-void SendDeviceModel::setDevices(const QList<Device> &devices, const PairedLookup &paired)
-{
-    QList<Row> rows;
-    rows.reserve(devices.size());
-    for (const Device &device : devices) {
-        const FavoriteDevice *favorite = paired.find(device.fingerprint);
-        Row row {device, shownName(device, favorite), favorite && favorite->pairId.has_value(),
-            std::nullopt};
-        if (const auto at = m_progress.constFind(device.ip); at != m_progress.cend())
-            row.progress = *at;
-        rows.append(std::move(row));
-    }
-    bool samePlaces = rows.size() == m_rows.size();
-    for (qsizetype i = 0; samePlaces && i < rows.size(); ++i)
-        samePlaces = rows[i].device.ip == m_rows[i].device.ip;
-    if (!samePlaces) {
-        beginResetModel();
-        const bool countMoved = rows.size() != m_rows.size();
-        m_rows = std::move(rows);
-        endResetModel();
-        if (countMoved)
-            Q_EMIT countChanged();
-        return;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Row &old = m_rows[i];
-        const bool moved = old.device != rows[i].device || old.name != rows[i].name
-            || old.paired != rows[i].paired || old.progress != rows[i].progress;
-        m_rows[i] = rows[i];
-        if (moved)
-            Q_EMIT dataChanged(index(int(i)), index(int(i)));
-    }
-}
-
-void SendDeviceModel::setProgress(const QHash<QString, TransferProgressInfo> &byIp)
-{
-    m_progress = byIp;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        std::optional<TransferProgressInfo> progress;
-        if (const auto at = byIp.constFind(m_rows[i].device.ip); at != byIp.cend())
-            progress = *at;
-        if (progress != m_rows[i].progress) {
-            m_rows[i].progress = std::move(progress);
-            Q_EMIT dataChanged(index(int(i)), index(int(i)), {ProgressRole});
-        }
-    }
-}
-
-// ---- SendView
 
 SendView::SendView(UiContext &ui)
     : m_ui(ui)
@@ -324,81 +228,6 @@ QString SendView::uploadStatsText(qint64 totalBytes, qint64 durationMs) const
     return texts.uploadSummary().stats(formatSizeForDisplay(totalBytes),
         formatSizeForDisplay(uploadSpeed(totalBytes, durationMs)),
         formatDurationText(durationMs, texts));
-}
-
-// ---- SelectedFilesModel
-
-SelectedFilesModel::SelectedFilesModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
-
-void SelectedFilesModel::componentComplete()
-{
-    m_view = &UiContext::of(this).facade<SendView>();
-    connect(m_view, &SendView::filesChanged, this, &SelectedFilesModel::reload);
-    reload();
-}
-
-void SelectedFilesModel::setLimit(int limit)
-{
-    if (limit == m_limit)
-        return;
-    m_limit = limit;
-    Q_EMIT limitChanged();
-    if (m_view)
-        reload();
-}
-
-void SelectedFilesModel::reload()
-{
-    const QList<CrossFile> &all = m_view ? m_view->view().files : QList<CrossFile> {};
-    const qsizetype shown = m_limit < 0 ? all.size() : std::min<qsizetype>(m_limit, all.size());
-    const int before = int(m_files.size());
-    QList<CrossFile> files = all.mid(0, shown);
-    // A change beyond the shown files (the usual case with a long selection) keeps the
-    // delegates as they are.
-    if (files == m_files)
-        return;
-    beginResetModel();
-    m_files = std::move(files);
-    endResetModel();
-    if (before != m_files.size())
-        Q_EMIT countChanged();
-}
-
-int SelectedFilesModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_files.size());
-}
-
-QVariant SelectedFilesModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_files.size())
-        return {};
-    const CrossFile &file = m_files[index.row()];
-    switch (role) {
-    case NameRole:
-        return file.name;
-    case PathRole:
-        return file.path.value_or(QString());
-    case FileTypeRole:
-        return int(file.fileType);
-    case SizeRole:
-        return file.size;
-    case SizeTextRole:
-        return formatSizeForDisplay(file.size);
-    case FolderRole:
-        return displayFolderOf(file.path.value_or(QString())).value_or(QString());
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> SelectedFilesModel::roleNames() const
-{
-    return {{NameRole, "name"}, {PathRole, "path"}, {FileTypeRole, "fileType"}, {SizeRole, "size"},
-        {SizeTextRole, "sizeText"}, {FolderRole, "folder"}};
 }
 
 } // namespace parcelo

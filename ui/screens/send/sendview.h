@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/screens/send/senddevicemodel.h"
 #include "ui/screens/send/sendviewstate.h"
 #include "ui/shell/transfer/transferprogressinfo.h"
 
@@ -17,49 +18,6 @@ namespace parcelo {
 
 class StateChangeSignal;
 class UiContext;
-
-// The rows of one device list of the Send tab, with each device's running upload.
-class SendDeviceModel : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ANONYMOUS
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-
-public:
-    enum Role {
-        IpRole = Qt::UserRole + 1,
-        NameRole,
-        DeviceModelRole,
-        DeviceTypeRole,
-        PairedRole,
-        FingerprintRole,
-        ProgressRole,
-    };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Keeps the delegates of rows whose device stays at its place; resets otherwise.
-    void setDevices(const QList<Device> &devices, const PairedLookup &paired);
-    void setProgress(const QHash<QString, TransferProgressInfo> &byIp);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    struct Row
-    {
-        Device device;
-        QString name;
-        bool paired = false;
-        std::optional<TransferProgressInfo> progress;
-    };
-    QList<Row> m_rows;
-    QHash<QString, TransferProgressInfo> m_progress;
-};
 
 // The Send tab's state for QML: the derived SendViewState (recomputed only when the
 // selection, the nearby devices, the paired devices or one of its four settings change),
@@ -134,50 +92,6 @@ private:
     int m_derivations = 0;
     SendDeviceModel m_visible;
     SendDeviceModel m_hidden;
-};
-
-// A window on the selection for one view of the panel: the first `limit` files (all when
-// limit is negative), with name, path, type, size text and folder.
-class SelectedFilesModel : public QAbstractListModel, public QQmlParserStatus
-{
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_ELEMENT
-    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-
-public:
-    enum Role {
-        NameRole = Qt::UserRole + 1,
-        PathRole,
-        FileTypeRole,
-        SizeRole,
-        SizeTextRole,
-        FolderRole,
-    };
-
-    explicit SelectedFilesModel(QObject *parent = nullptr);
-
-    int limit() const { return m_limit; }
-    void setLimit(int limit);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void classBegin() override { }
-    void componentComplete() override;
-
-Q_SIGNALS:
-    void limitChanged();
-    void countChanged();
-
-private:
-    void reload();
-
-    QPointer<SendView> m_view;
-    int m_limit = -1;
-    QList<CrossFile> m_files;
 };
 
 } // namespace parcelo

@@ -2,7 +2,7 @@
 
 #include "i18n/localescope.h"
 #include "ui/context/uicontext.h"
-#include "ui/shell/format/peertext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/format/peertext.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 
