@@ -3,7 +3,7 @@
 #include "app/appcontainer.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/adapters/navigatortransferui.h"
-#include "ui/screens/adapters/windowshellhost.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -42,7 +42,7 @@ UiServices uiServicesOf(AppContainer &c)
     return s;
 }
 
-WindowedUi::WindowedUi(UiServices services, std::shared_ptr<WindowShellHost> shell,
+WindowedUi::WindowedUi(UiServices services, std::shared_ptr<WindowDesktopShell> shell,
     std::shared_ptr<NavigatorTransferUi> transferUi)
     : m_shell(std::move(shell))
     , m_transferUi(std::move(transferUi))

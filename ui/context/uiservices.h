@@ -29,7 +29,7 @@ class SelectedFilesService;
 class SendService;
 class ServerService;
 class SettingsService;
-class ShellHost;
+class DesktopShell;
 class TransferProgressService;
 
 // Every service the screens use, handed in by start-up from the state container. The UI
@@ -70,8 +70,8 @@ struct UiServices
     // Texts
     LocaleSettings *locales = nullptr;
 
-    // Desktop integration: window, tray, launch at login, sleep (see ShellHost).
-    ShellHost *shell = nullptr;
+    // Desktop integration: window, tray, launch at login, sleep (see DesktopShell).
+    DesktopShell *shell = nullptr;
     // Ends the program the way the tray's "Quit" does (exit announcement first).
     std::function<void()> exitApp;
 };

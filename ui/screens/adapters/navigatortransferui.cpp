@@ -5,7 +5,7 @@
 #include "transfer/pairing/pairingservice.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/adapters/noticetexts.h"
-#include "ui/screens/adapters/windowshellhost.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 #include "ui/screens/devices/pairingprompts.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
@@ -24,7 +24,7 @@ const Logger &shellLogger()
 
 } // namespace
 
-NavigatorTransferUi::NavigatorTransferUi(WindowShellHost *shell)
+NavigatorTransferUi::NavigatorTransferUi(WindowDesktopShell *shell)
     : m_shell(shell)
 {
 }

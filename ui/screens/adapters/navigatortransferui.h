@@ -9,7 +9,7 @@
 namespace parcelo {
 
 class UiContext;
-class WindowShellHost;
+class WindowDesktopShell;
 
 // The transfer services' prompts and notices on the window's navigator, in the current
 // language. Made before the state container (which hands it to the services) and attached
@@ -20,7 +20,7 @@ class NavigatorTransferUi final : public QObject, public TransferUiHost
     Q_OBJECT
 
 public:
-    explicit NavigatorTransferUi(WindowShellHost *shell = nullptr);
+    explicit NavigatorTransferUi(WindowDesktopShell *shell = nullptr);
 
     void attach(UiContext &ui);
     void setPairingService(PairingService *pairing) override { m_pairing = pairing; }
@@ -51,7 +51,7 @@ private:
     TextCatalogPtr texts() const;
 
     QPointer<UiContext> m_ui;
-    QPointer<WindowShellHost> m_shell;
+    QPointer<WindowDesktopShell> m_shell;
     PairingService *m_pairing = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include "i18n/localescope.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
-#include "ui/context/shellhost.h"
+#include "ui/context/desktopshell.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/home/homestartupsteps.h"
 #include "ui/screens/send/sendprompts.h"
@@ -48,7 +48,7 @@ public:
 
     QCoro::Task<> syncWindowBrightness() override
     {
-        if (ShellHost *shell = m_ui->services().shell)
+        if (DesktopShell *shell = m_ui->services().shell)
             co_await shell->syncWindowBrightness();
     }
 
@@ -94,7 +94,7 @@ public:
 
     void scheduleAutostartSync() override
     {
-        ShellHost *shell = m_ui->services().shell;
+        DesktopShell *shell = m_ui->services().shell;
         if (!shell)
             return;
         QTimer::singleShot(
@@ -173,7 +173,7 @@ QCoro::Task<> HomeController::afterFirstFrame()
     if (!self)
         co_return;
     // Sleep and wake are handled only from here on, after the first scan.
-    if (ShellHost *shell = m_ui.services().shell)
+    if (DesktopShell *shell = m_ui.services().shell)
         shell->registerSleepHandler();
     if (isMounted()) {
         m_startupDone = true;

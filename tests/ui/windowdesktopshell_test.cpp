@@ -1,7 +1,7 @@
 // The desktop integration on a real window: the frame's brightness follows the system only
 // while the theme mode is "system".
 #include "tests/ui/support/uitestkit.h"
-#include "ui/screens/adapters/windowshellhost.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -20,7 +20,7 @@ void systemTurns(bool dark)
     QCoreApplication::processEvents();
 }
 
-TEST(WindowShellHost, FrameFollowsTheSystemOnlyInSystemMode)
+TEST(WindowDesktopShell, FrameFollowsTheSystemOnlyInSystemMode)
 {
     test::TestSettings settings;
     UiServices services;
@@ -28,7 +28,7 @@ TEST(WindowShellHost, FrameFollowsTheSystemOnlyInSystemMode)
     services.persistence = settings.persistence;
     test::UiHarness harness(services);
     ASSERT_TRUE(harness.window());
-    WindowShellHost host;
+    WindowDesktopShell host;
     host.attach(harness.ui(), harness.window());
 
     runTask(settings.settings->setThemeMode(ThemeMode::system));

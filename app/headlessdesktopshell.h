@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/context/shellhost.h"
+#include "ui/context/desktopshell.h"
 
 namespace parcelo {
 
 // The shell of a build without screens: every call only logs at FINE on "Shell", so a
 // started process can be followed on the console with "-v".
-class HeadlessShellHost : public ShellHost
+class HeadlessDesktopShell : public DesktopShell
 {
 public:
     QCoro::Task<> initTray() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/context/shellhost.h"
+#include "ui/context/desktopshell.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -30,15 +30,15 @@ class WindowWatcher;
 //
 // The program never becomes unreachable: without a tray a hidden start shows the window
 // and closing to the tray minimises it instead.
-class WindowShellHost : public QObject, public ShellHost
+class WindowDesktopShell : public QObject, public DesktopShell
 {
     Q_OBJECT
 
 public:
     // locales: the texts of the tray menu (followed on every language change); host: the
     // host executable's channel (front-most test, launch at login), none in tests.
-    explicit WindowShellHost(LocaleSettings *locales = nullptr, PlatformChannel *host = nullptr);
-    ~WindowShellHost() override;
+    explicit WindowDesktopShell(LocaleSettings *locales = nullptr, PlatformChannel *host = nullptr);
+    ~WindowDesktopShell() override;
 
     // The UI is up: places the window, watches it, shows it unless start-up asked for a
     // hidden start and a tray can bring it back.

@@ -1,4 +1,4 @@
-#include "app/headlessshellhost.h"
+#include "app/headlessdesktopshell.h"
 
 #include "core/log/logger.h"
 
@@ -25,19 +25,19 @@ constexpr int kDarkLightnessBelow = 128;
 
 } // namespace
 
-QCoro::Task<> HeadlessShellHost::initTray()
+QCoro::Task<> HeadlessDesktopShell::initTray()
 {
     shellLogger().fine(QStringLiteral("Tray: none in this build"));
     co_return;
 }
 
-QCoro::Task<> HeadlessShellHost::ensureWindowManager()
+QCoro::Task<> HeadlessDesktopShell::ensureWindowManager()
 {
     shellLogger().fine(QStringLiteral("Window manager: none in this build"));
     co_return;
 }
 
-WindowBrightness HeadlessShellHost::systemBrightness() const
+WindowBrightness HeadlessDesktopShell::systemBrightness() const
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QGuiApplication::palette().color(QPalette::Window).lightness() < kDarkLightnessBelow)
@@ -45,62 +45,62 @@ WindowBrightness HeadlessShellHost::systemBrightness() const
     return WindowBrightness::light;
 }
 
-QCoro::Task<> HeadlessShellHost::setWindowBrightness(WindowBrightness brightness)
+QCoro::Task<> HeadlessDesktopShell::setWindowBrightness(WindowBrightness brightness)
 {
     shellLogger().fine(QStringLiteral("Window appearance: %1").arg(brightnessName(brightness)));
     co_return;
 }
 
-QCoro::Task<> HeadlessShellHost::restoreWindow(std::shared_ptr<PersistenceService>)
+QCoro::Task<> HeadlessDesktopShell::restoreWindow(std::shared_ptr<PersistenceService>)
 {
     shellLogger().fine(QStringLiteral("Window placement: nothing to restore"));
     co_return;
 }
 
-QCoro::Task<> HeadlessShellHost::showWindow()
+QCoro::Task<> HeadlessDesktopShell::showWindow()
 {
     shellLogger().fine(QStringLiteral("Show window"));
     co_return;
 }
 
-QCoro::Task<> HeadlessShellHost::showAppWindow()
+QCoro::Task<> HeadlessDesktopShell::showAppWindow()
 {
     shellLogger().fine(QStringLiteral("Asked to show the window"));
     co_return;
 }
 
-void HeadlessShellHost::limitImageCache(qint64 bytes)
+void HeadlessDesktopShell::limitImageCache(qint64 bytes)
 {
     shellLogger().fine(QStringLiteral("Image cache limit: %1 bytes").arg(bytes));
 }
 
-void HeadlessShellHost::useDesktopPageTransition()
+void HeadlessDesktopShell::useDesktopPageTransition()
 {
     shellLogger().fine(QStringLiteral("Page transition: desktop"));
 }
 
-QCoro::Task<> HeadlessShellHost::syncWindowBrightness()
+QCoro::Task<> HeadlessDesktopShell::syncWindowBrightness()
 {
     shellLogger().fine(QStringLiteral("Window appearance follows the theme"));
     co_return;
 }
 
-void HeadlessShellHost::showInfoSnackBar(const QString &message)
+void HeadlessDesktopShell::showInfoSnackBar(const QString &message)
 {
     shellLogger().fine(QStringLiteral("Notice: %1").arg(message));
 }
 
-void HeadlessShellHost::showErrorSnackBar(const QString &message)
+void HeadlessDesktopShell::showErrorSnackBar(const QString &message)
 {
     shellLogger().fine(QStringLiteral("Error notice: %1").arg(message));
 }
 
-void HeadlessShellHost::syncAutostartFromSettings()
+void HeadlessDesktopShell::syncAutostartFromSettings()
 {
     shellLogger().fine(QStringLiteral("Launch at login: nothing to apply in this build"));
 }
 
-void HeadlessShellHost::registerSleepHandler()
+void HeadlessDesktopShell::registerSleepHandler()
 {
     shellLogger().fine(QStringLiteral("Sleep handler: none in this build"));
 }

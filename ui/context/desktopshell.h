@@ -13,10 +13,10 @@ class PersistenceService;
 // What start-up and the after-first-frame steps need of the desktop shell: tray, main
 // window and notices. The windowed program implements it on its window and navigator;
 // a program without a display uses the headless one.
-class ShellHost
+class DesktopShell
 {
 public:
-    virtual ~ShellHost() = default;
+    virtual ~DesktopShell() = default;
 
     // Makes the tray icon and menu anew. May throw; start-up logs it and goes on.
     virtual QCoro::Task<> initTray() = 0;

@@ -1,4 +1,4 @@
-#include "ui/screens/adapters/windowshellhost.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
@@ -60,7 +60,7 @@ WindowBrightness brightnessFor(ThemeMode mode, WindowBrightness system)
 
 } // namespace
 
-WindowShellHost::WindowShellHost(LocaleSettings *locales, PlatformChannel *host)
+WindowDesktopShell::WindowDesktopShell(LocaleSettings *locales, PlatformChannel *host)
     : m_system(new SystemAppearance(this))
     , m_locales(locales)
     , m_host(host)
@@ -80,7 +80,7 @@ WindowShellHost::WindowShellHost(LocaleSettings *locales, PlatformChannel *host)
         {},
     });
     connect(m_system, &SystemAppearance::brightnessChanged, this,
-        &WindowShellHost::onPlatformBrightnessChanged);
+        &WindowDesktopShell::onPlatformBrightnessChanged);
     connect(m_sleep, &SleepNotifier::quitAllowed, this,
         [this] { runDetached(m_exit->exitAfterAnnouncement(), shellLogger()); });
     if (locales) {
@@ -103,13 +103,13 @@ WindowShellHost::WindowShellHost(LocaleSettings *locales, PlatformChannel *host)
     }
 }
 
-WindowShellHost::~WindowShellHost()
+WindowDesktopShell::~WindowDesktopShell()
 {
     delete m_watcher;
     m_watcher = nullptr;
 }
 
-void WindowShellHost::attach(UiContext &ui, QQuickWindow *window)
+void WindowDesktopShell::attach(UiContext &ui, QQuickWindow *window)
 {
     m_ui = &ui;
     m_window = window;
@@ -157,17 +157,17 @@ void WindowShellHost::attach(UiContext &ui, QQuickWindow *window)
     }
 }
 
-bool WindowShellHost::isTrayAvailable() const
+bool WindowDesktopShell::isTrayAvailable() const
 {
     return m_tray->isShown();
 }
 
-bool WindowShellHost::exitRequested() const
+bool WindowDesktopShell::exitRequested() const
 {
     return m_exit->exitRequested();
 }
 
-QCoro::Task<> WindowShellHost::initTray()
+QCoro::Task<> WindowDesktopShell::initTray()
 {
     TrayHelper::Labels labels {QStringLiteral("Show Parcelo"), QStringLiteral("Quit")};
     if (m_locales) {
@@ -181,31 +181,31 @@ QCoro::Task<> WindowShellHost::initTray()
     co_return;
 }
 
-QCoro::Task<> WindowShellHost::ensureWindowManager()
+QCoro::Task<> WindowDesktopShell::ensureWindowManager()
 {
     co_return;
 }
 
-WindowBrightness WindowShellHost::systemBrightness() const
+WindowBrightness WindowDesktopShell::systemBrightness() const
 {
     return m_system->brightness() == Brightness::dark ? WindowBrightness::dark
                                                       : WindowBrightness::light;
 }
 
-void WindowShellHost::applyBrightness(WindowBrightness brightness)
+void WindowDesktopShell::applyBrightness(WindowBrightness brightness)
 {
     m_brightness = brightness;
     if (m_control)
         m_control->setBrightness(brightness);
 }
 
-QCoro::Task<> WindowShellHost::setWindowBrightness(WindowBrightness brightness)
+QCoro::Task<> WindowDesktopShell::setWindowBrightness(WindowBrightness brightness)
 {
     applyBrightness(brightness);
     co_return;
 }
 
-QCoro::Task<> WindowShellHost::syncWindowBrightness()
+QCoro::Task<> WindowDesktopShell::syncWindowBrightness()
 {
     SettingsService *settings = m_ui ? m_ui->services().settings : nullptr;
     const ThemeMode mode = settings ? settings->state().themeMode : ThemeMode::system;
@@ -213,7 +213,7 @@ QCoro::Task<> WindowShellHost::syncWindowBrightness()
     co_return;
 }
 
-void WindowShellHost::onPlatformBrightnessChanged()
+void WindowDesktopShell::onPlatformBrightnessChanged()
 {
     SettingsService *settings = m_ui ? m_ui->services().settings : nullptr;
     if (settings && settings->state().themeMode != ThemeMode::system)
@@ -226,7 +226,7 @@ void WindowShellHost::onPlatformBrightnessChanged()
     }
 }
 
-QCoro::Task<> WindowShellHost::restoreWindow(std::shared_ptr<PersistenceService> persistence)
+QCoro::Task<> WindowDesktopShell::restoreWindow(std::shared_ptr<PersistenceService> persistence)
 {
     m_geometry = std::make_shared<WindowGeometryStore>(std::move(persistence));
     if (m_control)
@@ -234,7 +234,7 @@ QCoro::Task<> WindowShellHost::restoreWindow(std::shared_ptr<PersistenceService>
     co_return;
 }
 
-QCoro::Task<> WindowShellHost::showWindow()
+QCoro::Task<> WindowDesktopShell::showWindow()
 {
     m_showRequested = true;
     if (m_control)
@@ -242,7 +242,7 @@ QCoro::Task<> WindowShellHost::showWindow()
     co_return;
 }
 
-QCoro::Task<> WindowShellHost::showAppWindow()
+QCoro::Task<> WindowDesktopShell::showAppWindow()
 {
     if (!m_control) {
         m_showRequested = true;
@@ -255,7 +255,7 @@ QCoro::Task<> WindowShellHost::showAppWindow()
     m_control->setSkipTaskbar(false);
 }
 
-QCoro::Task<> WindowShellHost::hideAppWindow()
+QCoro::Task<> WindowDesktopShell::hideAppWindow()
 {
     if (!m_control)
         co_return;
@@ -263,7 +263,7 @@ QCoro::Task<> WindowShellHost::hideAppWindow()
     m_control->setSkipTaskbar(true);
 }
 
-QCoro::Task<bool> WindowShellHost::checkWindowOnTop()
+QCoro::Task<bool> WindowDesktopShell::checkWindowOnTop()
 {
     if (!m_control || !m_control->isVisible() || m_control->isMinimized())
         co_return false;
@@ -282,30 +282,30 @@ QCoro::Task<bool> WindowShellHost::checkWindowOnTop()
     co_return m_control && m_control->isFocused();
 }
 
-bool WindowShellHost::isWindowInFront() const
+bool WindowDesktopShell::isWindowInFront() const
 {
     return m_control && m_control->isVisible() && !m_control->isMinimized()
         && m_control->isFocused();
 }
 
-QCoro::Task<> WindowShellHost::exitApp(bool alreadyHidden)
+QCoro::Task<> WindowDesktopShell::exitApp(bool alreadyHidden)
 {
     co_await m_exit->exitApp(alreadyHidden);
 }
 
-void WindowShellHost::requestExit()
+void WindowDesktopShell::requestExit()
 {
     runDetached(m_exit->exitApp(), shellLogger());
 }
 
-QCoro::Task<> WindowShellHost::announceExit()
+QCoro::Task<> WindowDesktopShell::announceExit()
 {
     NearbyDevicesService *nearby = m_ui ? m_ui->services().nearbyDevices : nullptr;
     if (nearby)
         co_await nearby->announceExit();
 }
 
-void WindowShellHost::requestTerminate()
+void WindowDesktopShell::requestTerminate()
 {
     if (m_sleep->isStarted())
         m_sleep->requestTerminate();
@@ -313,9 +313,9 @@ void WindowShellHost::requestTerminate()
         requestExit(); // before the sleep handler exists: the plain quit says goodbye too
 }
 
-QCoro::Task<> WindowShellHost::terminateApp()
+QCoro::Task<> WindowDesktopShell::terminateApp()
 {
-    QPointer<WindowShellHost> self(this);
+    QPointer<WindowDesktopShell> self(this);
     if (m_exit->exitRequested())
         co_return;
     if (!m_sleep->isStarted()) {
@@ -328,9 +328,9 @@ QCoro::Task<> WindowShellHost::terminateApp()
         co_await qCoro(m_sleep, &SleepNotifier::quitAllowed, kTerminateLimit);
 }
 
-QCoro::Task<> WindowShellHost::onSystemSleepEvent(QString event)
+QCoro::Task<> WindowDesktopShell::onSystemSleepEvent(QString event)
 {
-    QPointer<WindowShellHost> self(this);
+    QPointer<WindowDesktopShell> self(this);
     // Quitting already: a sleep or another quit request changes nothing.
     if (m_exit->exitRequested())
         co_return;
@@ -361,46 +361,46 @@ QCoro::Task<> WindowShellHost::onSystemSleepEvent(QString event)
     }
 }
 
-bool WindowShellHost::setAutostart(bool enable)
+bool WindowDesktopShell::setAutostart(bool enable)
 {
     return AutoStartHelper::setAutostart(m_host, enable);
 }
 
-void WindowShellHost::limitImageCache(qint64)
+void WindowDesktopShell::limitImageCache(qint64)
 {
     // The image provider of the previews takes its limit from start-up's constant.
 }
 
-void WindowShellHost::useDesktopPageTransition()
+void WindowDesktopShell::useDesktopPageTransition()
 {
     // The pages' transition is the desktop one already.
 }
 
-bool WindowShellHost::isHomeMounted() const
+bool WindowDesktopShell::isHomeMounted() const
 {
     return m_ui && m_ui->facade<HomeController>().isMounted();
 }
 
-void WindowShellHost::showInfoSnackBar(const QString &message)
+void WindowDesktopShell::showInfoSnackBar(const QString &message)
 {
     if (m_ui)
         m_ui->navigator().showInfoSnackBar(message);
 }
 
-void WindowShellHost::showErrorSnackBar(const QString &message)
+void WindowDesktopShell::showErrorSnackBar(const QString &message)
 {
     if (m_ui)
         m_ui->navigator().showErrorSnackBar(message);
 }
 
-void WindowShellHost::syncAutostartFromSettings()
+void WindowDesktopShell::syncAutostartFromSettings()
 {
     SettingsService *settings = m_ui ? m_ui->services().settings : nullptr;
     if (settings)
         setAutostart(settings->state().autostart);
 }
 
-void WindowShellHost::registerSleepHandler()
+void WindowDesktopShell::registerSleepHandler()
 {
     if (m_sleep->isStarted())
         return;
