@@ -39,12 +39,7 @@ def scene(name, fresh=False):
 
 @scene("window")
 def window(shot):
-    """Whatever the program shows after start-up, once every peer has been found (the Send
-    tab lists them; the picture must not depend on how soon discovery answers). A program
-    shown in place of Parcelo (--program) is taken as it is."""
-    for p in shot.state.peers if shot.runner.program is None else ():
-        shot.app.find("push button", name_re="^" + p.name.replace("'", ".") + ", ",
-                      showing=None, timeout=30)
+    """Whatever the program shows after start-up."""
     shot.capture()
 
 
