@@ -10,8 +10,8 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "net/server/serverservice.h"
-#include "ui/shell/home/homestartupsteps.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/desktopshell.h"
+#include "ui/screens/home/homestartupsteps.h"
 
 namespace parcelo {
 
@@ -26,7 +26,7 @@ const Logger &initLogger()
 } // namespace
 
 AfterFirstFrame::AfterFirstFrame(
-    AppContainer &container, ShellHost &shell, const LocaleSettings &locales)
+    AppContainer &container, DesktopShell &shell, const LocaleSettings &locales)
     : m_container(container)
     , m_shell(shell)
     , m_locales(locales)
@@ -97,7 +97,7 @@ public:
             return;
         m_owner.m_autostartTimer = std::make_unique<QTimer>();
         m_owner.m_autostartTimer->setSingleShot(true);
-        ShellHost *shell = &m_owner.m_shell;
+        DesktopShell *shell = &m_owner.m_shell;
         QObject::connect(m_owner.m_autostartTimer.get(), &QTimer::timeout,
             [shell] { shell->syncAutostartFromSettings(); });
         m_owner.m_autostartTimer->start(kAutostartSyncDelay);

@@ -9,7 +9,7 @@ namespace parcelo {
 
 class AppContainer;
 class LocaleSettings;
-class ShellHost;
+class DesktopShell;
 
 // The second half of start-up for a program without screens (no display): the home
 // screen's steps (runHomeStartupSteps: network view, server, the port-migration notice,
@@ -19,7 +19,7 @@ class ShellHost;
 class AfterFirstFrame
 {
 public:
-    AfterFirstFrame(AppContainer &container, ShellHost &shell, const LocaleSettings &locales);
+    AfterFirstFrame(AppContainer &container, DesktopShell &shell, const LocaleSettings &locales);
     ~AfterFirstFrame();
 
     // Never throws: each step's failure is logged (and shown when it concerns the user).
@@ -34,7 +34,7 @@ private:
     void restartDiscoveryOnNetworkChange();
 
     AppContainer &m_container;
-    ShellHost &m_shell;
+    DesktopShell &m_shell;
     const LocaleSettings &m_locales;
     std::unique_ptr<QTimer> m_autostartTimer;
     int m_networkListener = 0;

@@ -10,9 +10,9 @@
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
+#include "ui/screens/adapters/navigatortransferui.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 #include "ui/shell/desktop/platformchannel.h"
-#include "ui/shell/hosts/navigatortransferui.h"
-#include "ui/shell/hosts/windowshellhost.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -86,11 +86,11 @@ int appMain(int argc, char **argv, PlatformChannel *host)
     // The texts of every language built so far; lives as long as the process.
     LocaleSettings locales;
     StartupOptions options;
-    std::shared_ptr<WindowShellHost> windowShell;
+    std::shared_ptr<WindowDesktopShell> windowShell;
     std::shared_ptr<NavigatorTransferUi> transferUi;
     if (windowed) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        windowShell = std::make_shared<WindowShellHost>(&locales, host);
+        windowShell = std::make_shared<WindowDesktopShell>(&locales, host);
         transferUi = std::make_shared<NavigatorTransferUi>(windowShell.get());
         options.shell = windowShell;
         options.transferUi = transferUi;

@@ -2,7 +2,7 @@
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/desktopshell.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,7 +11,7 @@ namespace parcelo {
 namespace {
 
 // Holds the shell for as long as the window takes to show.
-QCoro::Task<> showWindow(std::shared_ptr<ShellHost> shell)
+QCoro::Task<> showWindow(std::shared_ptr<DesktopShell> shell)
 {
     co_await shell->showAppWindow();
 }

@@ -6,14 +6,14 @@
 
 namespace parcelo {
 
-class ShellHost;
+class DesktopShell;
 
 // Lets the show route bring the window forward through the shell, without waiting for
 // it and without its failures reaching the route.
 class ShellWindowPresenter : public AppWindowPresenter
 {
 public:
-    explicit ShellWindowPresenter(std::shared_ptr<ShellHost> shell)
+    explicit ShellWindowPresenter(std::shared_ptr<DesktopShell> shell)
         : m_shell(std::move(shell))
     {
     }
@@ -21,7 +21,7 @@ public:
     void showAppWindow() override;
 
 private:
-    std::shared_ptr<ShellHost> m_shell;
+    std::shared_ptr<DesktopShell> m_shell;
 };
 
 } // namespace parcelo

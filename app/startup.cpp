@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/headlessshellhost.h"
+#include "app/headlessdesktopshell.h"
 #include "app/readdeviceinfo.h"
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
@@ -62,8 +62,8 @@ QCoro::Task<std::optional<StartedApp>> initApp(
 
     co_await locales.installDefaultPluralRules();
 
-    std::shared_ptr<ShellHost> shell
-        = options.shell ? options.shell : std::make_shared<HeadlessShellHost>();
+    std::shared_ptr<DesktopShell> shell
+        = options.shell ? options.shell : std::make_shared<HeadlessDesktopShell>();
     if (isDesktop()) {
         std::function<QCoro::Task<bool>(int, StoredSecurityContext)> askToShow
             = options.askRunningInstanceToShow;

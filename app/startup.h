@@ -5,7 +5,7 @@
 #include "core/persistence/persistenceservice.h"
 #include "core/records/storedsecuritycontext.h"
 #include "core/settings/thememode.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/desktopshell.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -25,7 +25,7 @@ inline constexpr qint64 kImageCacheBytes = 134'217'728;
 // real one (headless shell, system colours, standard folders, the HTTPS show request).
 struct StartupOptions
 {
-    std::shared_ptr<ShellHost> shell;
+    std::shared_ptr<DesktopShell> shell;
     std::shared_ptr<DynamicColorSource> colors;
     PersistenceOptions persistence;
     // Asks an instance already running on this computer to show its window; true when it did.
@@ -39,7 +39,7 @@ struct StartupOptions
 struct StartedApp
 {
     std::unique_ptr<AppContainer> container;
-    std::shared_ptr<ShellHost> shell;
+    std::shared_ptr<DesktopShell> shell;
 };
 
 // The window's appearance for a stored theme mode: "system" follows the system.

@@ -1,9 +1,9 @@
 #include "app/windowedui.h"
 
 #include "app/appcontainer.h"
-#include "ui/shell/hosts/navigatortransferui.h"
-#include "ui/shell/hosts/windowshellhost.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
+#include "ui/screens/adapters/navigatortransferui.h"
+#include "ui/screens/adapters/windowdesktopshell.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -42,7 +42,7 @@ UiServices uiServicesOf(AppContainer &c)
     return s;
 }
 
-WindowedUi::WindowedUi(UiServices services, std::shared_ptr<WindowShellHost> shell,
+WindowedUi::WindowedUi(UiServices services, std::shared_ptr<WindowDesktopShell> shell,
     std::shared_ptr<NavigatorTransferUi> transferUi)
     : m_shell(std::move(shell))
     , m_transferUi(std::move(transferUi))
@@ -65,7 +65,7 @@ std::optional<QString> WindowedUi::load()
                 for (const QQmlError &warning : warnings)
                     errors.append(warning.toString());
             });
-    m_engine->loadData(QByteArrayLiteral("import Parcelo.Shell\nAppRoot {}\n"),
+    m_engine->loadData(QByteArrayLiteral("import Parcelo.Screens\nAppRoot {}\n"),
         QUrl(QStringLiteral("qrc:/parcelo-main.qml")));
     QObject::disconnect(collect);
     const QList<QObject *> roots = m_engine->rootObjects();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/services/uiservices.h"
+#include "ui/context/uiservices.h"
 
 #include <QString>
 #include <memory>
@@ -12,7 +12,7 @@ namespace parcelo {
 
 class AppContainer;
 class NavigatorTransferUi;
-class WindowShellHost;
+class WindowDesktopShell;
 
 // The services of the container as the screens take them.
 UiServices uiServicesOf(AppContainer &container);
@@ -22,7 +22,7 @@ UiServices uiServicesOf(AppContainer &container);
 class WindowedUi
 {
 public:
-    WindowedUi(UiServices services, std::shared_ptr<WindowShellHost> shell,
+    WindowedUi(UiServices services, std::shared_ptr<WindowDesktopShell> shell,
         std::shared_ptr<NavigatorTransferUi> transferUi);
     ~WindowedUi();
     WindowedUi(const WindowedUi &) = delete;
@@ -32,7 +32,7 @@ public:
     std::optional<QString> load();
 
 private:
-    std::shared_ptr<WindowShellHost> m_shell;
+    std::shared_ptr<WindowDesktopShell> m_shell;
     std::shared_ptr<NavigatorTransferUi> m_transferUi;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -13,8 +13,8 @@
 #include "i18n/localesettings.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
+#include "ui/context/uicontext.h"
 #include "ui/screens/inbox/inboxmodel.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

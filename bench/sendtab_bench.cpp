@@ -10,9 +10,10 @@
 #include "net/nearby/nearbymulticast.h"
 #include "net/nearby/nearbyprobeclient.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "ui/shell/root/uicontext.h"
-#include "ui/shell/send/sendview.h"
-#include "ui/shell/send/sendviewstate.h"
+#include "ui/context/uicontext.h"
+#include "ui/screens/send/selectedfilesmodel.h"
+#include "ui/screens/send/sendview.h"
+#include "ui/screens/send/sendviewstate.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

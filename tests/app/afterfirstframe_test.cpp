@@ -7,7 +7,7 @@
 #include "i18n/localesettings.h"
 #include "net/server/serverservice.h"
 #include "testutil.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/desktopshell.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ const StoredSecurityContext &sharedIdentity()
 }
 
 // Keeps the notices and the order of the steps that reach the shell.
-class NoticeShell : public ShellHost
+class NoticeShell : public DesktopShell
 {
 public:
     QStringList events;

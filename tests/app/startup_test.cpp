@@ -22,7 +22,7 @@ const StoredSecurityContext &sharedIdentity()
 }
 
 // Records the order of the shell calls; the tray can be made to fail.
-class RecordingShell : public ShellHost
+class RecordingShell : public DesktopShell
 {
 public:
     QStringList calls;

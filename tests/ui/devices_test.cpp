@@ -1,11 +1,11 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/pairing/pairingservice.h"
-#include "ui/shell/devices/devicerules.h"
-#include "ui/shell/devices/devicescontroller.h"
-#include "ui/shell/devices/paireddeviceeditor.h"
-#include "ui/shell/devices/pairingprompts.h"
-#include "ui/shell/devices/pairingrequest.h"
+#include "ui/screens/devices/devicerules.h"
+#include "ui/screens/devices/devicescontroller.h"
+#include "ui/screens/devices/paireddeviceeditor.h"
+#include "ui/screens/devices/pairingprompts.h"
+#include "ui/screens/devices/pairingrequest.h"
 
 #include <QQmlProperty>
 #include <QSignalSpy>

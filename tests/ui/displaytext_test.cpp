@@ -1,4 +1,4 @@
-#include "ui/shell/format/displaytext.h"
+#include "ui/shell/text/displaytext.h"
 
 #include <gtest/gtest.h>
 

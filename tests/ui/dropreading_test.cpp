@@ -1,5 +1,5 @@
 #include "core/log/logger.h"
-#include "ui/shell/send/dropreading.h"
+#include "ui/screens/send/dropreading.h"
 
 #include <QDir>
 #include <QFile>

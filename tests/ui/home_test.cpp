@@ -1,5 +1,5 @@
 #include "tests/ui/support/uitestkit.h"
-#include "ui/shell/home/homecontroller.h"
+#include "ui/screens/home/homecontroller.h"
 #include "ui/shell/text/texts.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ using namespace parcelo::test;
 
 namespace {
 
-const char *const kAppRoot = "import Parcelo.Shell\nAppRoot { visible: true }\n";
+const char *const kAppRoot = "import Parcelo.Screens\nAppRoot { visible: true }\n";
 
 // The texts of the visible navigation destinations, in order.
 QStringList destinations(QQuickWindow *window)

@@ -1,5 +1,5 @@
 #include "testutil.h"
-#include "ui/shell/home/homestartupsteps.h"
+#include "ui/screens/home/homestartupsteps.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -3,8 +3,9 @@
 // longer window on the selection) keeps the model consistent with what it tells the views.
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "ui/shell/devices/devicerowsmodel.h"
-#include "ui/shell/send/sendview.h"
+#include "ui/screens/devices/devicerowsmodel.h"
+#include "ui/screens/send/selectedfilesmodel.h"
+#include "ui/screens/send/sendview.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -73,7 +74,7 @@ TEST(ScreenListModels, SelectedFilesFollowTheSelectionAndTheLimit)
     services.selection = &selection;
     UiHarness h(std::move(services));
     QQmlComponent component(&h.engine());
-    component.setData("import Parcelo.Shell\nSelectedFilesModel { limit: 2 }",
+    component.setData("import Parcelo.Screens\nSelectedFilesModel { limit: 2 }",
         QUrl(QStringLiteral("qrc:/m.qml")));
     std::unique_ptr<QObject> object(component.create());
     auto *model = qobject_cast<SelectedFilesModel *>(object.get());

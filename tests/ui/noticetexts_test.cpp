@@ -1,4 +1,4 @@
-#include "ui/shell/hosts/noticetexts.h"
+#include "ui/screens/adapters/noticetexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/shell/layout/layoutmetrics.h"
-#include "ui/shell/layout/pagegradient.h"
 #include "ui/shell/layout/pageinsets.h"
+#include "ui/shell/theme/pagegradient.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // direction.
 #include "core/records/historyentry.h"
 #include "i18n/textcatalog.h"
+#include "ui/screens/adapters/noticetexts.h"
 #include "ui/screens/inbox/inboxrules.h"
-#include "ui/shell/format/peertext.h"
-#include "ui/shell/hosts/noticetexts.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QLocale>
 #include <QTextLayout>

@@ -1,8 +1,9 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/selection/selectedfilesservice.h"
-#include "ui/shell/home/homecontroller.h"
-#include "ui/shell/send/sendprompts.h"
-#include "ui/shell/send/sendview.h"
+#include "ui/screens/home/homecontroller.h"
+#include "ui/screens/send/selectedfilesmodel.h"
+#include "ui/screens/send/sendprompts.h"
+#include "ui/screens/send/sendview.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using namespace parcelo::test;
 
 namespace {
 
-const char *const kAppRoot = "import Parcelo.Shell\nAppRoot { visible: true }\n";
+const char *const kAppRoot = "import Parcelo.Screens\nAppRoot { visible: true }\n";
 
 class SendDropTest : public ::testing::Test
 {

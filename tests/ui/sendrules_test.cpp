@@ -1,6 +1,6 @@
-#include "ui/shell/format/displaytext.h"
-#include "ui/shell/send/sendrules.h"
-#include "ui/shell/send/uploadprogress.h"
+#include "ui/screens/send/sendrules.h"
+#include "ui/screens/send/uploadprogress.h"
+#include "ui/shell/text/displaytext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/send/sendviewstate.h"
+#include "ui/screens/send/sendviewstate.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,9 @@ class Network:
     """Hosts joined on one link. Tear down with close() (or use as a context manager);
     the namespaces of a killed run are removed by the next run."""
 
-    def __init__(self, hosts=2):
+    def __init__(self, hosts=2, subnet=None):
+        """subnet: the first three numbers ("10.88.1") when the addresses must be the
+        same in every run (pictures compared pixel for pixel)."""
         run = session.current()
         self._namespaces = []
         self.hosts = []
@@ -63,6 +65,7 @@ class Network:
         # The subnet exists only inside the lab; distinct values keep logs apart.
         a = 100 + pid % 100
         b = (pid // 100 + len(self._all)) % 250 + 1
+        prefix = subnet or f"10.{a}.{b}"
         Network._all.append(self)
         try:
             hub = run.new_netns_name("hub")
@@ -75,7 +78,7 @@ class Network:
                 _ip("netns", "add", netns)
                 self._namespaces.append(netns)
                 hub_end = f"h{i}"
-                host = Host(f"host{i}", netns, f"10.{a}.{b}.{i + 1}", "veth0")
+                host = Host(f"host{i}", netns, f"{prefix}.{i + 1}", "veth0")
                 _ip("-n", hub, "link", "add", hub_end, "type", "veth", "peer", "name",
                     host.interface, "netns", netns)
                 _ip("-n", hub, "link", "set", hub_end, "master", "br0", "up")

@@ -339,6 +339,18 @@ def network_log(shot):
     row.focus()
     row.press("Press")
     shot.app.find("page tab", text(lang, "networkLog.logTab"))
+    # What the log holds depends on the order and timing of the run (its times are the
+    # real clock's), so the picture shows it cleared: the same in every run.
+    # The page's own button (the Send tab below has one of the same name), brought into
+    # view first: in the compact layout the log fills the screen.
+    node, clear = shot.app.find("page tab", text(lang, "networkLog.logTab")), []
+    while node is not None and not clear:
+        node = node.parent()
+        clear = node.find_all("push button", text(lang, "networkLog.clear"),
+                              showing=None) if node is not None else []
+    clear[0].focus()
+    clear[0].press()
+    shot.app.find(None, text(lang, "networkLog.empty"))
     shot.capture()
     shot.app.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
     shot.app.find("push button", text(lang, "networkLog.reset"), showing=None)

@@ -9,6 +9,7 @@ and language, through every scene of scenes.SCENES, written as
 """
 
 import argparse
+import datetime
 import os
 import subprocess
 import sys
@@ -23,6 +24,10 @@ SIZES = [(900, 680), (600, 800)]
 THEMES = ["light", "dark"]
 LANGUAGES = ["en", "de", "ja", "ar"]
 SCREEN = (1280, 1024)
+# What makes two runs draw the same pixels: the link's addresses, the identities (kept in
+# the build folder after the first run) and the moment the received files are dated from.
+SUBNET = "10.88.1"
+NOW = datetime.datetime(2026, 3, 14, 15, 30, tzinfo=datetime.timezone.utc)
 
 
 class NoWindow(RuntimeError):
@@ -128,12 +133,15 @@ class Runner:
     def run(self):
         os.makedirs(self.out_dir, exist_ok=True)
         started = time.monotonic()
-        with Network(hosts=1 + self.peers) as network:
+        with Network(hosts=1 + self.peers, subnet=SUBNET) as network:
             self.desktop = Desktop(host=network[0], size=SCREEN, wm=True, tray=True,
                                    name="screenshots")
             try:
                 t = time.monotonic()
-                self.state = PreparedState(self.desktop, network.hosts[1:]).prepare()
+                self.state = PreparedState(
+                    self.desktop, network.hosts[1:], now=NOW,
+                    keep_identities_in=os.path.join(paths.build_dir(),
+                                                    "screenshots-identities")).prepare()
                 self.state.start_peers()
                 self.timings["prepare"] = time.monotonic() - t
                 for theme in self.themes:

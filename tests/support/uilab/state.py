@@ -8,6 +8,7 @@ headless test peer once on those folders (it opens the store as the real program
 import datetime
 import json
 import os
+import shutil
 import uuid
 
 from . import paths
@@ -60,13 +61,21 @@ def _compact(record):
     return json.dumps(record, ensure_ascii=False, separators=(",", ":"))
 
 
-def make_identities(homes_and_hosts, timeout=60):
+def make_identities(homes_and_hosts, timeout=60, keep_in=None):
     """Gives each (home, host) an identity by starting the headless peer once there;
-    returns the certificate fingerprints in the same order. Runs them side by side."""
+    returns the certificate fingerprints in the same order. Runs them side by side.
+
+    keep_in: a folder where the identities are kept after the first run and taken from
+    in every later one, so that fingerprints are the same from run to run."""
     from .app import start_headless
+    kept = [os.path.join(keep_in, str(n)) for n in range(len(homes_and_hosts))] \
+        if keep_in else [None] * len(homes_and_hosts)
     running = []
-    for home, host in homes_and_hosts:
+    for (home, host), keep in zip(homes_and_hosts, kept):
         os.makedirs(home.data_home, mode=0o700, exist_ok=True)
+        if keep and os.path.isdir(keep):
+            shutil.copytree(keep, os.path.join(home.config_home, APP_FOLDER),
+                            dirs_exist_ok=True)
         running.append(start_headless(host, [paths.test_peer(), "--exit"],
                                       env={**home.env(), "XDG_RUNTIME_DIR": home.data_home}))
     fingerprints = []
@@ -74,6 +83,10 @@ def make_identities(homes_and_hosts, timeout=60):
         m = peer.wait_for_line(r"^PEER ready (\S+) (\d+)$", timeout=timeout)
         peer.wait_exit(timeout)
         fingerprints.append(m.group(1))
+    for (home, _), keep in zip(homes_and_hosts, kept):
+        if keep and not os.path.isdir(keep):
+            shutil.copytree(os.path.join(home.config_home, APP_FOLDER), keep,
+                            ignore=shutil.ignore_patterns("*.lock", "*.tmp"))
     return fingerprints
 
 
@@ -88,12 +101,12 @@ def favorite(fingerprint, ip, alias, own_id, their_id, port=41284, device_type="
 
 
 def history_entry(file_name, file_type, size, when, fingerprint=None, alias=None,
-                  unread=True):
+                  unread=True, entry_id=None):
     """One received file as stored under "files"."""
     stamp = when.astimezone(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.") + \
         f"{when.microsecond // 1000:03d}Z"
     return {
-        "id": str(uuid.uuid4()), "fileName": file_name, "fileType": file_type,
+        "id": entry_id or str(uuid.uuid4()), "fileName": file_name, "fileType": file_type,
         "fileSize": size, "timestamp": stamp, "fingerprint": fingerprint, "alias": alias,
         "unread": unread,
     }
@@ -129,8 +142,13 @@ class PreparedState:
     with the program unless marked as only nearby (the last one when there are three or
     more)."""
 
-    def __init__(self, desktop, peer_hosts, alias="Parcelo Desktop"):
+    def __init__(self, desktop, peer_hosts, alias="Parcelo Desktop", now=None,
+                 keep_identities_in=None):
+        """now: the moment the received files are dated from (default: the real time);
+        keep_identities_in: see make_identities. Both make pictures repeatable."""
         self.desktop = desktop
+        self.now = now
+        self.keep_identities_in = keep_identities_in
         self.home = Home(desktop.config_home, desktop.data_home)
         self.alias = alias
         run_dir = os.path.dirname(desktop.root)
@@ -144,7 +162,7 @@ class PreparedState:
 
     def prepare(self):
         homes = [(self.home, self.desktop.host)] + [(p.home, p.host) for p in self.peers]
-        fingerprints = make_identities(homes)
+        fingerprints = make_identities(homes, keep_in=self.keep_identities_in)
         self.fingerprint = fingerprints[0]
         for peer, fp in zip(self.peers, fingerprints[1:]):
             peer.fingerprint = fp
@@ -160,7 +178,7 @@ class PreparedState:
                     self.fingerprint, self.desktop.host.ip, self.alias, theirs, ours))]
             peer.home.update_prefs(**peer_prefs)
 
-        now = datetime.datetime.now(datetime.timezone.utc)
+        now = self.now or datetime.datetime.now(datetime.timezone.utc)
         entries = []
         os.makedirs(self.home.receive_dir, mode=0o700, exist_ok=True)
         for n, (name, kind, content) in enumerate(RECEIVED_FILES):
@@ -175,7 +193,8 @@ class PreparedState:
             entries.append(_compact(history_entry(
                 name, kind, os.path.getsize(path), now - datetime.timedelta(hours=5 * n),
                 sender.fingerprint if sender else None, sender.name if sender else None,
-                unread=n < 2)))
+                unread=n < 2,
+                entry_id=str(uuid.uuid5(uuid.NAMESPACE_URL, name)) if self.now else None)))
         self.home.update_prefs(alias=self.alias, welcome_completed=True,
                                devices=own_devices, files=entries)
         return self

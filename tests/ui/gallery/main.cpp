@@ -4,9 +4,9 @@
 
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/navigation/routehandle.h"
-#include "ui/shell/root/uicontext.h"
 #include "ui/shell/theme/theme.h"
 
 #include <QApplication>
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     inputs.mode = theme == QLatin1StringView("dark") ? ThemeMode::dark : ThemeMode::light;
     ui->facade<Theme>().setInputs(inputs);
 
-    engine.loadData(QByteArrayLiteral("import Parcelo.Shell\nAppRoot {}\n"),
+    engine.loadData(QByteArrayLiteral("import Parcelo.Screens\nAppRoot {}\n"),
         QUrl(QStringLiteral("qrc:/gallery-main.qml")));
     auto *window = engine.rootObjects().isEmpty()
         ? nullptr

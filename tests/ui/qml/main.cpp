@@ -1,6 +1,6 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Parcelo.Shell
+import Parcelo.Screens
 
 Item {
     id: root

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Parcelo.Shell
+import Parcelo.Screens
 
 // The window's drop target takes files from other programs and refuses items dragged out
 // of this one.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Parcelo.Shell
+import Parcelo.Screens
 
 Item {
     id: root

@@ -9,9 +9,9 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "testutil.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/navigation/rootnavigator.h"
 #include "ui/shell/navigation/routehandle.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -69,6 +69,7 @@ public:
 import QtQuick
 import QtQuick.Controls
 import Parcelo.Shell
+import Parcelo.Screens
 ApplicationWindow {
     width: 800
     height: 600

@@ -1,9 +1,9 @@
 #include "ui/screens/about/aboutcontroller.h"
 
 #include "core/state/statechangesignal.h"
+#include "ui/context/uicontext.h"
 #include "ui/screens/about/aboutlinks.h"
 #include "ui/screens/about/licences.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QDesktopServices>
 #include <QUrl>

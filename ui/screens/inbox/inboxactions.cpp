@@ -6,13 +6,13 @@
 #include "net/server/serverservice.h"
 #include "transfer/receive/filesystemerror.h"
 #include "transfer/receive/receivecontroller.h"
+#include "ui/context/uicontext.h"
+#include "ui/screens/home/homecontroller.h"
 #include "ui/screens/inbox/inboxrules.h"
 #include "ui/screens/inbox/inboxselection.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/format/peertext.h"
-#include "ui/shell/home/homecontroller.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>

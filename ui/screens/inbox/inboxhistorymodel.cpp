@@ -1,6 +1,6 @@
 #include "ui/screens/inbox/inboxhistorymodel.h"
 
-#include "ui/shell/format/displaytext.h"
+#include "ui/shell/text/displaytext.h"
 
 #include <QSet>
 #include <algorithm>

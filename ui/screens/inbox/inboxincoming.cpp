@@ -3,7 +3,7 @@
 #include "net/server/serverservice.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/progress/transferprogressservice.h"
-#include "ui/shell/services/uiservices.h"
+#include "ui/context/uiservices.h"
 
 namespace parcelo {
 

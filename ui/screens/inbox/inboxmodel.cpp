@@ -10,12 +10,12 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
-#include "ui/shell/format/displaytext.h"
-#include "ui/shell/home/homecontroller.h"
-#include "ui/shell/home/hometabnotifier.h"
+#include "ui/context/hometabnotifier.h"
+#include "ui/context/uicontext.h"
+#include "ui/screens/home/homecontroller.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/coalescedcall.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/shell/text/displaytext.h"
+#include "ui/shell/util/coalescedcall.h"
 
 #include <QTimer>
 

@@ -3,8 +3,8 @@
 #include "transfer/receive/filesystemerror.h"
 #include "transfer/receive/receivepaths.h"
 #include "transfer/selection/crossfileconverters.h"
-#include "ui/shell/format/displaytext.h"
-#include "ui/shell/format/peertext.h"
+#include "ui/shell/text/displaytext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "i18n/translationassets.h"
-#include "ui/shell/hosts/shellhost.h"
+#include "ui/context/desktopshell.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -132,7 +132,7 @@ void LanguageModel::preloadAll()
 QCoro::Task<> LanguageModel::applyLanguage(std::optional<QString> tag)
 {
     SettingsService *settings = m_ui.services().settings;
-    ShellHost *shell = m_ui.services().shell;
+    DesktopShell *shell = m_ui.services().shell;
     if (settings)
         co_await settings->setLocale(std::move(tag));
     // The tray menu is made anew in the new language; its failure stops nothing.

@@ -6,7 +6,7 @@
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/send/sendservice.h"
-#include "ui/shell/services/uiservices.h"
+#include "ui/context/uiservices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "core/state/statechangesignal.h"
 #include "i18n/localescope.h"
 #include "net/network/networkstateservice.h"
+#include "ui/context/uicontext.h"
 #include "ui/screens/networklog/appdatareset.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

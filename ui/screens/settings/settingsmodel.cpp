@@ -12,10 +12,10 @@
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/server/serverservice.h"
 #include "settingsrules.h"
+#include "ui/context/desktopshell.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/hosts/shellhost.h"
 #include "ui/shell/navigation/rootnavigator.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -170,7 +170,7 @@ QCoro::Task<> SettingsModel::runSetThemeMode(ThemeMode mode)
     co_await Clock::system().sleep(std::chrono::milliseconds(500));
     if (!self || !m_ui.navigator().isMounted())
         co_return;
-    if (ShellHost *shell = m_ui.services().shell)
+    if (DesktopShell *shell = m_ui.services().shell)
         co_await shell->syncWindowBrightness();
 }
 
@@ -184,7 +184,7 @@ QCoro::Task<> SettingsModel::runSetAutostart(QPointer<QObject> page, bool value)
 {
     QPointer<SettingsModel> self(this);
     SettingsService *settings = m_ui.services().settings;
-    ShellHost *shell = m_ui.services().shell;
+    DesktopShell *shell = m_ui.services().shell;
     if (!settings)
         co_return;
     // The setting is stored first and stays as set whatever the system answers.

@@ -1,7 +1,7 @@
 #include "ui/screens/welcome/welcomecontroller.h"
 
+#include "ui/context/uicontext.h"
 #include "ui/screens/welcome/welcomerules.h"
-#include "ui/shell/root/uicontext.h"
 
 namespace parcelo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/context/windowbrightness.h"
 #include "ui/shell/desktop/windowgeometry.h"
-#include "ui/shell/hosts/shellhost.h"
 
 #include <QObject>
 

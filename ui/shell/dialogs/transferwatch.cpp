@@ -1,7 +1,7 @@
 #include "ui/shell/dialogs/transferwatch.h"
 
 #include "core/state/statechangesignal.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 
 namespace parcelo {
 

@@ -5,7 +5,7 @@
 #include "core/state/statechangesignal.h"
 #include "net/discovery/discoveryservice.h"
 #include "net/nearby/nearbydevicesservice.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 
 namespace parcelo {
 

@@ -1,8 +1,8 @@
 #include "ui/shell/files/filepreviews.h"
 
+#include "ui/context/uicontext.h"
 #include "ui/shell/files/filerules.h"
 #include "ui/shell/files/previewimageprovider.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QFile>
 

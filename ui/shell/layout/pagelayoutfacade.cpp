@@ -1,8 +1,8 @@
 #include "ui/shell/layout/pagelayoutfacade.h"
 
 #include "ui/shell/layout/layoutmetrics.h"
-#include "ui/shell/layout/pagegradient.h"
 #include "ui/shell/layout/pageinsets.h"
+#include "ui/shell/theme/pagegradient.h"
 
 #include <QtMath>
 

@@ -1,9 +1,9 @@
 #include "ui/shell/navigation/rootnavigator.h"
 
 #include "core/log/logger.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/navigation/keyboardactions.h"
 #include "ui/shell/navigation/routehandle.h"
-#include "ui/shell/root/uicontext.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -269,6 +269,11 @@ void RootNavigator::activateFocusedControl()
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(m_window, &press);
     QCoreApplication::sendEvent(m_window, &release);
+}
+
+RootNavigator &UiContext::navigator()
+{
+    return facade<RootNavigator>();
 }
 
 } // namespace parcelo

@@ -3,7 +3,7 @@
 #include "ui/shell/controls/countbadgetext.h"
 #include "ui/shell/controls/reorderablelistmodel.h"
 #include "ui/shell/dialogs/dialogrules.h"
-#include "ui/shell/format/displaytext.h"
+#include "ui/shell/text/displaytext.h"
 
 namespace parcelo {
 

@@ -1,8 +1,8 @@
 #include "ui/shell/text/texts.h"
 
 #include "i18n/localescope.h"
-#include "ui/shell/format/peertext.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QLocale>
 

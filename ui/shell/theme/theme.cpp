@@ -3,7 +3,7 @@
 #include "core/settings/settingsservice.h"
 #include "core/state/statechangesignal.h"
 #include "i18n/localescope.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/theme/systemappearance.h"
 
 #include <QFontDatabase>

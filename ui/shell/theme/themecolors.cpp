@@ -1,7 +1,7 @@
 #include "ui/shell/theme/themecolors.h"
 
-#include "ui/shell/layout/pagegradient.h"
 #include "ui/shell/theme/componentstyle.h"
+#include "ui/shell/theme/pagegradient.h"
 #include "ui/shell/theme/themeroles.h"
 
 namespace parcelo {

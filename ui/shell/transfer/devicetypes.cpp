@@ -1,6 +1,6 @@
 #include "ui/shell/transfer/devicetypes.h"
 
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/text/texts.h"
 
 namespace parcelo {

@@ -1,7 +1,7 @@
 #include "ui/shell/transfer/transferprogressview.h"
 
 #include "core/async/clock.h"
-#include "ui/shell/root/uicontext.h"
+#include "ui/context/uicontext.h"
 #include "ui/shell/text/texts.h"
 #include "ui/shell/transfer/transfertexts.h"
 

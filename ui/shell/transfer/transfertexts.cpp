@@ -1,7 +1,7 @@
 #include "ui/shell/transfer/transfertexts.h"
 
 #include "transfer/progress/transferprogress.h"
-#include "ui/shell/format/displaytext.h"
+#include "ui/shell/text/displaytext.h"
 
 #include <algorithm>
 #include <cmath>

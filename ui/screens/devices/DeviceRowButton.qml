@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// One tappable row of the nearby devices dialog: an icon and a text.
+ItemDelegate {
+    id: root
+
+    property int iconGlyph: 0
+
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 10
+    bottomPadding: 10
+    background: Rectangle {
+        radius: 12
+        color: root.down ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.10)
+             : root.hovered || root.visualFocus
+               ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 16
+        MaterialIcon {
+            glyph: root.iconGlyph
+            color: Theme.onSurfaceVariant
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.text
+            textFormat: Text.PlainText
+            clip: true // a peer text of stacked accents stays inside its own box
+            font: Theme.bodyLarge
+            color: Theme.onSurface
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+    Accessible.name: text
+    Accessible.onPressAction: root.clicked()
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parcelo.Shell
+import Parcelo.Screens
+
+// The compact layout's bottom bar: Inbox, Send and Devices. Settings and About are pages
+// of their own there, so while either is the current tab the Inbox shows as selected.
+Item {
+    id: root
+
+    implicitHeight: 80
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: Texts.tr.text("common.navigationBar")
+
+    readonly property int selectedIndex: Home.currentTab > HomeTabs.devices ? 0 : Home.currentTab
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        Repeater {
+            model: 3
+
+            TabButton {
+                id: item
+
+                required property int index
+                readonly property bool selected: root.selectedIndex === index
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: HomeTabs.label(index)
+                focusPolicy: Qt.StrongFocus
+                checkable: false
+                checked: selected
+                Accessible.name: text
+                Accessible.selected: selected
+                Accessible.onPressAction: item.clicked()
+                onClicked: Home.selectTab(index)
+
+                background: null
+                contentItem: Item {
+                    Rectangle {
+                        id: pill
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        width: 64
+                        height: 32
+                        radius: 16
+                        color: item.selected ? Theme.secondaryContainer : "transparent"
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Theme.onSurface
+                            opacity: item.down ? 0.10 : item.hovered ? 0.08 : 0
+                        }
+                        CountBadge {
+                            anchors.centerIn: parent
+                            width: 24
+                            height: 24
+                            count: item.index === HomeTabs.inbox ? Home.totalUnread : 0
+                            MaterialIcon {
+                                glyph: HomeTabs.icons[item.index]
+                                color: item.selected ? Theme.onSecondaryContainer
+                                                     : Theme.onSurfaceVariant
+                            }
+                        }
+                    }
+                    Text {
+                        anchors.top: pill.bottom
+                        anchors.topMargin: 4
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 8
+                        horizontalAlignment: Text.AlignHCenter
+                        text: item.text
+                        font: Theme.labelMedium
+                        color: item.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}
