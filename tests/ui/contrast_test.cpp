@@ -1,3 +1,4 @@
+#include "tests/ui/support/themeschemes.h"
 #include "ui/shell/theme/colorscheme.h"
 #include "ui/shell/theme/themecolors.h"
 #include "ui/shell/theme/themeroles.h"
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace parcelo;
+using test::kAccents;
 
 // Every text role on every surface it is drawn on, in both themes and for accents of every
 // kind of hue and chroma, meets WCAG contrast: 4.5:1 for body and caption text, 3:1 for
@@ -69,6 +71,10 @@ struct Pair
     R text;
     std::vector<R> on;
     double minimum;
+    // Whether the pair still reads when the scheme lacks its optional roles. The focus ring
+    // on a selected destination does not: without a secondary container the destination
+    // takes the ring's own colour.
+    bool withoutOptionalRoles = true;
 };
 
 const std::vector<Pair> kPairs = {
@@ -88,43 +94,32 @@ const std::vector<Pair> kPairs = {
     {R::fabForeground, {R::fabBackground}, kBodyText},
     // The focus ring, beside any control on any surface and on a selected destination.
     {R::secondary, kSurfaces, kLargeTextOrFocus},
-    {R::secondary, {R::secondaryContainer}, kLargeTextOrFocus},
-};
-
-struct Accent
-{
-    const char *name;
-    std::optional<ArgbColor> seed;
-};
-
-const Accent kAccents[] = {
-    {"default", std::nullopt},
-    {"red", ArgbColor {0xFFF44336u}},
-    {"yellow", ArgbColor {0xFFFFEB3Bu}},
-    {"green", ArgbColor {0xFF4CAF50u}},
-    {"blue", ArgbColor {0xFF2196F3u}},
-    {"purple", ArgbColor {0xFF9C27B0u}},
-    {"grey", ArgbColor {0xFF9E9E9Eu}},
-    {"black", ArgbColor {0xFF000000u}},
-    {"white", ArgbColor {0xFFFFFFFFu}},
+    {R::secondary, {R::secondaryContainer}, kLargeTextOrFocus, false},
 };
 
 } // namespace
 
 TEST(Contrast, EveryTextRoleOnItsSurfaces)
 {
-    for (const Accent &accent : kAccents) {
+    for (const test::Accent &accent : kAccents) {
         for (Brightness b : {Brightness::light, Brightness::dark}) {
-            const ThemeColors colors = resolveThemeColors(buildAppColorScheme(b, accent.seed, {}));
-            const QColor page = colors[size_t(R::surface)];
-            for (const Pair &pair : kPairs) {
-                for (R on : pair.on) {
-                    // Surfaces with alpha (the gradient's stops) show over the page.
-                    const QColor surface = over(colors[size_t(on)], page);
-                    const double ratio = contrast(colors[size_t(pair.text)], surface);
-                    EXPECT_GE(ratio, pair.minimum)
-                        << nameOf(pair.text) << " on " << nameOf(on) << ", accent " << accent.name
-                        << (b == Brightness::dark ? ", dark" : ", light");
+            const ColorScheme full = buildAppColorScheme(b, accent.seed, {});
+            // A scheme lacking its optional roles falls back to pairs that read as well.
+            for (const ColorScheme &scheme : {full, test::withoutOptionalRoles(full)}) {
+                const ThemeColors colors = resolveThemeColors(scheme);
+                const QColor page = colors[size_t(R::surface)];
+                for (const Pair &pair : kPairs) {
+                    if (scheme != full && !pair.withoutOptionalRoles)
+                        continue;
+                    for (R on : pair.on) {
+                        // Surfaces with alpha (the gradient's stops) show over the page.
+                        const QColor surface = over(colors[size_t(on)], page);
+                        const double ratio = contrast(colors[size_t(pair.text)], surface);
+                        EXPECT_GE(ratio, pair.minimum)
+                            << nameOf(pair.text) << " on " << nameOf(on) << ", accent "
+                            << accent.name << (b == Brightness::dark ? ", dark" : ", light")
+                            << (scheme == full ? "" : ", without optional roles");
+                    }
                 }
             }
         }

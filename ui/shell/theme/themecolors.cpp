@@ -49,7 +49,7 @@ ThemeColors resolveThemeColors(const ColorScheme &s)
     set(R::surfaceContainerHighest, roleOr(s.surfaceContainerHighest, s.surface));
     set(R::surfaceRaised, roles.surfaceRaised);
     set(R::surfaceElevated, roles.surfaceElevated);
-    set(R::outline, roleOr(s.outline, s.onSurfaceVariant));
+    set(R::outline, roleOr(s.outline, roles.onSurfaceVariant));
     set(R::divider, roles.divider);
     set(R::mutedText, roles.mutedText);
     set(R::disabledContent, roles.disabledContent);
