@@ -14,7 +14,7 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/inbox/inboxmodel.h"
+#include "ui/screens/inbox/inboxcontroller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     // The model alone (history to rows and chips), then the page on it.
     QElapsedTimer modelTimer;
     modelTimer.start();
-    UiContext::of(&engine).facade<InboxModel>();
+    UiContext::of(&engine).facade<InboxController>();
     const double modelMs = double(modelTimer.nsecsElapsed()) / 1e6;
 
     std::printf("Inbox bench: %d entries (history loaded from the store in %.1f ms, model made "

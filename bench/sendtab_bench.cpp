@@ -12,7 +12,7 @@
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/send/selectedfilesmodel.h"
-#include "ui/screens/send/sendview.h"
+#include "ui/screens/send/sendcontroller.h"
 #include "ui/screens/send/sendviewstate.h"
 
 #include <QCoro/QCoroTask>
@@ -199,7 +199,7 @@ int main(int argc, char **argv)
     window->grabWindow(); // first frame: components compiled, delegates made
 
     // Recomputing through the facade after a change of the selection (what the page sees).
-    SendView &view = context->facade<SendView>();
+    SendController &view = context->facade<SendController>();
     std::vector<double> recompute;
     for (int round = 0; round < 50; ++round) {
         QElapsedTimer t;

@@ -164,7 +164,7 @@ TEST(DeviceRules, PageGeometry)
 TEST(PairedDeviceDialogTest, AnswersTheEditedDeviceOrNothing)
 {
     UiHarness h;
-    QPointer<RootNavigator> nav(&h.navigator());
+    QPointer<Navigator> nav(&h.navigator());
     FavoriteDevice device;
     device.id = QStringLiteral("id1");
     device.fingerprint = QStringLiteral("ab12");

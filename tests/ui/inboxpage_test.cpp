@@ -7,7 +7,7 @@
 #include "tests/ui/support/uitestkit.h"
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
-#include "ui/screens/inbox/inboxmodel.h"
+#include "ui/screens/inbox/inboxcontroller.h"
 
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ struct Page
         QTest::qWait(100);
     }
 
-    InboxModel &model() { return h->ui().facade<InboxModel>(); }
+    InboxController &model() { return h->ui().facade<InboxController>(); }
     QQuickItem *named(const char *name) const
     {
         return UiHarness::findItem(h->window()->contentItem(), [name](QQuickItem *item) {

@@ -5,7 +5,7 @@
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/screens/devices/devicerowsmodel.h"
 #include "ui/screens/send/selectedfilesmodel.h"
-#include "ui/screens/send/sendview.h"
+#include "ui/screens/send/sendcontroller.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

@@ -53,7 +53,7 @@ class NavigatorTest : public ::testing::Test
 {
 protected:
     UiHarness h;
-    QPointer<RootNavigator> nav {&h.navigator()};
+    QPointer<Navigator> nav {&h.navigator()};
 };
 
 TEST_F(NavigatorTest, ConfirmDialogAnswersByItsButtonsAndNothingOnEscape)
@@ -184,7 +184,7 @@ TEST_F(NavigatorTest, NoticeSheetIsTrueOnlyForItsAction)
 {
     EXPECT_TRUE(answerOf<bool>(
         h,
-        [](QPointer<RootNavigator> n) -> QCoro::Task<std::optional<bool>> {
+        [](QPointer<Navigator> n) -> QCoro::Task<std::optional<bool>> {
             co_return co_await showNoticeSheet(n, QStringLiteral("Server Error"),
                 QStringLiteral("msg"), QStringLiteral("Restart Server"), true);
         }(nav),
@@ -192,7 +192,7 @@ TEST_F(NavigatorTest, NoticeSheetIsTrueOnlyForItsAction)
                     .value_or(false));
     EXPECT_FALSE(answerOf<bool>(
         h,
-        [](QPointer<RootNavigator> n) -> QCoro::Task<std::optional<bool>> {
+        [](QPointer<Navigator> n) -> QCoro::Task<std::optional<bool>> {
             co_return co_await showNoticeSheet(n, QStringLiteral("Server Error"),
                 QStringLiteral("msg"), QStringLiteral("Restart Server"), true);
         }(nav),

@@ -2,8 +2,8 @@
 #include "transfer/selection/selectedfilesservice.h"
 #include "ui/screens/home/homecontroller.h"
 #include "ui/screens/send/selectedfilesmodel.h"
+#include "ui/screens/send/sendcontroller.h"
 #include "ui/screens/send/sendprompts.h"
-#include "ui/screens/send/sendview.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST_F(SendDropTest, AddsTheDroppedFilesAndShowsTheSendTabKeepingAWaitingRequest
     EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 1; }));
     EXPECT_TRUE(waiting);
     EXPECT_EQ(h.navigator().depth(), 1);
-    EXPECT_EQ(h.ui().facade<SendView>().fileCount(), 2);
+    EXPECT_EQ(h.ui().facade<SendController>().fileCount(), 2);
 }
 
 TEST_F(SendDropTest, URIsWithoutFilesChangeNothing)

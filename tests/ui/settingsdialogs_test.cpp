@@ -1,5 +1,5 @@
 #include "tests/ui/support/uitestkit.h"
-#include "ui/screens/settings/settingsmodel.h"
+#include "ui/screens/settings/settingscontroller.h"
 #include "ui/screens/settings/settingsrules.h"
 
 #include <QCryptographicHash>
@@ -17,7 +17,7 @@ class SettingsDialogsTest : public ::testing::Test
 protected:
     TestSettings prefs;
     UiHarness h {servicesOf(prefs)};
-    SettingsModel &model = h.ui().facade<SettingsModel>();
+    SettingsController &model = h.ui().facade<SettingsController>();
 
     static UiServices servicesOf(TestSettings &prefs)
     {

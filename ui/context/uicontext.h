@@ -15,7 +15,7 @@ namespace parcelo {
 
 class HomeTabNotifier;
 class LocaleScope;
-class RootNavigator;
+class Navigator;
 
 // The UI of one QML engine: the services it was built from and the engine's facades,
 // each made once on first use. Start-up makes it as a child of the engine before loading
@@ -51,8 +51,8 @@ public:
     // compiled once. Reached by type name, so moving a file within its module changes nothing.
     QQmlComponent *component(const QString &module, const QString &typeName);
 
-    // Defined beside RootNavigator: the context knows the kit's navigator by name only.
-    RootNavigator &navigator();
+    // Defined beside Navigator: the context knows the kit's navigator by name only.
+    Navigator &navigator();
     // The language scope around the whole UI: the catalogue every text is read from.
     LocaleScope &localeScope();
     // The current home tab; other screens watch it.

@@ -5,7 +5,7 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "ui/context/uicontext.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/navigation/routehandle.h"
 #include "ui/shell/theme/theme.h"
 
@@ -33,10 +33,10 @@ struct Picture
 {
     const char *name;
     // Opens what the picture shows; returns the route to close afterwards, if any.
-    std::function<RouteHandle *(RootNavigator &, const TextCatalog &)> open;
+    std::function<RouteHandle *(Navigator &, const TextCatalog &)> open;
 };
 
-RouteHandle *route(RootNavigator &navigator, const char *type, QVariantMap properties)
+RouteHandle *route(Navigator &navigator, const char *type, QVariantMap properties)
 {
     RouteRequest request;
     request.type = QString::fromLatin1(type);
@@ -46,29 +46,29 @@ RouteHandle *route(RootNavigator &navigator, const char *type, QVariantMap prope
 
 const Picture kPictures[] = {
     {"confirm-dialog",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(n, "ConfirmDialog",
                 {{"title", t.text(u"confirm.deleteSelected")},
                     {"text", t.text(u"confirm.cannotUndo")}});
         }},
     {"overwrite-file-dialog",
-        [](RootNavigator &n, const TextCatalog &) {
+        [](Navigator &n, const TextCatalog &) {
             return route(
                 n, "OverwriteFilesDialog", {{"names", QStringLiteral("holiday-2024.jpg")}});
         }},
     {"overwrite-files-dialog",
-        [](RootNavigator &n, const TextCatalog &) {
+        [](Navigator &n, const TextCatalog &) {
             return route(n, "OverwriteFilesDialog",
                 {{"names", QStringLiteral("report.pdf\nphotos/beach.png\nnotes.txt")}});
         }},
     {"text-input-dialog",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(n, "TextInputDialog",
                 {{"title", t.text(u"deviceMenu.editName")},
                     {"initialText", QStringLiteral("Living room PC")}});
         }},
     {"pin-entry-dialog",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(n, "PinEntryDialog",
                 {{"message",
                      t.format(
@@ -76,19 +76,19 @@ const Picture kPictures[] = {
                     {"pin", true}});
         }},
     {"pin-entry-dialog-retry",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(
                 n, "PinEntryDialog", {{"message", t.text(u"password.incorrect")}, {"error", true}});
         }},
     {"server-error-sheet",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(n, "NoticeSheet",
                 {{"title", t.text(u"serverError.title")},
                     {"message", t.text(u"serverError.message")},
                     {"actionLabel", t.text(u"serverError.restartServer")}, {"error", true}});
         }},
     {"pairing-request-sheet",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return route(n, "NoticeSheet",
                 {{"title",
                      t.format(
@@ -97,31 +97,31 @@ const Picture kPictures[] = {
                     {"actionLabel", t.text(u"pairingRequest.confirm")}});
         }},
     {"busy-dialog",
-        [](RootNavigator &n, const TextCatalog &) {
+        [](Navigator &n, const TextCatalog &) {
             RouteRequest request;
             request.type = QStringLiteral("BusyDialog");
             request.dismissible = false;
             return n.show(std::move(request));
         }},
     {"info-snackbar",
-        [](RootNavigator &n, const TextCatalog &t) -> RouteHandle * {
+        [](Navigator &n, const TextCatalog &t) -> RouteHandle * {
             n.showInfoSnackBar(t.text(u"notices.portMigrated"));
             return nullptr;
         }},
     {"info-snackbar-action",
-        [](RootNavigator &n, const TextCatalog &t) -> RouteHandle * {
+        [](Navigator &n, const TextCatalog &t) -> RouteHandle * {
             n.showInfoSnackBar(
                 t.text(u"errors.noFilesSelected"), SnackBarAction {t.text(u"common.add"), [] {}});
             return nullptr;
         }},
     {"error-snackbar",
-        [](RootNavigator &n, const TextCatalog &t) -> RouteHandle * {
+        [](Navigator &n, const TextCatalog &t) -> RouteHandle * {
             n.showErrorSnackBar(
                 t.format(u"errors.deviceOffline", {{u"device", QStringLiteral("Kitchen iPad")}}));
             return nullptr;
         }},
     {"settings-page",
-        [](RootNavigator &n, const TextCatalog &t) {
+        [](Navigator &n, const TextCatalog &t) {
             return n.pushPage(QStringLiteral("Parcelo.Screens"), QStringLiteral("SettingsPage"),
                 t.text(u"settings.title"), {{"asTab", false}});
         }},
@@ -185,7 +185,7 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(window))
         return 1;
 
-    RootNavigator &navigator = ui->navigator();
+    Navigator &navigator = ui->navigator();
     const TextCatalogPtr texts = ui->localeScope().catalog();
     const QString suffix
         = QStringLiteral("-%1x%2-%3-%4.png").arg(size.at(0), size.at(1), theme, language);

@@ -10,7 +10,7 @@
 #include "i18n/localesettings.h"
 #include "testutil.h"
 #include "ui/context/uicontext.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/navigation/routehandle.h"
 
 #include <QQmlApplicationEngine>
@@ -96,7 +96,7 @@ ApplicationWindow {
 
     QQuickWindow *window() const { return m_window; }
     UiContext &ui() const { return *m_context; }
-    RootNavigator &navigator() const { return m_context->navigator(); }
+    Navigator &navigator() const { return m_context->navigator(); }
     LocaleSettings &locales() const { return *m_locales; }
     QQmlEngine &engine() const { return *m_engine; }
 

@@ -9,7 +9,7 @@
 #include "ui/screens/devices/pairingprompts.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/peertext.h"
 
 namespace parcelo {
@@ -48,7 +48,7 @@ void NavigatorTransferUi::showNotice(TransferNotice notice)
 {
     if (!isViewPresent())
         return;
-    RootNavigator &navigator = m_ui->navigator();
+    Navigator &navigator = m_ui->navigator();
     const QString text = noticeText(notice, *texts());
     if (notice.kind == TransferNoticeKind::noFilesSelected) {
         QPointer<NavigatorTransferUi> self(this);

@@ -18,7 +18,7 @@
 #include "ui/shell/desktop/sleepnotifier.h"
 #include "ui/shell/desktop/trayhelper.h"
 #include "ui/shell/desktop/windowwatcher.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/theme/systemappearance.h"
 
 #include <QCoro/QCoroSignal>

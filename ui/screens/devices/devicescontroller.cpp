@@ -14,7 +14,7 @@
 #include "ui/screens/devices/devicerules.h"
 #include "ui/screens/devices/paireddeviceeditor.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/peertext.h"
 
 namespace parcelo {

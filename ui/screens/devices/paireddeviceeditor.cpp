@@ -1,6 +1,6 @@
 #include "ui/screens/devices/paireddeviceeditor.h"
 
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 namespace parcelo {
 
@@ -92,7 +92,7 @@ FavoriteDevice applyPairedDeviceAnswer(FavoriteDevice device, const QVariantMap 
 }
 
 QCoro::Task<std::optional<FavoriteDevice>> showPairedDeviceDialog(
-    QPointer<RootNavigator> navigator, FavoriteDevice device)
+    QPointer<Navigator> navigator, FavoriteDevice device)
 {
     if (!navigator)
         co_return std::nullopt;

@@ -11,7 +11,7 @@
 
 namespace parcelo {
 
-class RootNavigator;
+class Navigator;
 
 // The name rules of the paired device dialog. The dialog shows `name` (the user's name for
 // the device, else its own alias); a name made only of white space means "no name of my
@@ -67,6 +67,6 @@ FavoriteDevice applyPairedDeviceAnswer(FavoriteDevice device, const QVariantMap 
 // Opens the paired device dialog for a device: the edited device, or nothing when it was
 // cancelled or dismissed. Stores nothing.
 QCoro::Task<std::optional<FavoriteDevice>> showPairedDeviceDialog(
-    QPointer<RootNavigator> navigator, FavoriteDevice device);
+    QPointer<Navigator> navigator, FavoriteDevice device);
 
 } // namespace parcelo

@@ -4,7 +4,7 @@
 #include "transfer/pairing/pairingservice.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/devices/pairingrequest.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/navigation/routehandle.h"
 
 #include <QPointer>

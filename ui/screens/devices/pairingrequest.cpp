@@ -9,7 +9,7 @@
 #include "ui/context/uicontext.h"
 #include "ui/screens/devices/devicerules.h"
 #include "ui/screens/devices/paireddeviceeditor.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/navigation/routehandle.h"
 #include "ui/shell/text/peertext.h"
 

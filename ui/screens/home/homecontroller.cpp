@@ -13,7 +13,7 @@
 #include "ui/screens/home/homestartupsteps.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/util/coalescedcall.h"
 
 #include <QQuickWindow>
@@ -286,7 +286,7 @@ HomeController::FloatingButton HomeController::floatingButton() const
 
 void HomeController::pressFloatingButton()
 {
-    RootNavigator &navigator = m_ui.navigator();
+    Navigator &navigator = m_ui.navigator();
     switch (floatingButton()) {
     case FloatingButton::QuickOptions: {
         RouteRequest request;
@@ -320,7 +320,7 @@ void HomeController::showServerErrorSheet()
 QCoro::Task<> HomeController::runServerErrorSheet()
 {
     QPointer<HomeController> self(this);
-    QPointer<RootNavigator> navigator(&m_ui.navigator());
+    QPointer<Navigator> navigator(&m_ui.navigator());
     const TextCatalogPtr texts = m_ui.localeScope().catalog();
     const bool restart = co_await showNoticeSheet(navigator, texts->serverError().title(),
         texts->serverError().message(), texts->serverError().restartServer(), true);

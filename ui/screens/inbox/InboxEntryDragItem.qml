@@ -41,8 +41,8 @@ Item {
         onPressAndHold: root.longPressed()
         drag.onActiveChanged: {
             if (drag.active) {
-                InboxModel.selectForDrag(root.entryIndex)
-                const data = InboxModel.dragData(root.entryIndex)
+                Inbox.selectForDrag(root.entryIndex)
+                const data = Inbox.dragData(root.entryIndex)
                 if (Object.keys(data).length === 0)
                     return
                 dragSource.Drag.mimeData = data

@@ -102,10 +102,10 @@ Item {
             MenuItem {
                 height: 48
                 text: Texts.tr.text("common.save")
-                onTriggered: InboxModel.saveEntry(root.entryIndex)
+                onTriggered: Inbox.saveEntry(root.entryIndex)
                 Accessible.onPressAction: {
                     menu.close()
-                    InboxModel.saveEntry(root.entryIndex)
+                    Inbox.saveEntry(root.entryIndex)
                 }
                 contentItem: MenuRow { glyph: InboxIcons.save; label: parent.text }
             }
@@ -113,10 +113,10 @@ Item {
             MenuItem {
                 height: 48
                 text: Texts.tr.text("historyItem.delete")
-                onTriggered: InboxModel.deleteEntry(root.entryIndex)
+                onTriggered: Inbox.deleteEntry(root.entryIndex)
                 Accessible.onPressAction: {
                     menu.close()
-                    InboxModel.deleteEntry(root.entryIndex)
+                    Inbox.deleteEntry(root.entryIndex)
                 }
                 contentItem: MenuRow {
                     glyph: InboxIcons.delete_
@@ -142,7 +142,7 @@ Item {
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: root.selected
-            onClicked: InboxModel.toggleEntry(root.entryIndex)
+            onClicked: Inbox.toggleEntry(root.entryIndex)
         }
     }
 

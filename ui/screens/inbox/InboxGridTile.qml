@@ -16,15 +16,15 @@ InboxEntryDragItem {
     property bool selecting: false
     property bool filePreviews: true
 
-    onTapped: InboxModel.onEntryTap(entryIndex)
-    onLongPressed: InboxModel.onEntryLongPress(entryIndex)
+    onTapped: Inbox.onEntryTap(entryIndex)
+    onLongPressed: Inbox.onEntryLongPress(entryIndex)
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.fileName
     Accessible.description: root.sizeText
     Accessible.selectable: root.selecting
     Accessible.selected: root.selected
-    Accessible.onPressAction: InboxModel.onEntryTap(entryIndex)
+    Accessible.onPressAction: Inbox.onEntryTap(entryIndex)
 
     // The file's preview card: size, preview or extension, name.
     FileCard {

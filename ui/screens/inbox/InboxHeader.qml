@@ -55,7 +55,7 @@ Item {
 
             // A model: a count that changes updates its chip, nothing is made anew.
             Repeater {
-                model: InboxModel.chips
+                model: Inbox.chips
                 InboxFilterChip {
                     required property int senderIndex
                     required label
@@ -65,7 +65,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: deviceType >= 0 ? InboxIcons.deviceGlyph(deviceType) : 0
                     count: unread
-                    onChosen: InboxModel.selectSender(senderIndex)
+                    onChosen: Inbox.selectSender(senderIndex)
                 }
             }
         }
@@ -106,21 +106,21 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             glyph: InboxIcons.doneAll
             tooltip: Texts.tr.text("inbox.markAllRead")
-            enabled: InboxModel.markReadEnabled
-            onClicked: InboxModel.markAllRead()
+            enabled: Inbox.markReadEnabled
+            onClicked: Inbox.markAllRead()
         }
         IconButton {
             anchors.verticalCenter: parent.verticalCenter
-            glyph: InboxModel.passwordSet ? InboxIcons.lock : InboxIcons.lockOpen
-            tooltip: InboxModel.passwordSet ? Texts.tr.text("inbox.passwordLocked")
+            glyph: Inbox.passwordSet ? InboxIcons.lock : InboxIcons.lockOpen
+            tooltip: Inbox.passwordSet ? Texts.tr.text("inbox.passwordLocked")
                                             : Texts.tr.text("inbox.passwordUnlocked")
             onClicked: Navigator.openRoute(root, "Parcelo.Screens", "PasswordDialog",
-                                           { hasPassword: InboxModel.passwordSet }, null)
+                                           { hasPassword: Inbox.passwordSet }, null)
         }
         TextButton {
             id: selectButton
             anchors.verticalCenter: parent.verticalCenter
-            readonly property bool wanted: !InboxModel.selecting && InboxModel.visibleCount > 0
+            readonly property bool wanted: !Inbox.selecting && Inbox.visibleCount > 0
             text: Texts.tr.text("historyItem.select")
             opacity: wanted ? 1 : 0
             enabled: wanted
@@ -128,7 +128,7 @@ Item {
             Behavior on opacity {
                 NumberAnimation { duration: 350 }
             }
-            onClicked: InboxModel.enterSelection("")
+            onClicked: Inbox.enterSelection("")
         }
     }
 }

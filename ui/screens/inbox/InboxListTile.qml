@@ -18,15 +18,15 @@ InboxEntryDragItem {
     property bool filePreviews: true
 
     implicitHeight: Math.max(64, title.implicitHeight + sub.implicitHeight + 18)
-    onTapped: InboxModel.onEntryTap(entryIndex)
-    onLongPressed: InboxModel.onEntryLongPress(entryIndex)
+    onTapped: Inbox.onEntryTap(entryIndex)
+    onLongPressed: Inbox.onEntryLongPress(entryIndex)
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.fileName
     Accessible.description: root.subtitle
     Accessible.selectable: root.selecting
     Accessible.selected: root.selected
-    Accessible.onPressAction: InboxModel.onEntryTap(entryIndex)
+    Accessible.onPressAction: Inbox.onEntryTap(entryIndex)
 
     Rectangle {
         anchors.fill: parent

@@ -13,8 +13,8 @@ Item {
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
     readonly property bool roomy: !PageLayout.isCompact(windowWidth) || insets.contentWidth >= 500
-    readonly property bool selecting: InboxModel.selecting
-    readonly property bool receiving: InboxModel.receiving
+    readonly property bool selecting: Inbox.selecting
+    readonly property bool receiving: Inbox.receiving
     readonly property Flickable view: gridView ? grid : list
     // The list aligns to the centred content column on a roomy page.
     readonly property real columnLeft: roomy && !gridView ? insets.left : 0
@@ -78,7 +78,7 @@ Item {
         onMovementEnded: root.userScrolled(list)
         anchors.fill: parent
         visible: !root.gridView
-        model: root.gridView ? null : InboxModel.entries
+        model: root.gridView ? null : Inbox.entries
         header: headerComponent
         spacing: 1
         cacheBuffer: 400
@@ -113,7 +113,7 @@ Item {
             entryIndex: index
             roomy: root.roomy
             selecting: root.selecting
-            filePreviews: InboxModel.filePreviews
+            filePreviews: Inbox.filePreviews
             onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
             // A row kept for reuse is only left undrawn by the view: hidden, so that
             // screen readers and Tab do not find it either.
@@ -130,11 +130,11 @@ Item {
         onMovementEnded: root.userScrolled(grid)
         anchors.fill: parent
         visible: root.gridView
-        model: root.gridView ? InboxModel.entries : null
+        model: root.gridView ? Inbox.entries : null
         header: headerComponent
         leftMargin: 10
         rightMargin: 10
-        readonly property int columns: InboxModel.gridColumns(root.width)
+        readonly property int columns: Inbox.gridColumns(root.width)
         cellWidth: Math.floor((width - 20) / columns)
         cellHeight: cellWidth
         cacheBuffer: 400
@@ -163,7 +163,7 @@ Item {
             height: grid.cellHeight
             entryIndex: index
             selecting: root.selecting
-            filePreviews: InboxModel.filePreviews
+            filePreviews: Inbox.filePreviews
             onActiveFocusChanged: if (activeFocus) root.revealEntry(index)
             GridView.onPooled: visible = false
             GridView.onReused: visible = true
@@ -172,7 +172,7 @@ Item {
 
     // Nothing to show: the empty state below the header.
     Column {
-        visible: InboxModel.visibleCount === 0
+        visible: Inbox.visibleCount === 0
         anchors.centerIn: parent
         anchors.verticalCenterOffset: 40
         spacing: 10
@@ -233,9 +233,9 @@ Item {
         // Kept while the bar hides.
         property int lastCount: 0
         property int lastVisible: 0
-        count: root.selecting ? InboxModel.selectedCount : lastCount
-        visibleCount: root.selecting ? InboxModel.visibleCount : lastVisible
-        onCountChanged: if (root.selecting) lastCount = InboxModel.selectedCount
-        onVisibleCountChanged: if (root.selecting) lastVisible = InboxModel.visibleCount
+        count: root.selecting ? Inbox.selectedCount : lastCount
+        visibleCount: root.selecting ? Inbox.visibleCount : lastVisible
+        onCountChanged: if (root.selecting) lastCount = Inbox.selectedCount
+        onVisibleCountChanged: if (root.selecting) lastVisible = Inbox.visibleCount
     }
 }

@@ -57,7 +57,7 @@ Rectangle {
             glyph: Icons.close
             tooltip: Texts.tr.text("common.cancel")
             iconColor: root.foreground
-            onClicked: InboxModel.exitSelection()
+            onClicked: Inbox.exitSelection()
         }
         Label {
             Layout.fillWidth: true
@@ -73,14 +73,14 @@ Rectangle {
             tooltip: Texts.tr.text("common.save")
             enabled: root.count > 0
             iconColor: enabled ? root.foreground : root.disabledForeground
-            onClicked: InboxModel.saveSelected()
+            onClicked: Inbox.saveSelected()
         }
         IconButton {
             glyph: InboxIcons.delete_
             tooltip: Texts.tr.text("common.delete")
             enabled: root.count > 0
             iconColor: enabled ? root.foreground : root.disabledForeground
-            onClicked: InboxModel.deleteSelected()
+            onClicked: Inbox.deleteSelected()
         }
         IconButton {
             id: menuButton
@@ -96,19 +96,19 @@ Rectangle {
                     height: 48
                     text: Texts.tr.text("historyItem.selectAll")
                     enabled: root.count < root.visibleCount
-                    onTriggered: InboxModel.selectAllVisible()
+                    onTriggered: Inbox.selectAllVisible()
                     Accessible.onPressAction: {
                         selMenu.close()
-                        InboxModel.selectAllVisible()
+                        Inbox.selectAllVisible()
                     }
                 }
                 MenuItem {
                     height: 48
                     text: Texts.tr.text("historyItem.invertSelection")
-                    onTriggered: InboxModel.invertSelection()
+                    onTriggered: Inbox.invertSelection()
                     Accessible.onPressAction: {
                         selMenu.close()
-                        InboxModel.invertSelection()
+                        Inbox.invertSelection()
                     }
                 }
             }

@@ -8,7 +8,7 @@ import Parcelo.Screens
 Item {
     id: root
 
-    readonly property bool active: InboxModel.receiving
+    readonly property bool active: Inbox.receiving
 
     objectName: "transferCard"
     implicitHeight: active ? tile.implicitHeight + 8 : 0
@@ -22,12 +22,12 @@ Item {
         id: tile
         width: parent.width
         visible: root.active
-        name: InboxModel.transferName
-        deviceIp: InboxModel.transferIp
-        deviceModel: InboxModel.transferModel
-        deviceType: InboxModel.transferDeviceType
+        name: Inbox.transferName
+        deviceIp: Inbox.transferIp
+        deviceModel: Inbox.transferModel
+        deviceType: Inbox.transferDeviceType
         paired: true
-        progress: InboxModel.transferProgress
-        onTapped: InboxModel.cancelReceive()
+        progress: Inbox.transferProgress
+        onTapped: Inbox.cancelReceive()
     }
 }

@@ -11,7 +11,7 @@
 #include "ui/screens/inbox/inboxrules.h"
 #include "ui/screens/inbox/inboxselection.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/peertext.h"
 
 #include <QCoro/QCoroSignal>
@@ -231,7 +231,7 @@ QCoro::Task<> InboxActions::saveSelected(QList<HistoryEntry> entries)
     }
     bool overwrite = false;
     if (!clashes.isEmpty()) {
-        const QPointer<RootNavigator> navigator(&m_ui.navigator());
+        const QPointer<Navigator> navigator(&m_ui.navigator());
         const std::optional<QString> names = joinPeerTexts(clashes, QStringLiteral("\n"));
         const std::optional<bool> answer = co_await showOverwriteFilesDialog(navigator, names);
         if (!self || !answer)
@@ -288,7 +288,7 @@ QCoro::Task<> InboxActions::deleteSelected()
     const TextCatalog &texts = *catalog;
     const QString title = catalogText(texts, "confirm.deleteSelected");
     const QString text = catalogText(texts, "confirm.cannotUndo");
-    const QPointer<RootNavigator> navigator(&m_ui.navigator());
+    const QPointer<Navigator> navigator(&m_ui.navigator());
     const std::optional<bool> confirmed = co_await showConfirmDialog(navigator, title, text);
     if (!self || confirmed != true)
         co_return;
@@ -317,7 +317,7 @@ QCoro::Task<> InboxActions::cancelReceive(QString senderName)
 {
     QPointer<InboxActions> self(this);
     const QString name = senderName;
-    const QPointer<RootNavigator> navigator(&m_ui.navigator());
+    const QPointer<Navigator> navigator(&m_ui.navigator());
     const std::optional<QString> noSendSession;
     const bool confirmed = co_await showCancelTransferSheet(navigator, name, noSendSession);
     if (!self || !confirmed)

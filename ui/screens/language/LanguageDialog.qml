@@ -11,14 +11,14 @@ import Parcelo.Screens
 AppDialog {
     id: root
 
-    readonly property string selectedTag: Languages.storedTag
+    readonly property string selectedTag: Language.storedTag
 
     function choose(tag: string): void {
         if (tag === selectedTag) {
             close()
             return
         }
-        Languages.selectLanguage(root, tag)
+        Language.selectLanguage(root, tag)
     }
 
     title: Texts.tr.text("settings.languageTitle")
@@ -32,7 +32,7 @@ AppDialog {
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.topMargin: 24
-            Layout.rightMargin: Languages.canExport ? 0 : 24
+            Layout.rightMargin: Language.canExport ? 0 : 24
             text: root.title
             font: Theme.headlineSmall
             color: Theme.onSurface
@@ -41,12 +41,12 @@ AppDialog {
             Accessible.name: text
         }
         IconButton {
-            visible: Languages.canExport
+            visible: Language.canExport
             Layout.topMargin: 16
             Layout.rightMargin: 16
             glyph: 0xe3c9 // edit
             tooltip: Texts.tr.text("languagePage.editTranslation")
-            onClicked: Qt.callLater(Languages.exportTranslation, root)
+            onClicked: Qt.callLater(Language.exportTranslation, root)
         }
     }
 
@@ -63,7 +63,7 @@ AppDialog {
             label: Texts.tr.text("settings.language.system")
         }
         Repeater {
-            model: Languages.entries
+            model: Language.entries
             delegate: LanguageRow {
                 required property var modelData
                 tag: modelData.tag
@@ -105,7 +105,7 @@ AppDialog {
         }
     }
 
-    Component.onCompleted: Languages.preloadAll()
+    Component.onCompleted: Language.preloadAll()
 
     actions: [
         TextButton {

@@ -12,9 +12,9 @@ ComboBox {
     id: root
 
     // The selected language's tag; empty: none (the device's language is followed).
-    property string selectedTag: Languages.storedTag
+    property string selectedTag: Language.storedTag
     property var changeAction: function (tag) {
-        Languages.changeLanguageAndTray(tag)
+        Language.changeLanguageAndTray(tag)
     }
 
     readonly property string shownTag: selectedTag.length > 0 ? selectedTag : Texts.languageTag
@@ -27,7 +27,7 @@ ComboBox {
         return -1
     }
 
-    model: Languages.entries
+    model: Language.entries
     textRole: "label"
     valueRole: "tag"
     currentIndex: indexOfTag(shownTag)
@@ -44,7 +44,7 @@ ComboBox {
         currentIndex = Qt.binding(() => indexOfTag(shownTag))
     }
 
-    Component.onCompleted: Languages.preloadAll()
+    Component.onCompleted: Language.preloadAll()
 
     ToolTip.visible: hovered && !popup.visible
     ToolTip.text: Texts.tr.text("settings.languageTitle")

@@ -8,7 +8,7 @@
 #include "ui/context/uicontext.h"
 #include "ui/screens/networklog/appdatareset.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -252,7 +252,7 @@ void NetworkLogController::confirmReset(QQuickItem *page)
 QCoro::Task<> NetworkLogController::runConfirmReset(QPointer<QQuickItem> page)
 {
     const TextCatalogPtr texts = m_ui.localeScope().catalog();
-    QPointer<RootNavigator> navigator = &m_ui.navigator();
+    QPointer<Navigator> navigator = &m_ui.navigator();
     const std::optional<bool> confirmed = co_await showConfirmDialog(
         navigator, texts->confirm().resetTitle(), texts->confirm().resetMessage());
     if (confirmed != true || !page)

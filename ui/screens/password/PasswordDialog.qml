@@ -22,7 +22,7 @@ AppDialog {
     function save(): void {
         if (!canSave || !opened)
             return
-        SettingsModel.savePassword(root, lockEnabled, field.text, keepStored)
+        Settings.savePassword(root, lockEnabled, field.text, keepStored)
     }
 
     // Shown by no header (the switch row is the header): it names the dialog for readers.

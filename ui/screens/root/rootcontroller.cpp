@@ -6,7 +6,7 @@
 #include "core/state/statechangesignal.h"
 #include "net/discovery/discoveryservice.h"
 #include "ui/context/uicontext.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include <QCoreApplication>
 

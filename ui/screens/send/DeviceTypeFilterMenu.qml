@@ -70,10 +70,10 @@ IconButton {
                     onClicked: {
                         // The click toggled `checked` itself: the stored list decides.
                         checked = Qt.binding(() => entry.shown)
-                        SendView.toggleDeviceType(modelData)
+                        Send.toggleDeviceType(modelData)
                     }
                     function toggleType(): void {
-                        SendView.toggleDeviceType(modelData)
+                        Send.toggleDeviceType(modelData)
                     }
                     contentItem: Row {
                         spacing: 12

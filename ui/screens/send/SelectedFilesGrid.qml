@@ -11,14 +11,14 @@ Item {
     property bool active: false
     property int pages: 1
 
-    readonly property int columns: SendView.gridColumns(width)
+    readonly property int columns: Send.gridColumns(width)
     readonly property real side: width / columns
 
     implicitHeight: Math.ceil(files.count / columns) * side + 8
 
     SelectedFilesModel {
         id: files
-        limit: root.active ? (SendView.fileCount, SendView.shownFiles(root.pages, true, root.width)) : 0
+        limit: root.active ? (Send.fileCount, Send.shownFiles(root.pages, true, root.width)) : 0
     }
 
     Grid {
@@ -40,14 +40,14 @@ Item {
                 FileGridCard {
                     anchors.fill: parent
                     accessibleName: cell.name
-                    onTapped: SendView.openFile(cell.index)
+                    onTapped: Send.openFile(cell.index)
                     FileCard {
                         anchors.fill: parent
                         name: cell.name
                         path: cell.path
                         fileType: cell.fileType
                         sizeText: cell.sizeText
-                        showPreview: SendView.filePreviews
+                        showPreview: Send.filePreviews
                         background: "transparent"
                     }
                 }
@@ -61,8 +61,8 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: text
                     Accessible.role: Accessible.Button
-                    Accessible.onPressAction: SendView.removeFile(cell.index)
-                    onClicked: SendView.removeFile(cell.index)
+                    Accessible.onPressAction: Send.removeFile(cell.index)
+                    onClicked: Send.removeFile(cell.index)
                     ToolTip.visible: hovered
                     ToolTip.text: text
                     ToolTip.delay: 600

@@ -13,7 +13,7 @@ Column {
 
     SelectedFilesModel {
         id: files
-        limit: root.active ? (SendView.fileCount, SendView.shownFiles(root.pages, false, 0)) : 0
+        limit: root.active ? (Send.fileCount, Send.shownFiles(root.pages, false, 0)) : 0
     }
 
     Repeater {
@@ -35,8 +35,8 @@ Column {
             bottomPadding: 1
             text: name
             Accessible.name: name
-            Accessible.onPressAction: SendView.openFile(index)
-            onClicked: SendView.openFile(index)
+            Accessible.onPressAction: Send.openFile(index)
+            onClicked: Send.openFile(index)
 
             contentItem: Row {
                 spacing: 16
@@ -45,7 +45,7 @@ Column {
                     size: 40
                     path: row.path
                     fileType: row.fileType
-                    showPreview: SendView.filePreviews
+                    showPreview: Send.filePreviews
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +77,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: Icons.close
                     tooltip: Texts.tr.text("upload.remove")
-                    onClicked: SendView.removeFile(row.index)
+                    onClicked: Send.removeFile(row.index)
                 }
             }
         }

@@ -17,16 +17,16 @@ Item {
     signal expandChanged(bool value)
     signal showMore
 
-    readonly property bool empty: SendView.fileCount === 0
-    readonly property bool grid: SendView.uploadGridView
+    readonly property bool empty: Send.fileCount === 0
+    readonly property bool grid: Send.uploadGridView
     readonly property real gridWidth: card.width - 16
-    readonly property string summary: Texts.tr.plural("upload.selectionSummary", SendView.fileCount,
-                                                      { size: Formats.size(SendView.totalBytes) })
+    readonly property string summary: Texts.tr.plural("upload.selectionSummary", Send.fileCount,
+                                                      { size: Formats.size(Send.totalBytes) })
 
     function addFiles(): void {
         if (empty && expanded)
             expandChanged(false)
-        SendView.addFiles()
+        Send.addFiles()
     }
 
     implicitHeight: card.height + 8 + 12
@@ -79,7 +79,7 @@ Item {
                 expanded: root.expanded
                 grid: root.grid
                 onToggled: root.expandChanged(!root.expanded)
-                onViewToggled: SendView.setUploadGridView(!root.grid)
+                onViewToggled: Send.setUploadGridView(!root.grid)
             }
 
             Item {
@@ -152,8 +152,8 @@ Item {
                         Label {
                             id: link
                             objectName: "showMoreFiles"
-                            readonly property int count: (SendView.fileCount,
-                                SendView.hiddenFiles(root.pages, root.expanded, root.grid, root.gridWidth))
+                            readonly property int count: (Send.fileCount,
+                                Send.hiddenFiles(root.pages, root.expanded, root.grid, root.gridWidth))
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             visible: root.expanded && count > 0
@@ -188,7 +188,7 @@ Item {
                         glyph: 0xe0b8 // clear_all
                         foregroundColor: Theme.error
                         onClicked: {
-                            SendView.clearFiles()
+                            Send.clearFiles()
                             if (root.expanded)
                                 root.expandChanged(false)
                         }

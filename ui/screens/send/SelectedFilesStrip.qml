@@ -8,8 +8,8 @@ import Parcelo.Screens
 Item {
     id: root
 
-    readonly property int slots: SendView.stripSlots(width)
-    readonly property int fileCount: SendView.fileCount
+    readonly property int slots: Send.stripSlots(width)
+    readonly property int fileCount: Send.fileCount
     readonly property bool overflow: slots < fileCount
     readonly property int chipCount: slots <= 0 ? 0 : overflow ? slots - 1 : fileCount
 
@@ -36,7 +36,7 @@ Item {
                     size: 32
                     path: chip.path
                     fileType: chip.fileType
-                    showPreview: SendView.filePreviews
+                    showPreview: Send.filePreviews
                 }
                 ToolTip.visible: chipHover.hovered
                 ToolTip.text: name

@@ -6,7 +6,7 @@ import Parcelo.Screens
 
 // The Send tab: the selected files at the top, then the nearby devices (paired first, in
 // the user's order); hidden devices behind "Show more". Everything shown comes from
-// SendView; the page keeps only what is open and how far it is scrolled.
+// Send; the page keeps only what is open and how far it is scrolled.
 Item {
     id: root
 
@@ -18,7 +18,7 @@ Item {
 
     readonly property bool wide: !PageLayout.isCompact(Window.window ? Window.window.width : width)
     readonly property var insets: PageLayout.insets(width, asTab, Texts.rtl)
-    readonly property bool placeholderWanted: SendView.visibleDevices.count === 0 || SendView.scanning
+    readonly property bool placeholderWanted: Send.visibleDevices.count === 0 || Send.scanning
 
     objectName: "sendPage"
 
@@ -59,7 +59,7 @@ Item {
         bottomMargin: root.wide ? 8 : 0
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        model: SendView.visibleDevices
+        model: Send.visibleDevices
         reuseItems: true
         cacheBuffer: 400
         ScrollBar.vertical: ScrollBar {}
@@ -93,11 +93,11 @@ Item {
                     Accessible.name: text
                 }
                 RescanButton {
-                    scanning: SendView.scanning
+                    scanning: Send.scanning
                 }
                 DeviceTypeFilterMenu {
                     Layout.rightMargin: 8
-                    hiddenTypes: SendView.hiddenDeviceTypes
+                    hiddenTypes: Send.hiddenDeviceTypes
                 }
             }
 
@@ -108,7 +108,7 @@ Item {
                 clip: true
                 // Animated only while devices were listed and still are.
                 readonly property bool animated: root.lastVisibleCount > 0
-                                                 && SendView.visibleDevices.count > 0
+                                                 && Send.visibleDevices.count > 0
                 height: root.placeholderWanted ? placeholder.implicitHeight : 0
                 opacity: root.placeholderWanted ? 1 : 0
                 Behavior on height {
@@ -130,7 +130,7 @@ Item {
                     objectName: "device-placeholder"
                     width: parent.width
                     visible: slot.height > 0
-                    scanning: SendView.scanning
+                    scanning: Send.scanning
                 }
             }
         }
@@ -172,7 +172,7 @@ Item {
                 }
 
                 Repeater {
-                    model: root.showHiddenDevices || hiddenPart.visible ? SendView.hiddenDevices : null
+                    model: root.showHiddenDevices || hiddenPart.visible ? Send.hiddenDevices : null
                     delegate: UploadDeviceTile {
                         width: hiddenPart.width
                     }
@@ -194,7 +194,7 @@ Item {
                 TextButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Texts.tr.text("devicesPage.needHelp")
-                    onClicked: SendView.openHelp()
+                    onClicked: Send.openHelp()
                 }
                 Item {
                     width: 1
@@ -209,8 +209,8 @@ Item {
     Connections {
         target: root.Window.window
         function onFrameSwapped(): void {
-            if (root.lastVisibleCount !== SendView.visibleDevices.count)
-                root.lastVisibleCount = SendView.visibleDevices.count
+            if (root.lastVisibleCount !== Send.visibleDevices.count)
+                root.lastVisibleCount = Send.visibleDevices.count
         }
     }
 }

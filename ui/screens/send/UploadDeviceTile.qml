@@ -28,6 +28,6 @@ Item {
         paired: root.paired
         progress: root.progress
         watermarkGlyph: 0xe163 // send
-        onTapped: SendView.tapDevice(root.ip)
+        onTapped: Send.tapDevice(root.ip)
     }
 }

@@ -42,7 +42,7 @@ AppSheet {
         objectName: "stats"
         Layout.fillWidth: true
         Layout.topMargin: 20
-        text: (Texts.tr, SendView.uploadStatsText(root.totalBytes, root.durationMs))
+        text: (Texts.tr, Send.uploadStatsText(root.totalBytes, root.durationMs))
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         font: Theme.bodyMedium

@@ -16,8 +16,8 @@ SelectedFilesModel::SelectedFilesModel(QObject *parent)
 
 void SelectedFilesModel::componentComplete()
 {
-    m_view = &UiContext::of(this).facade<SendView>();
-    connect(m_view, &SendView::filesChanged, this, &SelectedFilesModel::reload);
+    m_view = &UiContext::of(this).facade<SendController>();
+    connect(m_view, &SendController::filesChanged, this, &SelectedFilesModel::reload);
     reload();
 }
 

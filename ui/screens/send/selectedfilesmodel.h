@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screens/send/sendview.h"
+#include "ui/screens/send/sendcontroller.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -48,7 +48,7 @@ Q_SIGNALS:
 private:
     void reload();
 
-    QPointer<SendView> m_view;
+    QPointer<SendController> m_view;
     int m_limit = -1;
     QList<CrossFile> m_files;
 };

@@ -8,7 +8,7 @@
 #include "ui/context/uicontext.h"
 #include "ui/screens/home/homecontroller.h"
 #include "ui/screens/send/dropreading.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/texts.h"
 
 #include <QCoroFuture>
@@ -88,7 +88,7 @@ QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCou
         = {{QStringLiteral("title"), alias}, {QStringLiteral("finishedCount"), finishedCount},
             {QStringLiteral("failedCount"), failedCount},
             {QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("durationMs"), durationMs}};
-    QPointer<RootNavigator> navigator(&ui.navigator());
+    QPointer<Navigator> navigator(&ui.navigator());
     const std::optional<QVariant> answer = co_await navigator->open(std::move(request));
     co_return answer && answer->toBool();
 }

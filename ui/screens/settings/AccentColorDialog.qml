@@ -17,18 +17,18 @@ AppDialog {
     property bool hasInitialColor: false
     property color initialColor: "transparent"
 
-    readonly property color current: SettingsModel.accentSwatch
-    property int selectedSwatch: SettingsModel.accentSwatchOf(current)
+    readonly property color current: Settings.accentSwatch
+    property int selectedSwatch: Settings.accentSwatchOf(current)
 
     function pick(color: color): void {
-        SettingsModel.setAccentColor(color)
+        Settings.setAccentColor(color)
     }
 
     function cancel(): void {
         const had = hasInitialColor
         const color = initialColor
         close()
-        SettingsModel.restoreAccentColor(had, color)
+        Settings.restoreAccentColor(had, color)
     }
 
     title: ""
@@ -73,7 +73,7 @@ AppDialog {
                     columns: 5
                     spacing: 4
                     Repeater {
-                        model: SettingsModel.accentPalette
+                        model: Settings.accentPalette
                         delegate: Swatch {
                             required property var modelData
                             required property int index
@@ -99,7 +99,7 @@ AppDialog {
                     visible: root.selectedSwatch >= 0
                     Repeater {
                         model: root.selectedSwatch >= 0
-                               ? SettingsModel.accentPalette[root.selectedSwatch].shades : []
+                               ? Settings.accentPalette[root.selectedSwatch].shades : []
                         delegate: Swatch {
                             required property var modelData
                             swatchColor: modelData
@@ -154,7 +154,7 @@ AppDialog {
                 TextField {
                     id: hexField
                     Layout.fillWidth: true
-                    text: SettingsModel.accentHex
+                    text: Settings.accentHex
                     font: Theme.bodyLarge
                     color: parent.parent.ink
                     selectByMouse: true
@@ -171,12 +171,12 @@ AppDialog {
                     Accessible.name: Texts.tr.text("colorDialog.custom")
                     onTextEdited: {
                         if (text.replace("#", "").length === 6)
-                            SettingsModel.setAccentHex(text)
+                            Settings.setAccentHex(text)
                     }
-                    onAccepted: SettingsModel.setAccentHex(text)
+                    onAccepted: Settings.setAccentHex(text)
                     onActiveFocusChanged: {
                         if (!activeFocus)
-                            text = Qt.binding(() => SettingsModel.accentHex)
+                            text = Qt.binding(() => Settings.accentHex)
                     }
                 }
                 IconButton {
@@ -184,7 +184,7 @@ AppDialog {
                     tooltip: Texts.tr.text("networkLog.copyInfo")
                     iconColor: parent.parent.ink
                     onClicked: {
-                        copyBuffer.text = SettingsModel.accentHex
+                        copyBuffer.text = Settings.accentHex
                         copyBuffer.selectAll()
                         copyBuffer.copy()
                     }
@@ -206,11 +206,11 @@ AppDialog {
             text: Texts.tr.text("colorDialog.dynamicColor")
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
-            Accessible.checked: SettingsModel.dynamicColor
+            Accessible.checked: Settings.dynamicColor
             Accessible.name: text
-            Accessible.onPressAction: SettingsModel.toggleDynamicColor()
-            Accessible.onToggleAction: SettingsModel.toggleDynamicColor()
-            onClicked: SettingsModel.toggleDynamicColor()
+            Accessible.onPressAction: Settings.toggleDynamicColor()
+            Accessible.onToggleAction: Settings.toggleDynamicColor()
+            onClicked: Settings.toggleDynamicColor()
             background: Rectangle {
                 radius: 20
                 color: Theme.onSurfaceVariant
@@ -222,7 +222,7 @@ AppDialog {
                 spacing: 8
                 MaterialIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: SettingsModel.dynamicColor ? SettingsIcons.checkBox : SettingsIcons.checkBoxBlank
+                    glyph: Settings.dynamicColor ? SettingsIcons.checkBox : SettingsIcons.checkBoxBlank
                     color: Theme.onSurfaceVariant
                 }
                 Label {

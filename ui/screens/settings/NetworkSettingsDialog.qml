@@ -26,7 +26,7 @@ AppDialog {
     function save(): void {
         if (saving)
             return
-        groupError = SettingsModel.saveNetwork(root, portField.text, groupField.text,
+        groupError = Settings.saveNetwork(root, portField.text, groupField.text,
                                                rangeField.text, multicastSwitch.checked,
                                                mdnsSwitch.checked, scanSwitch.checked)
         if (groupError.length > 0) {

@@ -75,29 +75,29 @@ Item {
                 title: Texts.tr.text("inbox.title")
 
                 SettingsListTile {
-                    glyph: SettingsModel.passwordSet ? SettingsIcons.lock : SettingsIcons.lockOpen
+                    glyph: Settings.passwordSet ? SettingsIcons.lock : SettingsIcons.lockOpen
                     text: Texts.tr.text("settings.password")
-                    value: SettingsModel.passwordSet ? Texts.tr.text("settings.passwordState.set")
+                    value: Settings.passwordSet ? Texts.tr.text("settings.passwordState.set")
                                                      : Texts.tr.text("settings.passwordState.none")
-                    onClicked: SettingsModel.editPassword(root)
+                    onClicked: Settings.editPassword(root)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.gridView
                     text: Texts.tr.text("settings.gridView")
-                    value: SettingsModel.gridView
-                    onChangeRequested: v => SettingsModel.setGridView(v)
+                    value: Settings.gridView
+                    onChangeRequested: v => Settings.setGridView(v)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.image
                     text: Texts.tr.text("settings.showFilePreviews")
-                    value: SettingsModel.filePreviews
-                    onChangeRequested: v => SettingsModel.setFilePreviews(v)
+                    value: Settings.filePreviews
+                    onChangeRequested: v => Settings.setFilePreviews(v)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.deleteIcon
                     text: Texts.tr.text("confirm.deleteSavedFiles")
-                    value: SettingsModel.deleteSaved
-                    onChangeRequested: v => SettingsModel.setDeleteSaved(v)
+                    value: Settings.deleteSaved
+                    onChangeRequested: v => Settings.setDeleteSaved(v)
                 }
             }
 
@@ -107,14 +107,14 @@ Item {
                 SettingsSwitchTile {
                     glyph: SettingsIcons.fileCopy
                     text: Texts.tr.text("confirm.overwriteExisting")
-                    value: SettingsModel.overwriteExisting
-                    onChangeRequested: v => SettingsModel.setOverwriteExisting(v)
+                    value: Settings.overwriteExisting
+                    onChangeRequested: v => Settings.setOverwriteExisting(v)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.summarize
                     text: Texts.tr.text("upload.showUploadInfo")
-                    value: SettingsModel.uploadInfo
-                    onChangeRequested: v => SettingsModel.setUploadInfo(v)
+                    value: Settings.uploadInfo
+                    onChangeRequested: v => Settings.setUploadInfo(v)
                 }
             }
 
@@ -124,26 +124,26 @@ Item {
                 SettingsListTile {
                     glyph: SettingsIcons.smartphone
                     text: Texts.tr.text("settings.deviceName")
-                    value: SettingsModel.deviceName
-                    onClicked: SettingsModel.editDeviceName(root)
+                    value: Settings.deviceName
+                    onClicked: Settings.editDeviceName(root)
                 }
                 SettingsListTile {
                     glyph: SettingsIcons.router
                     text: Texts.tr.text("settings.portAndDiscovery")
-                    value: String(SettingsModel.port)
-                    onClicked: SettingsModel.editNetwork(root)
+                    value: String(Settings.port)
+                    onClicked: Settings.editNetwork(root)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.visibilityOff
                     text: Texts.tr.text("settings.hideUnpairedDevices")
-                    value: SettingsModel.hideUnpaired
-                    onChangeRequested: v => SettingsModel.setHideUnpaired(v)
+                    value: Settings.hideUnpaired
+                    onChangeRequested: v => Settings.setHideUnpaired(v)
                 }
                 SettingsSwitchTile {
                     glyph: SettingsIcons.blockIcon
                     text: Texts.tr.text("settings.blockPairingRequests")
-                    value: SettingsModel.blockUnpaired
-                    onChangeRequested: v => SettingsModel.setBlockUnpaired(v)
+                    value: Settings.blockUnpaired
+                    onChangeRequested: v => Settings.setBlockUnpaired(v)
                 }
                 SettingsListTile {
                     glyph: SettingsIcons.receipt
@@ -158,23 +158,23 @@ Item {
                 SettingsListTile {
                     glyph: SettingsIcons.language
                     text: Texts.tr.text("settings.languageTitle")
-                    value: Languages.storedName
+                    value: Language.storedName
                     onClicked: Navigator.openRoute(root, "Parcelo.Screens", "LanguageDialog", {})
                 }
                 ThemeModeSelector {
-                    currentIndex: SettingsModel.themeIndex
-                    onModeRequested: index => SettingsModel.setThemeIndex(index)
+                    currentIndex: Settings.themeIndex
+                    onModeRequested: index => Settings.setThemeIndex(index)
                 }
                 SettingsListTile {
                     glyph: SettingsIcons.palette
                     text: Texts.tr.text("settings.accentColorTitle")
                     value: [Texts.tr.text("settings.accentColor.dynamic"),
                         Texts.tr.text("settings.accentColor.defaultColor"),
-                        Texts.tr.text("settings.accentColor.custom")][SettingsModel.accentKind]
-                    onClicked: SettingsModel.editAccentColor(root)
+                        Texts.tr.text("settings.accentColor.custom")][Settings.accentKind]
+                    onClicked: Settings.editAccentColor(root)
                     trailing: [
                         AccentSwatch {
-                            color: SettingsModel.accentSwatch
+                            color: Settings.accentSwatch
                         }
                     ]
                 }
@@ -184,18 +184,18 @@ Item {
                 title: Texts.tr.text("settings.groups.application")
 
                 SettingsSwitchTile {
-                    visible: SettingsModel.desktop
+                    visible: Settings.desktop
                     glyph: SettingsIcons.powerSettings
                     text: Texts.tr.text("settings.autostart")
-                    value: SettingsModel.autostart
-                    onChangeRequested: v => SettingsModel.setAutostart(root, v)
+                    value: Settings.autostart
+                    onChangeRequested: v => Settings.setAutostart(root, v)
                 }
                 SettingsSwitchTile {
-                    visible: SettingsModel.desktop
+                    visible: Settings.desktop
                     glyph: SettingsIcons.windowIcon
                     text: Texts.tr.text("settings.keepRunning")
-                    value: SettingsModel.closeToTray
-                    onChangeRequested: v => SettingsModel.setCloseToTray(v)
+                    value: Settings.closeToTray
+                    onChangeRequested: v => Settings.setCloseToTray(v)
                 }
                 SettingsListTile {
                     glyph: SettingsIcons.autoAwesome
@@ -205,12 +205,12 @@ Item {
                 SettingsListTile {
                     glyph: SettingsIcons.feedback
                     text: Texts.tr.text("settings.sendFeedback")
-                    onClicked: SettingsModel.openContactPage()
+                    onClicked: Settings.openContactPage()
                 }
                 SettingsListTile {
                     glyph: SettingsIcons.home
                     text: Texts.tr.text("settings.homepage")
-                    onClicked: SettingsModel.openHomepage()
+                    onClicked: Settings.openHomepage()
                 }
             }
         }

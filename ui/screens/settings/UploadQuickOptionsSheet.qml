@@ -23,13 +23,13 @@ AppSheet {
         }
         QuickSwitch {
             text: Texts.tr.text("confirm.overwriteExisting")
-            value: SettingsModel.overwriteExisting
-            onChangeRequested: v => SettingsModel.setOverwriteExisting(v)
+            value: Settings.overwriteExisting
+            onChangeRequested: v => Settings.setOverwriteExisting(v)
         }
         QuickSwitch {
             text: Texts.tr.text("upload.showUploadInfo")
-            value: SettingsModel.uploadInfo
-            onChangeRequested: v => SettingsModel.setUploadInfo(v)
+            value: Settings.uploadInfo
+            onChangeRequested: v => Settings.setUploadInfo(v)
         }
         Rectangle {
             Layout.fillWidth: true

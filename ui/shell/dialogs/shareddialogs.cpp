@@ -1,6 +1,6 @@
 #include "ui/shell/dialogs/shareddialogs.h"
 
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 namespace parcelo {
 
@@ -14,7 +14,7 @@ RouteRequest request(const QString &type, QVariantMap properties)
     return r;
 }
 
-QCoro::Task<std::optional<QVariant>> openOn(QPointer<RootNavigator> navigator, RouteRequest r)
+QCoro::Task<std::optional<QVariant>> openOn(QPointer<Navigator> navigator, RouteRequest r)
 {
     if (!navigator)
         co_return std::nullopt;
@@ -23,8 +23,8 @@ QCoro::Task<std::optional<QVariant>> openOn(QPointer<RootNavigator> navigator, R
 
 } // namespace
 
-QCoro::Task<bool> showNoticeSheet(QPointer<RootNavigator> navigator, QString title, QString message,
-    QString actionLabel, bool error)
+QCoro::Task<bool> showNoticeSheet(
+    QPointer<Navigator> navigator, QString title, QString message, QString actionLabel, bool error)
 {
     RouteRequest r = request(QStringLiteral("NoticeSheet"),
         {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
@@ -34,7 +34,7 @@ QCoro::Task<bool> showNoticeSheet(QPointer<RootNavigator> navigator, QString tit
 }
 
 QCoro::Task<std::optional<bool>> showConfirmDialog(
-    QPointer<RootNavigator> navigator, QString title, QString text)
+    QPointer<Navigator> navigator, QString title, QString text)
 {
     RouteRequest r = request(QStringLiteral("ConfirmDialog"),
         {{QStringLiteral("title"), title}, {QStringLiteral("text"), text}});
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(
 }
 
 QCoro::Task<std::optional<bool>> showOverwriteFilesDialog(
-    QPointer<RootNavigator> navigator, std::optional<QString> names)
+    QPointer<Navigator> navigator, std::optional<QString> names)
 {
     RouteRequest r = request(QStringLiteral("OverwriteFilesDialog"),
         {{QStringLiteral("names"), names.value_or(QString())}});
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<bool>> showOverwriteFilesDialog(
 }
 
 QCoro::Task<bool> showCancelTransferSheet(
-    QPointer<RootNavigator> navigator, QString peerName, std::optional<QString> sessionId)
+    QPointer<Navigator> navigator, QString peerName, std::optional<QString> sessionId)
 {
     RouteRequest r = request(QStringLiteral("CancelTransferSheet"),
         {{QStringLiteral("peerName"), peerName},
@@ -66,7 +66,7 @@ QCoro::Task<bool> showCancelTransferSheet(
 }
 
 QCoro::Task<std::optional<QString>> showTextInputDialog(
-    QPointer<RootNavigator> navigator, QString title, QString initialText)
+    QPointer<Navigator> navigator, QString title, QString initialText)
 {
     RouteRequest r = request(QStringLiteral("TextInputDialog"),
         {{QStringLiteral("title"), title}, {QStringLiteral("initialText"), initialText}});
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<QString>> showTextInputDialog(
 }
 
 QCoro::Task<std::optional<QString>> showPinEntryDialog(
-    QPointer<RootNavigator> navigator, QString message, bool error, bool pin)
+    QPointer<Navigator> navigator, QString message, bool error, bool pin)
 {
     RouteRequest r = request(QStringLiteral("PinEntryDialog"),
         {{QStringLiteral("message"), message}, {QStringLiteral("error"), error},
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QString>> showPinEntryDialog(
     co_return answer->toString();
 }
 
-RouteHandle *showBusyDialog(RootNavigator &navigator)
+RouteHandle *showBusyDialog(Navigator &navigator)
 {
     RouteRequest r = request(QStringLiteral("BusyDialog"), {});
     r.dismissible = false;

@@ -7,32 +7,32 @@
 
 namespace parcelo {
 
-class RootNavigator;
+class Navigator;
 class RouteHandle;
 
 // The shared dialogs and sheets, opened on the navigator and awaited from C++. Each
 // answers nothing when it was closed without an answer or the window is not there.
 
 // A sheet with one action; true only when the action was pressed.
-QCoro::Task<bool> showNoticeSheet(QPointer<RootNavigator> navigator, QString title, QString message,
-    QString actionLabel, bool error);
+QCoro::Task<bool> showNoticeSheet(
+    QPointer<Navigator> navigator, QString title, QString message, QString actionLabel, bool error);
 // "OK" true, "Cancel" false.
 QCoro::Task<std::optional<bool>> showConfirmDialog(
-    QPointer<RootNavigator> navigator, QString title, QString text);
+    QPointer<Navigator> navigator, QString title, QString text);
 // "Yes" true, "No" false, "Cancel" nothing. names: one per line, or none.
 QCoro::Task<std::optional<bool>> showOverwriteFilesDialog(
-    QPointer<RootNavigator> navigator, std::optional<QString> names);
+    QPointer<Navigator> navigator, std::optional<QString> names);
 // true when "Cancel Upload" was pressed. sessionId: the send session, or none for the
 // incoming transfer; the sheet closes by itself when that transfer ends.
 QCoro::Task<bool> showCancelTransferSheet(
-    QPointer<RootNavigator> navigator, QString peerName, std::optional<QString> sessionId);
+    QPointer<Navigator> navigator, QString peerName, std::optional<QString> sessionId);
 // The entered text without surrounding white space.
 QCoro::Task<std::optional<QString>> showTextInputDialog(
-    QPointer<RootNavigator> navigator, QString title, QString initialText);
+    QPointer<Navigator> navigator, QString title, QString initialText);
 // The entered text exactly as typed.
 QCoro::Task<std::optional<QString>> showPinEntryDialog(
-    QPointer<RootNavigator> navigator, QString message, bool error, bool pin);
+    QPointer<Navigator> navigator, QString message, bool error, bool pin);
 // A busy indicator the user cannot close; close it through the handle (requestClose).
-RouteHandle *showBusyDialog(RootNavigator &navigator);
+RouteHandle *showBusyDialog(Navigator &navigator);
 
 } // namespace parcelo

@@ -1,6 +1,6 @@
 #include "ui/shell/navigation/keyboardactions.h"
 
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/navigation/routehandle.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ const QQuickItem *enclosingPopup(const QQuickItem *item)
 
 } // namespace
 
-KeyboardActions::KeyboardActions(RootNavigator &navigator, QQuickWindow *window)
+KeyboardActions::KeyboardActions(Navigator &navigator, QQuickWindow *window)
     : QObject(window)
     , m_navigator(navigator)
     , m_window(window)

@@ -8,7 +8,7 @@ class QQuickWindow;
 
 namespace parcelo {
 
-class RootNavigator;
+class Navigator;
 
 // Return as desktop users expect it, for the whole window: on a focused push button
 // (not a check box or switch) it presses that button as Space does; elsewhere it presses
@@ -21,7 +21,7 @@ class KeyboardActions : public QObject
     Q_OBJECT
 
 public:
-    KeyboardActions(RootNavigator &navigator, QQuickWindow *window);
+    KeyboardActions(Navigator &navigator, QQuickWindow *window);
 
     // Sends the key presses of Space to a button: it is pressed and released as by the
     // keyboard, with its own checks (enabled, pressed state, click signal).
@@ -33,7 +33,7 @@ protected:
 private:
     bool handleReturn(QQuickItem *focus);
 
-    RootNavigator &m_navigator;
+    Navigator &m_navigator;
     QPointer<QQuickWindow> m_window;
 };
 

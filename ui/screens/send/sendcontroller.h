@@ -22,10 +22,10 @@ class UiContext;
 // The Send tab's state for QML: the derived SendViewState (recomputed only when the
 // selection, the nearby devices, the paired devices or one of its four settings change),
 // the two device lists with their uploads, and the actions of the tab.
-class SendView : public QObject
+class SendController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Send)
     QML_SINGLETON
     Q_PROPERTY(parcelo::SendDeviceModel *visibleDevices READ visibleDevices CONSTANT)
     Q_PROPERTY(parcelo::SendDeviceModel *hiddenDevices READ hiddenDevices CONSTANT)
@@ -37,9 +37,9 @@ class SendView : public QObject
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY filesChanged)
 
 public:
-    explicit SendView(UiContext &ui);
-    ~SendView() override;
-    static SendView *create(QQmlEngine *qml, QJSEngine *);
+    explicit SendController(UiContext &ui);
+    ~SendController() override;
+    static SendController *create(QQmlEngine *qml, QJSEngine *);
 
     const SendViewState &view() const { return m_view; }
     // How often the view was derived (a change of another setting does not count).

@@ -8,10 +8,10 @@ namespace parcelo {
 
 // The page geometry rules for QML: the compact layout below 700 px, page content at most
 // 500 px wide and centred, the shared widths, the page gradient's direction and stops.
-class PageLayoutFacade : public QObject
+class PageLayout : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(PageLayout)
+    QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(qreal compactWidthLimit READ compactWidthLimit CONSTANT)
     Q_PROPERTY(qreal pageMaxContentWidth READ pageMaxContentWidth CONSTANT)

@@ -1,4 +1,4 @@
-#include "settingsmodel.h"
+#include "settingscontroller.h"
 
 #include "core/async/clock.h"
 #include "core/async/rundetached.h"
@@ -15,7 +15,7 @@
 #include "ui/context/desktopshell.h"
 #include "ui/context/uicontext.h"
 #include "ui/shell/dialogs/shareddialogs.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -52,54 +52,54 @@ void closeView(const QPointer<QObject> &view, const char *method, QVariant value
 
 } // namespace
 
-SettingsModel::SettingsModel(UiContext &ui)
+SettingsController::SettingsController(UiContext &ui)
     : m_ui(ui)
 {
     if (SettingsService *settings = ui.services().settings) {
         auto *watch = new StateChangeSignal(*settings, this);
-        connect(watch, &StateChangeSignal::changed, this, &SettingsModel::changed);
+        connect(watch, &StateChangeSignal::changed, this, &SettingsController::changed);
     }
     if (ServerService *server = ui.services().server) {
         auto *watch = new StateChangeSignal(*server, this);
-        connect(watch, &StateChangeSignal::changed, this, &SettingsModel::changed);
+        connect(watch, &StateChangeSignal::changed, this, &SettingsController::changed);
     }
 }
 
-SettingsModel::~SettingsModel() = default;
+SettingsController::~SettingsController() = default;
 
-SettingsModel *SettingsModel::create(QQmlEngine *qml, QJSEngine *)
+SettingsController *SettingsController::create(QQmlEngine *qml, QJSEngine *)
 {
-    return singletonOf<SettingsModel>(qml);
+    return singletonOf<SettingsController>(qml);
 }
 
-SettingsState SettingsModel::state() const
+SettingsState SettingsController::state() const
 {
     const SettingsService *settings = m_ui.services().settings;
     return settings ? settings->state() : SettingsState {};
 }
 
-int SettingsModel::themeIndex() const
+int SettingsController::themeIndex() const
 {
     return int(themeModeOrder().indexOf(state().themeMode));
 }
 
-int SettingsModel::accentKind() const
+int SettingsController::accentKind() const
 {
     return int(accentKindOf(state().primaryColor));
 }
 
-QColor SettingsModel::accentSwatch() const
+QColor SettingsController::accentSwatch() const
 {
     return QColor::fromRgba(
         accentColorShown(state().primaryColor, m_ui.services().dynamicSeed).argb);
 }
 
-QString SettingsModel::accentHex() const
+QString SettingsController::accentHex() const
 {
     return hexCodeOf(accentColorShown(state().primaryColor, m_ui.services().dynamicSeed));
 }
 
-QVariantList SettingsModel::accentPalette() const
+QVariantList SettingsController::accentPalette() const
 {
     const auto code = [](ArgbColor color) { return QVariant(QLatin1Char('#') + hexCodeOf(color)); };
     QVariantList swatches;
@@ -113,19 +113,19 @@ QVariantList SettingsModel::accentPalette() const
     return swatches;
 }
 
-bool SettingsModel::isDesktopBuild() const
+bool SettingsController::isDesktopBuild() const
 {
     return isDesktop();
 }
 
-bool SettingsModel::serverRunning() const
+bool SettingsController::serverRunning() const
 {
     const ServerService *server = m_ui.services().server;
     return server && server->state().has_value();
 }
 
 #define PARCELO_SWITCH(Name)                                                                       \
-    void SettingsModel::Name(bool value)                                                           \
+    void SettingsController::Name(bool value)                                                      \
     {                                                                                              \
         if (SettingsService *settings = m_ui.services().settings)                                  \
             store(settings->Name(value));                                                          \
@@ -139,7 +139,7 @@ PARCELO_SWITCH(setBlockUnpaired)
 PARCELO_SWITCH(setCloseToTray)
 #undef PARCELO_SWITCH
 
-void SettingsModel::setGridView(bool value)
+void SettingsController::setGridView(bool value)
 {
     SettingsService *settings = m_ui.services().settings;
     if (!settings)
@@ -151,7 +151,7 @@ void SettingsModel::setGridView(bool value)
     store(both(settings, value));
 }
 
-void SettingsModel::setThemeIndex(int index)
+void SettingsController::setThemeIndex(int index)
 {
     if (index < 0 || index >= themeModeOrder().size())
         return;
@@ -159,9 +159,9 @@ void SettingsModel::setThemeIndex(int index)
         QStringLiteral("Failed to change the theme"));
 }
 
-QCoro::Task<> SettingsModel::runSetThemeMode(ThemeMode mode)
+QCoro::Task<> SettingsController::runSetThemeMode(ThemeMode mode)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     SettingsService *settings = m_ui.services().settings;
     if (!settings)
         co_return;
@@ -174,15 +174,15 @@ QCoro::Task<> SettingsModel::runSetThemeMode(ThemeMode mode)
         co_await shell->syncWindowBrightness();
 }
 
-void SettingsModel::setAutostart(QObject *page, bool value)
+void SettingsController::setAutostart(QObject *page, bool value)
 {
     runDetached(runSetAutostart(QPointer<QObject>(page), value), settingsLogger(),
         QStringLiteral("Failed to edit autostart"));
 }
 
-QCoro::Task<> SettingsModel::runSetAutostart(QPointer<QObject> page, bool value)
+QCoro::Task<> SettingsController::runSetAutostart(QPointer<QObject> page, bool value)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     SettingsService *settings = m_ui.services().settings;
     DesktopShell *shell = m_ui.services().shell;
     if (!settings)
@@ -202,10 +202,10 @@ QCoro::Task<> SettingsModel::runSetAutostart(QPointer<QObject> page, bool value)
         m_ui.navigator().showErrorSnackBar(QStringLiteral("Failed to edit autostart"));
 }
 
-QCoro::Task<> SettingsModel::restartServer(
+QCoro::Task<> SettingsController::restartServer(
     QPointer<QObject> page, std::optional<int> port, std::optional<QString> alias)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     const UiServices services = m_ui.services();
     const SettingsState current = state();
     const QString useAlias = alias.value_or(current.deviceName);
@@ -235,18 +235,18 @@ QCoro::Task<> SettingsModel::restartServer(
     }
 }
 
-void SettingsModel::editDeviceName(QObject *page)
+void SettingsController::editDeviceName(QObject *page)
 {
     runDetached(runEditDeviceName(QPointer<QObject>(page)), settingsLogger());
 }
 
-QCoro::Task<> SettingsModel::runEditDeviceName(QPointer<QObject> page)
+QCoro::Task<> SettingsController::runEditDeviceName(QPointer<QObject> page)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     const TextCatalogPtr texts = m_ui.localeScope().catalog();
     const QString current = state().deviceName;
     const std::optional<QString> answer = co_await showTextInputDialog(
-        QPointer<RootNavigator>(&m_ui.navigator()), texts->settings().deviceName(), current);
+        QPointer<Navigator>(&m_ui.navigator()), texts->settings().deviceName(), current);
     if (!self || !answer || answer->isEmpty())
         co_return;
     if (*answer == current && serverRunning())
@@ -258,14 +258,14 @@ QCoro::Task<> SettingsModel::runEditDeviceName(QPointer<QObject> page)
         co_await restartServer(page, std::nullopt, *answer);
 }
 
-void SettingsModel::editNetwork(QObject *page)
+void SettingsController::editNetwork(QObject *page)
 {
     runDetached(runEditNetwork(QPointer<QObject>(page)), settingsLogger());
 }
 
-QCoro::Task<> SettingsModel::runEditNetwork(QPointer<QObject> page)
+QCoro::Task<> SettingsController::runEditNetwork(QPointer<QObject> page)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     const SettingsState current = state();
     RouteRequest request;
     request.module = QStringLiteral("Parcelo.Screens");
@@ -284,7 +284,7 @@ QCoro::Task<> SettingsModel::runEditNetwork(QPointer<QObject> page)
     co_await restartServer(page, answer->toInt(), std::nullopt);
 }
 
-QString SettingsModel::saveNetwork(QObject *dialog, const QString &portText,
+QString SettingsController::saveNetwork(QObject *dialog, const QString &portText,
     const QString &groupText, const QString &rangeText, bool multicastScan, bool mdnsScan,
     bool fullNetScan)
 {
@@ -297,11 +297,11 @@ QString SettingsModel::saveNetwork(QObject *dialog, const QString &portText,
     return QString();
 }
 
-QCoro::Task<> SettingsModel::runSaveNetwork(QPointer<QObject> dialog, int port, QString group,
+QCoro::Task<> SettingsController::runSaveNetwork(QPointer<QObject> dialog, int port, QString group,
     std::optional<int> multicastPort, QString range, bool multicastScan, bool mdnsScan,
     bool fullNetScan)
 {
-    QPointer<SettingsModel> self(this);
+    QPointer<SettingsController> self(this);
     SettingsService *settings = m_ui.services().settings;
     if (!settings)
         co_return;
@@ -342,7 +342,7 @@ QCoro::Task<> SettingsModel::runSaveNetwork(QPointer<QObject> dialog, int port, 
     closeView(dialog, "answer", QVariant(port));
 }
 
-void SettingsModel::editPassword(QObject *page)
+void SettingsController::editPassword(QObject *page)
 {
     Q_UNUSED(page);
     RouteRequest request;
@@ -352,7 +352,7 @@ void SettingsModel::editPassword(QObject *page)
     m_ui.navigator().show(std::move(request));
 }
 
-void SettingsModel::savePassword(
+void SettingsController::savePassword(
     QObject *dialog, bool lockEnabled, const QString &text, bool keepStored)
 {
     SettingsService *settings = m_ui.services().settings;
@@ -377,7 +377,7 @@ void SettingsModel::savePassword(
         settingsLogger(), QStringLiteral("Failed to store the password"));
 }
 
-void SettingsModel::editAccentColor(QObject *page)
+void SettingsController::editAccentColor(QObject *page)
 {
     Q_UNUSED(page);
     const std::optional<ArgbColor> stored = state().primaryColor;
@@ -392,19 +392,19 @@ void SettingsModel::editAccentColor(QObject *page)
     m_ui.navigator().show(std::move(request));
 }
 
-void SettingsModel::setAccentColor(const QColor &color)
+void SettingsController::setAccentColor(const QColor &color)
 {
     if (SettingsService *settings = m_ui.services().settings)
         store(settings->setPrimaryColor(ArgbColor {0xFF000000u | (color.rgb() & 0xFFFFFFu)}));
 }
 
-void SettingsModel::clearAccentColor()
+void SettingsController::clearAccentColor()
 {
     if (SettingsService *settings = m_ui.services().settings)
         store(settings->setPrimaryColor(std::nullopt));
 }
 
-bool SettingsModel::setAccentHex(const QString &code)
+bool SettingsController::setAccentHex(const QString &code)
 {
     const std::optional<ArgbColor> color = parseHexColor(code);
     if (!color)
@@ -414,13 +414,13 @@ bool SettingsModel::setAccentHex(const QString &code)
     return true;
 }
 
-void SettingsModel::toggleDynamicColor()
+void SettingsController::toggleDynamicColor()
 {
     if (SettingsService *settings = m_ui.services().settings)
         store(settings->setPrimaryColor(toggledDynamicColor(state().primaryColor)));
 }
 
-void SettingsModel::restoreAccentColor(bool hadColor, const QColor &color)
+void SettingsController::restoreAccentColor(bool hadColor, const QColor &color)
 {
     if (hadColor)
         setAccentColor(color);
@@ -428,17 +428,17 @@ void SettingsModel::restoreAccentColor(bool hadColor, const QColor &color)
         clearAccentColor();
 }
 
-int SettingsModel::accentSwatchOf(const QColor &color) const
+int SettingsController::accentSwatchOf(const QColor &color) const
 {
     return parcelo::accentSwatchOf(ArgbColor {color.rgba()});
 }
 
-void SettingsModel::openContactPage()
+void SettingsController::openContactPage()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral(PARCELO_CONTACT_URL)));
 }
 
-void SettingsModel::openHomepage()
+void SettingsController::openHomepage()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral(PARCELO_HOMEPAGE_URL)));
 }

@@ -39,10 +39,10 @@ struct RouteRequest
 // snackbar. Services and screens open routes here and await their answer: closing with a
 // value answers it, any other close answers nothing. A route opens only while the window
 // is there (isMounted); otherwise it answers nothing at once.
-class RootNavigator : public QObject
+class Navigator : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Navigator)
+    QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
     Q_PROPERTY(bool mounted READ isMounted NOTIFY mountedChanged)
@@ -55,9 +55,9 @@ class RootNavigator : public QObject
     Q_PROPERTY(bool keyboardNavigation READ isKeyboardNavigation NOTIFY keyboardNavigationChanged)
 
 public:
-    explicit RootNavigator(UiContext &ui);
-    ~RootNavigator() override;
-    static RootNavigator *create(QQmlEngine *qml, QJSEngine *);
+    explicit Navigator(UiContext &ui);
+    ~Navigator() override;
+    static Navigator *create(QQmlEngine *qml, QJSEngine *);
 
     // The root view hands over its window once it is complete.
     Q_INVOKABLE void attachWindow(QQuickWindow *window);

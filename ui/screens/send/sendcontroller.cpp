@@ -1,4 +1,4 @@
-#include "ui/screens/send/sendview.h"
+#include "ui/screens/send/sendcontroller.h"
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
@@ -36,7 +36,7 @@ const Logger &sendLogger()
 
 } // namespace
 
-SendView::SendView(UiContext &ui)
+SendController::SendController(UiContext &ui)
     : m_ui(ui)
 {
     const UiServices &s = ui.services();
@@ -57,14 +57,14 @@ SendView::SendView(UiContext &ui)
     derive();
 }
 
-SendView::~SendView() = default;
+SendController::~SendController() = default;
 
-SendView *SendView::create(QQmlEngine *qml, QJSEngine *)
+SendController *SendController::create(QQmlEngine *qml, QJSEngine *)
 {
-    return singletonOf<SendView>(qml);
+    return singletonOf<SendController>(qml);
 }
 
-void SendView::derive()
+void SendController::derive()
 {
     const UiServices &s = m_ui.services();
     m_settings = s.settings ? SendSettings::of(s.settings->state()) : SendSettings {};
@@ -89,7 +89,7 @@ void SendView::derive()
     Q_EMIT viewChanged();
 }
 
-void SendView::updateProgress()
+void SendController::updateProgress()
 {
     const UiServices &s = m_ui.services();
     QHash<QString, TransferProgressInfo> byIp;
@@ -117,7 +117,7 @@ void SendView::updateProgress()
     m_hidden.setProgress(byIp);
 }
 
-QList<int> SendView::hiddenDeviceTypes() const
+QList<int> SendController::hiddenDeviceTypes() const
 {
     QList<int> types;
     for (DeviceType type : m_view.hiddenDeviceTypes)
@@ -125,7 +125,7 @@ QList<int> SendView::hiddenDeviceTypes() const
     return types;
 }
 
-void SendView::tapDevice(const QString &ip)
+void SendController::tapDevice(const QString &ip)
 {
     SendService *send = m_ui.services().send;
     if (!send)
@@ -150,20 +150,20 @@ void SendView::tapDevice(const QString &ip)
     runDetached(send->startSession(std::move(favorite), m_view.files, *device), sendLogger());
 }
 
-void SendView::removeFile(int index)
+void SendController::removeFile(int index)
 {
     if (SelectedFilesService *selection = m_ui.services().selection;
         selection && index >= 0 && index < selection->state()->size())
         selection->removeFile(index);
 }
 
-void SendView::clearFiles()
+void SendController::clearFiles()
 {
     if (SelectedFilesService *selection = m_ui.services().selection)
         selection->clearFiles();
 }
 
-void SendView::openFile(int index)
+void SendController::openFile(int index)
 {
     if (index < 0 || index >= m_view.files.size())
         return;
@@ -172,18 +172,18 @@ void SendView::openFile(int index)
         QDesktopServices::openUrl(QUrl::fromLocalFile(*path));
 }
 
-void SendView::addFiles()
+void SendController::addFiles()
 {
     openAddFiles(m_ui);
 }
 
-void SendView::setUploadGridView(bool grid)
+void SendController::setUploadGridView(bool grid)
 {
     if (SettingsService *settings = m_ui.services().settings)
         runDetached(settings->setUploadGridView(grid), sendLogger());
 }
 
-void SendView::toggleDeviceType(int type)
+void SendController::toggleDeviceType(int type)
 {
     SettingsService *settings = m_ui.services().settings;
     if (!settings || type < 0 || type >= int(EnumNames<DeviceType>::names.size()))
@@ -197,32 +197,32 @@ void SendView::toggleDeviceType(int type)
     runDetached(settings->setHideDeviceTypes(hidden), sendLogger());
 }
 
-void SendView::openHelp()
+void SendController::openHelp()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral(PARCELO_GUIDE_URL)));
 }
 
-int SendView::stripSlots(double width) const
+int SendController::stripSlots(double width) const
 {
     return stripSlotsFor(width);
 }
 
-int SendView::gridColumns(double width) const
+int SendController::gridColumns(double width) const
 {
     return gridColumnsFor(width);
 }
 
-int SendView::shownFiles(int pages, bool grid, double gridWidth) const
+int SendController::shownFiles(int pages, bool grid, double gridWidth) const
 {
     return shownFileCount(fileCount(), pages, grid, gridWidth);
 }
 
-int SendView::hiddenFiles(int pages, bool expanded, bool grid, double gridWidth) const
+int SendController::hiddenFiles(int pages, bool expanded, bool grid, double gridWidth) const
 {
     return hiddenFileCount(fileCount(), pages, expanded, grid, gridWidth);
 }
 
-QString SendView::uploadStatsText(qint64 totalBytes, qint64 durationMs) const
+QString SendController::uploadStatsText(qint64 totalBytes, qint64 durationMs) const
 {
     const TextCatalog &texts = m_ui.facade<Texts>().catalog();
     return texts.uploadSummary().stats(formatSizeForDisplay(totalBytes),

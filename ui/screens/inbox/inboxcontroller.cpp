@@ -1,4 +1,4 @@
-#include "ui/screens/inbox/inboxmodel.h"
+#include "ui/screens/inbox/inboxcontroller.h"
 
 #include "core/async/rundetached.h"
 #include "core/records/settingsstate.h"
@@ -13,7 +13,7 @@
 #include "ui/context/hometabnotifier.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/home/homecontroller.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/displaytext.h"
 #include "ui/shell/util/coalescedcall.h"
 
@@ -35,7 +35,7 @@ QString senderKey(const std::optional<QString> &fingerprint)
 
 } // namespace
 
-InboxModel::InboxModel(UiContext &ui)
+InboxController::InboxController(UiContext &ui)
     : QObject(&ui)
     , m_ui(ui)
     , m_logger(QStringLiteral("Inbox"))
@@ -57,11 +57,12 @@ InboxModel::InboxModel(UiContext &ui)
     m_selection = new InboxSelection(this);
     connect(m_selection, &InboxSelection::selectingChanged, this,
         [this](bool on) { m_ui.facade<HomeController>().setInboxSelecting(on); });
-    connect(m_selection, &InboxSelection::changed, this, &InboxModel::selectionChangedFor);
+    connect(m_selection, &InboxSelection::changed, this, &InboxController::selectionChangedFor);
     m_actions = new InboxActions(ui, *m_selection, this);
     m_filter = new InboxSenderFilter(*m_rows, this);
     m_chips = new InboxChipsModel(this);
-    connect(m_filter, &InboxSenderFilter::countChanged, this, &InboxModel::visibleCountChanged);
+    connect(
+        m_filter, &InboxSenderFilter::countChanged, this, &InboxController::visibleCountChanged);
     m_update = new CoalescedCall([this] { update(); }, this, CoalescedCall::kBurst);
 
     const auto historyChanged = [this] {
@@ -85,7 +86,8 @@ InboxModel::InboxModel(UiContext &ui)
     }
     if (services.settings) {
         m_settingsChanged = new StateChangeSignal(*services.settings, this);
-        connect(m_settingsChanged, &StateChangeSignal::changed, this, &InboxModel::settingsChanged);
+        connect(m_settingsChanged, &StateChangeSignal::changed, this,
+            &InboxController::settingsChanged);
     }
     if (services.server) {
         m_serverChanged = new StateChangeSignal(*services.server, this);
@@ -109,24 +111,24 @@ InboxModel::InboxModel(UiContext &ui)
     update();
 }
 
-InboxModel::~InboxModel() = default;
+InboxController::~InboxController() = default;
 
-InboxModel *InboxModel::create(QQmlEngine *qml, QJSEngine *)
+InboxController *InboxController::create(QQmlEngine *qml, QJSEngine *)
 {
-    return singletonOf<InboxModel>(qml);
+    return singletonOf<InboxController>(qml);
 }
 
-void InboxModel::flushUpdates()
+void InboxController::flushUpdates()
 {
     m_update->flush();
 }
 
-bool InboxModel::updatePending() const
+bool InboxController::updatePending() const
 {
     return m_update->pending();
 }
 
-std::optional<QString> InboxModel::senderNameFor(const HistoryEntry &entry) const
+std::optional<QString> InboxController::senderNameFor(const HistoryEntry &entry) const
 {
     if (!m_namesShown)
         return std::nullopt;
@@ -134,14 +136,14 @@ std::optional<QString> InboxModel::senderNameFor(const HistoryEntry &entry) cons
     return name == m_senderNames.constEnd() ? std::nullopt : std::optional<QString>(*name);
 }
 
-QString InboxModel::subtitleOf(const HistoryEntry &entry) const
+QString InboxController::subtitleOf(const HistoryEntry &entry) const
 {
     return inboxEntrySubtitle(entry, senderNameFor(entry), m_locale);
 }
 
 // Once a frame at most: the history's changes become row changes, then the chips and the
 // filter follow; the incoming transfer's card likewise.
-void InboxModel::update()
+void InboxController::update()
 {
     if (m_historyDirty) {
         m_historyDirty = false;
@@ -155,7 +157,7 @@ void InboxModel::update()
     }
 }
 
-void InboxModel::updateSenders()
+void InboxController::updateSenders()
 {
     const UiServices &services = m_ui.services();
     QList<FavoriteDevice> paired;
@@ -218,12 +220,12 @@ void InboxModel::updateSenders()
     checkSelectionVisible();
 }
 
-const QList<InboxChip> &InboxModel::chips() const
+const QList<InboxChip> &InboxController::chips() const
 {
     return m_chips->chips();
 }
 
-QList<HistoryEntry> InboxModel::visibleEntries() const
+QList<HistoryEntry> InboxController::visibleEntries() const
 {
     QList<HistoryEntry> out;
     const int count = m_filter->rowCount();
@@ -233,23 +235,23 @@ QList<HistoryEntry> InboxModel::visibleEntries() const
     return out;
 }
 
-int InboxModel::totalUnread() const
+int InboxController::totalUnread() const
 {
     return m_totalUnread;
 }
 
-bool InboxModel::markReadEnabled() const
+bool InboxController::markReadEnabled() const
 {
     return m_markReadEnabled;
 }
 
-bool InboxModel::passwordSet() const
+bool InboxController::passwordSet() const
 {
     const SettingsService *settings = m_ui.services().settings;
     return settings && settings->state().passwordHash.has_value();
 }
 
-bool InboxModel::filePreviews() const
+bool InboxController::filePreviews() const
 {
     const SettingsService *settings = m_ui.services().settings;
     return !settings || settings->state().filePreviews;
@@ -257,7 +259,7 @@ bool InboxModel::filePreviews() const
 
 // ---- selection
 
-void InboxModel::selectionChangedFor(const QStringList &ids)
+void InboxController::selectionChangedFor(const QStringList &ids)
 {
     if (ids.isEmpty())
         m_rows->refreshRole(InboxHistoryModel::SelectedRole);
@@ -266,7 +268,7 @@ void InboxModel::selectionChangedFor(const QStringList &ids)
     Q_EMIT selectionChanged();
 }
 
-QStringList InboxModel::visibleIds() const
+QStringList InboxController::visibleIds() const
 {
     QStringList ids;
     const int count = m_filter->rowCount();
@@ -276,7 +278,7 @@ QStringList InboxModel::visibleIds() const
     return ids;
 }
 
-void InboxModel::selectSender(int index)
+void InboxController::selectSender(int index)
 {
     if (isSelecting())
         exitSelection();
@@ -292,46 +294,46 @@ void InboxModel::selectSender(int index)
     updateSenders();
 }
 
-void InboxModel::enterSelection(const QString &id)
+void InboxController::enterSelection(const QString &id)
 {
     m_selection->enter(id);
     m_ui.navigator().snackBar()->dismiss();
 }
 
-void InboxModel::exitSelection()
+void InboxController::exitSelection()
 {
     m_selection->exit();
 }
 
-void InboxModel::toggleEntry(int index)
+void InboxController::toggleEntry(int index)
 {
     if (validIndex(index))
         m_selection->toggle(visibleEntry(index).id);
 }
 
-void InboxModel::selectEntry(int index)
+void InboxController::selectEntry(int index)
 {
     if (validIndex(index))
         m_selection->add(visibleEntry(index).id);
 }
 
-void InboxModel::selectForDrag(int index)
+void InboxController::selectForDrag(int index)
 {
     if (isSelecting())
         selectEntry(index);
 }
 
-void InboxModel::selectAllVisible()
+void InboxController::selectAllVisible()
 {
     m_selection->selectAll(visibleIds());
 }
 
-void InboxModel::invertSelection()
+void InboxController::invertSelection()
 {
     m_selection->invert(visibleIds());
 }
 
-QList<HistoryEntry> InboxModel::selectedEntries() const
+QList<HistoryEntry> InboxController::selectedEntries() const
 {
     QList<HistoryEntry> out;
     for (const QString &id : m_selection->ids()) {
@@ -342,7 +344,7 @@ QList<HistoryEntry> InboxModel::selectedEntries() const
     return out;
 }
 
-void InboxModel::checkSelectionVisible()
+void InboxController::checkSelectionVisible()
 {
     if (!isSelecting() || m_selection->count() == 0 || m_exitQueued)
         return;
@@ -362,7 +364,7 @@ void InboxModel::checkSelectionVisible()
 
 // ---- the incoming transfer
 
-void InboxModel::updateTransfer()
+void InboxController::updateTransfer()
 {
     std::optional<InboxIncoming> next = incomingTransfer(m_ui.services());
     if (next != m_incoming) {
@@ -371,19 +373,19 @@ void InboxModel::updateTransfer()
     }
 }
 
-int InboxModel::transferDeviceType() const
+int InboxController::transferDeviceType() const
 {
     return int(m_incoming ? m_incoming->deviceType : DeviceType::unknown);
 }
 
-QVariant InboxModel::transferProgress() const
+QVariant InboxController::transferProgress() const
 {
     return m_incoming ? QVariant::fromValue(m_incoming->progress) : QVariant();
 }
 
 // ---- actions: the entries the user pointed at, handed to the actions
 
-void InboxModel::onEntryTap(int index)
+void InboxController::onEntryTap(int index)
 {
     if (!validIndex(index))
         return;
@@ -394,7 +396,7 @@ void InboxModel::onEntryTap(int index)
     runDetached(m_actions->openEntry(visibleEntry(index)), m_logger);
 }
 
-void InboxModel::onEntryLongPress(int index)
+void InboxController::onEntryLongPress(int index)
 {
     if (!validIndex(index))
         return;
@@ -404,29 +406,29 @@ void InboxModel::onEntryLongPress(int index)
         enterSelection(visibleEntry(index).id);
 }
 
-void InboxModel::saveEntry(int index)
+void InboxController::saveEntry(int index)
 {
     if (validIndex(index))
         runDetached(m_actions->saveEntry(visibleEntry(index)), m_logger);
 }
 
-void InboxModel::saveSelected()
+void InboxController::saveSelected()
 {
     runDetached(m_actions->saveSelected(selectedEntries()), m_logger);
 }
 
-void InboxModel::deleteEntry(int index)
+void InboxController::deleteEntry(int index)
 {
     if (validIndex(index))
         runDetached(m_actions->deleteEntry(visibleEntry(index).id), m_logger);
 }
 
-void InboxModel::deleteSelected()
+void InboxController::deleteSelected()
 {
     runDetached(m_actions->deleteSelected(), m_logger);
 }
 
-void InboxModel::markAllRead()
+void InboxController::markAllRead()
 {
     int count = 0;
     HistoryEntryTest test;
@@ -442,13 +444,13 @@ void InboxModel::markAllRead()
     runDetached(m_actions->markRead(std::move(test), count), m_logger);
 }
 
-void InboxModel::cancelReceive()
+void InboxController::cancelReceive()
 {
     if (m_incoming)
         runDetached(m_actions->cancelReceive(m_incoming->name), m_logger);
 }
 
-QVariantMap InboxModel::dragData(int index)
+QVariantMap InboxController::dragData(int index)
 {
     if (!validIndex(index))
         return {};

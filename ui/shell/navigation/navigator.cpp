@@ -1,4 +1,4 @@
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include "core/log/logger.h"
 #include "ui/context/uicontext.h"
@@ -32,12 +32,12 @@ bool viewAllowsDismissal(QObject *view)
 
 } // namespace
 
-RootNavigator::RootNavigator(UiContext &ui)
+Navigator::Navigator(UiContext &ui)
     : m_ui(ui)
 {
 }
 
-RootNavigator::~RootNavigator()
+Navigator::~Navigator()
 {
     // Routes still open go with the window; whoever waits for them is not resumed.
     for (const QPointer<RouteHandle> &route : std::as_const(m_routes)) {
@@ -46,12 +46,12 @@ RootNavigator::~RootNavigator()
     }
 }
 
-RootNavigator *RootNavigator::create(QQmlEngine *qml, QJSEngine *)
+Navigator *Navigator::create(QQmlEngine *qml, QJSEngine *)
 {
-    return singletonOf<RootNavigator>(qml);
+    return singletonOf<Navigator>(qml);
 }
 
-void RootNavigator::attachWindow(QQuickWindow *window)
+void Navigator::attachWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
@@ -73,7 +73,7 @@ void RootNavigator::attachWindow(QQuickWindow *window)
     Q_EMIT mountedChanged();
 }
 
-RouteHandle *RootNavigator::create(
+RouteHandle *Navigator::create(
     QQmlComponent *component, const QVariantMap &properties, bool dismissible, bool keptOnPopToHome)
 {
     if (!m_window || !component)
@@ -104,7 +104,7 @@ RouteHandle *RootNavigator::create(
     return route;
 }
 
-void RootNavigator::forget(RouteHandle *route)
+void Navigator::forget(RouteHandle *route)
 {
     m_routes.removeIf([route](const QPointer<RouteHandle> &r) { return !r || r == route; });
     if (m_routes.isEmpty())
@@ -113,13 +113,13 @@ void RootNavigator::forget(RouteHandle *route)
     Q_EMIT routesChanged();
 }
 
-RouteHandle *RootNavigator::show(RouteRequest request)
+RouteHandle *Navigator::show(RouteRequest request)
 {
     return create(m_ui.component(request.module, request.type), request.properties,
         request.dismissible, request.keptOnPopToHome);
 }
 
-QCoro::Task<std::optional<QVariant>> RootNavigator::open(RouteRequest request)
+QCoro::Task<std::optional<QVariant>> Navigator::open(RouteRequest request)
 {
     RouteHandle *route = show(std::move(request));
     if (!route)
@@ -127,7 +127,7 @@ QCoro::Task<std::optional<QVariant>> RootNavigator::open(RouteRequest request)
     co_return co_await route->closing();
 }
 
-RouteHandle *RootNavigator::pushPage(
+RouteHandle *Navigator::pushPage(
     const QString &module, const QString &type, const QString &title, const QVariantMap &properties)
 {
     RouteRequest request;
@@ -140,7 +140,7 @@ RouteHandle *RootNavigator::pushPage(
     return show(std::move(request));
 }
 
-bool RootNavigator::maybePop()
+bool Navigator::maybePop()
 {
     RouteHandle *top = topRoute();
     if (!top || !top->isDismissible())
@@ -152,7 +152,7 @@ bool RootNavigator::maybePop()
     return true;
 }
 
-void RootNavigator::popToHome()
+void Navigator::popToHome()
 {
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         RouteHandle *route = m_routes.at(i);
@@ -161,7 +161,7 @@ void RootNavigator::popToHome()
     }
 }
 
-qreal RootNavigator::snackBarZ() const
+qreal Navigator::snackBarZ() const
 {
     for (QObject *view : routeViews() | std::views::reverse) {
         if (QQmlProperty::read(view, QStringLiteral("coversWindow")).toBool())
@@ -170,7 +170,7 @@ qreal RootNavigator::snackBarZ() const
     return 0.5;
 }
 
-RouteHandle *RootNavigator::topRoute() const
+RouteHandle *Navigator::topRoute() const
 {
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         if (m_routes.at(i) && !m_routes.at(i)->hasFinished())
@@ -179,7 +179,7 @@ RouteHandle *RootNavigator::topRoute() const
     return nullptr;
 }
 
-QList<QObject *> RootNavigator::routeViews() const
+QList<QObject *> Navigator::routeViews() const
 {
     QList<QObject *> views;
     for (const QPointer<RouteHandle> &route : m_routes) {
@@ -189,13 +189,13 @@ QList<QObject *> RootNavigator::routeViews() const
     return views;
 }
 
-void RootNavigator::openRoute(QObject *caller, const QString &module, const QString &type,
+void Navigator::openRoute(QObject *caller, const QString &module, const QString &type,
     const QVariantMap &properties, const QJSValue &onClosed)
 {
     openComponent(caller, m_ui.component(module, type), properties, onClosed);
 }
 
-void RootNavigator::openComponent(QObject *caller, QQmlComponent *component,
+void Navigator::openComponent(QObject *caller, QQmlComponent *component,
     const QVariantMap &properties, const QJSValue &onClosed)
 {
     RouteHandle *route = create(component, properties, true, false);
@@ -213,33 +213,32 @@ void RootNavigator::openComponent(QObject *caller, QQmlComponent *component,
     });
 }
 
-void RootNavigator::openPage(
+void Navigator::openPage(
     const QString &module, const QString &type, const QString &title, const QVariantMap &properties)
 {
     pushPage(module, type, title, properties);
 }
 
-QQmlComponent *RootNavigator::component(const QString &module, const QString &type)
+QQmlComponent *Navigator::component(const QString &module, const QString &type)
 {
     QQmlComponent *c = m_ui.component(module, type);
     QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
     return c;
 }
 
-void RootNavigator::showInfoSnackBar(const QString &text, std::optional<SnackBarAction> action)
+void Navigator::showInfoSnackBar(const QString &text, std::optional<SnackBarAction> action)
 {
     if (isMounted())
         m_snackBar.showInfo(text, std::move(action));
 }
 
-void RootNavigator::showErrorSnackBar(const QString &text)
+void Navigator::showErrorSnackBar(const QString &text)
 {
     if (isMounted())
         m_snackBar.showError(text);
 }
 
-void RootNavigator::showInfo(
-    const QString &text, const QString &actionLabel, const QJSValue &action)
+void Navigator::showInfo(const QString &text, const QString &actionLabel, const QJSValue &action)
 {
     if (actionLabel.isEmpty() || !action.isCallable()) {
         showInfoSnackBar(text);
@@ -248,12 +247,12 @@ void RootNavigator::showInfo(
     showInfoSnackBar(text, SnackBarAction {actionLabel, [action]() mutable { action.call(); }});
 }
 
-void RootNavigator::showError(const QString &text)
+void Navigator::showError(const QString &text)
 {
     showErrorSnackBar(text);
 }
 
-void RootNavigator::setKeyboardNavigation(bool on)
+void Navigator::setKeyboardNavigation(bool on)
 {
     if (m_keyboardNavigation == on)
         return;
@@ -261,7 +260,7 @@ void RootNavigator::setKeyboardNavigation(bool on)
     Q_EMIT keyboardNavigationChanged();
 }
 
-void RootNavigator::activateFocusedControl()
+void Navigator::activateFocusedControl()
 {
     if (!m_window || !m_window->activeFocusItem())
         return;
@@ -271,9 +270,9 @@ void RootNavigator::activateFocusedControl()
     QCoreApplication::sendEvent(m_window, &release);
 }
 
-RootNavigator &UiContext::navigator()
+Navigator &UiContext::navigator()
 {
-    return facade<RootNavigator>();
+    return facade<Navigator>();
 }
 
 } // namespace parcelo

@@ -39,10 +39,10 @@ QList<LanguageEntry> languageEntries(const LocaleSettings &locales);
 // The interface languages for the language dialog, the Settings page and the welcome
 // page's selector: the list with each language's own name, the stored choice, and the
 // change of language (stored, every screen and the tray menu switched at once).
-class LanguageModel : public QObject
+class LanguageController : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Languages)
+    QML_NAMED_ELEMENT(Language)
     QML_SINGLETON
     // One map per language: tag, code, label (own name or tag), name (own name or "").
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
@@ -54,9 +54,9 @@ class LanguageModel : public QObject
     Q_PROPERTY(bool canExport READ canExport CONSTANT)
 
 public:
-    explicit LanguageModel(UiContext &ui);
-    ~LanguageModel() override;
-    static LanguageModel *create(QQmlEngine *qml, QJSEngine *);
+    explicit LanguageController(UiContext &ui);
+    ~LanguageController() override;
+    static LanguageController *create(QQmlEngine *qml, QJSEngine *);
 
     QVariantList entries() const;
     QString storedTag() const;

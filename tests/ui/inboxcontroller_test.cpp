@@ -8,8 +8,8 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
+#include "ui/screens/inbox/inboxcontroller.h"
 #include "ui/screens/inbox/inboxincoming.h"
-#include "ui/screens/inbox/inboxmodel.h"
 #include "ui/shell/navigation/snackbarcontroller.h"
 
 #include <QAbstractItemModelTester>
@@ -32,16 +32,16 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-class InboxModelTest : public ::testing::Test
+class InboxControllerTest : public ::testing::Test
 {
 protected:
-    InboxModelTest()
+    InboxControllerTest()
     {
         receiveDir = stored.dir.filePath(QStringLiteral("received"));
         QDir().mkpath(receiveDir);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     }
-    ~InboxModelTest() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    ~InboxControllerTest() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     UiServices services()
     {
@@ -61,10 +61,10 @@ protected:
         h = std::make_unique<UiHarness>(services());
     }
     // The model as the next frame shows it.
-    InboxModel &model()
+    InboxController &model()
     {
         start();
-        InboxModel &inbox = h->ui().facade<InboxModel>();
+        InboxController &inbox = h->ui().facade<InboxController>();
         if (testers.empty()) {
             for (QAbstractItemModel *rows : std::initializer_list<QAbstractItemModel *> {
                      inbox.entries(), inbox.historyRows(), inbox.chipModel()})
@@ -109,7 +109,7 @@ protected:
     OpenRecorder recorder;
 };
 
-TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
+TEST_F(InboxControllerTest, RowsFollowTheHistoryNewestFirst)
 {
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(model().chips().size(), 1) << "the start chip alone";
@@ -139,7 +139,7 @@ TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
         cell(0, InboxHistoryModel::SubtitleRole).toString().startsWith(QStringLiteral("Alias")));
     // Another page instance finds the same sender chosen.
     {
-        InboxModel other(h->ui());
+        InboxController other(h->ui());
         EXPECT_EQ(other.selectedSender(), 0);
         EXPECT_EQ(other.visibleCount(), 2);
     }
@@ -160,7 +160,7 @@ TEST_F(InboxModelTest, RowsFollowTheHistoryNewestFirst)
 // What the views are told while files come in and entries are edited: rows inserted on
 // top, changed and removed in place, chips changed one by one, and never a reset (a reset
 // makes every delegate anew and loses the scroll position).
-TEST_F(InboxModelTest, ArrivalsAndEditsReachTheViewsAsRowChanges)
+TEST_F(InboxControllerTest, ArrivalsAndEditsReachTheViewsAsRowChanges)
 {
     receive(QStringLiteral("other.txt"), QStringLiteral("fb"));
     receive(QStringLiteral("old.txt"), QStringLiteral("fa"));
@@ -217,7 +217,7 @@ TEST_F(InboxModelTest, ArrivalsAndEditsReachTheViewsAsRowChanges)
     EXPECT_EQ(resets.size(), 0);
 }
 
-TEST_F(InboxModelTest, SelectionRules)
+TEST_F(InboxControllerTest, SelectionRules)
 {
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
         receive(QString::fromLatin1(name), QStringLiteral("fa"));
@@ -266,7 +266,7 @@ TEST_F(InboxModelTest, SelectionRules)
         one.value(QStringLiteral("text/uri-list")).toString().count(QStringLiteral("\r\n")), 1);
 }
 
-TEST_F(InboxModelTest, OpeningShowsFilesAndMarksThemRead)
+TEST_F(InboxControllerTest, OpeningShowsFilesAndMarksThemRead)
 {
     receive(QStringLiteral("run.sh"), QStringLiteral("fa"), "#!/bin/sh\necho hi\n");
     receive(QStringLiteral("photo.jpg"), QStringLiteral("fa"));
@@ -280,7 +280,7 @@ TEST_F(InboxModelTest, OpeningShowsFilesAndMarksThemRead)
     EXPECT_FALSE(cell(0, InboxHistoryModel::UnreadRole).toBool());
 }
 
-TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
+TEST_F(InboxControllerTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
 {
     const QString victim = stored.dir.filePath(QStringLiteral("victim.txt"));
     QFile(victim).open(QIODevice::WriteOnly);
@@ -302,7 +302,7 @@ TEST_F(InboxModelTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
     EXPECT_TRUE(QFile::exists(victim));
 }
 
-TEST_F(InboxModelTest, SavingCopiesWithNumberedNamesOrOverwrites)
+TEST_F(InboxControllerTest, SavingCopiesWithNumberedNamesOrOverwrites)
 {
     receive(QStringLiteral("photos/a.jpg"), QStringLiteral("fa"), "new-a");
     receive(QStringLiteral("b.txt"), QStringLiteral("fa"), "new-b");
@@ -327,7 +327,7 @@ TEST_F(InboxModelTest, SavingCopiesWithNumberedNamesOrOverwrites)
 
 } // namespace
 
-#include "inboxmodel_test.moc"
+#include "inboxcontroller_test.moc"
 
 // The incoming transfer's card is the progress record every device card draws: counted
 // files without the skipped one, done and sending counts, the first file in transfer, the

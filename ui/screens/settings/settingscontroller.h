@@ -23,10 +23,10 @@ class UiContext;
 // whether a server runs), and the operations behind the rows. Actions that wait for a
 // dialog or a service take the page (or dialog) item that asked, and show a snackbar or
 // answer only while that item is still there; the work itself completes either way.
-class SettingsModel : public QObject
+class SettingsController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Settings)
     QML_SINGLETON
     Q_PROPERTY(bool passwordSet READ passwordSet NOTIFY changed)
     Q_PROPERTY(bool gridView READ gridView NOTIFY changed)
@@ -55,9 +55,9 @@ class SettingsModel : public QObject
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY changed)
 
 public:
-    explicit SettingsModel(UiContext &ui);
-    ~SettingsModel() override;
-    static SettingsModel *create(QQmlEngine *qml, QJSEngine *);
+    explicit SettingsController(UiContext &ui);
+    ~SettingsController() override;
+    static SettingsController *create(QQmlEngine *qml, QJSEngine *);
 
     SettingsState state() const;
     bool passwordSet() const { return state().passwordHash.has_value(); }

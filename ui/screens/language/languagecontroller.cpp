@@ -1,4 +1,4 @@
-#include "languagemodel.h"
+#include "languagecontroller.h"
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
@@ -11,7 +11,7 @@
 #include "i18n/translationassets.h"
 #include "ui/context/desktopshell.h"
 #include "ui/context/uicontext.h"
-#include "ui/shell/navigation/rootnavigator.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -59,11 +59,11 @@ QList<LanguageEntry> languageEntries(const LocaleSettings &locales)
     return entries;
 }
 
-LanguageModel::LanguageModel(UiContext &ui)
+LanguageController::LanguageController(UiContext &ui)
     : m_ui(ui)
 {
     if (LocaleSettings *locales = ui.services().locales)
-        connect(locales, &LocaleSettings::catalogAdded, this, &LanguageModel::entriesChanged);
+        connect(locales, &LocaleSettings::catalogAdded, this, &LanguageController::entriesChanged);
     if (SettingsService *settings = ui.services().settings) {
         m_lastStoredTag = storedTag();
         m_settingsChanged = new StateChangeSignal(*settings, this);
@@ -76,17 +76,17 @@ LanguageModel::LanguageModel(UiContext &ui)
         });
     }
     // The stored language's own name follows its catalogue being built.
-    connect(this, &LanguageModel::entriesChanged, this, &LanguageModel::storedTagChanged);
+    connect(this, &LanguageController::entriesChanged, this, &LanguageController::storedTagChanged);
 }
 
-LanguageModel::~LanguageModel() = default;
+LanguageController::~LanguageController() = default;
 
-LanguageModel *LanguageModel::create(QQmlEngine *qml, QJSEngine *)
+LanguageController *LanguageController::create(QQmlEngine *qml, QJSEngine *)
 {
-    return singletonOf<LanguageModel>(qml);
+    return singletonOf<LanguageController>(qml);
 }
 
-QVariantList LanguageModel::entries() const
+QVariantList LanguageController::entries() const
 {
     QVariantList list;
     const LocaleSettings *locales = m_ui.services().locales;
@@ -103,13 +103,13 @@ QVariantList LanguageModel::entries() const
     return list;
 }
 
-QString LanguageModel::storedTag() const
+QString LanguageController::storedTag() const
 {
     const std::optional<AppLocale> stored = storedLocaleOf(m_ui);
     return stored ? localeTag(*stored) : QString();
 }
 
-QString LanguageModel::storedName() const
+QString LanguageController::storedName() const
 {
     const std::optional<AppLocale> stored = storedLocaleOf(m_ui);
     if (!stored || !m_ui.services().locales)
@@ -117,19 +117,19 @@ QString LanguageModel::storedName() const
     return languageNameOf(*m_ui.services().locales, *stored);
 }
 
-bool LanguageModel::canExport() const
+bool LanguageController::canExport() const
 {
     return isDesktop();
 }
 
-void LanguageModel::preloadAll()
+void LanguageController::preloadAll()
 {
     if (LocaleSettings *locales = m_ui.services().locales)
         runDetached(locales->preloadAll(), languageLogger(),
             QStringLiteral("Failed to load the languages"));
 }
 
-QCoro::Task<> LanguageModel::applyLanguage(std::optional<QString> tag)
+QCoro::Task<> LanguageController::applyLanguage(std::optional<QString> tag)
 {
     SettingsService *settings = m_ui.services().settings;
     DesktopShell *shell = m_ui.services().shell;
@@ -146,16 +146,16 @@ QCoro::Task<> LanguageModel::applyLanguage(std::optional<QString> tag)
     }
 }
 
-void LanguageModel::changeLanguageAndTray(const QString &tag)
+void LanguageController::changeLanguageAndTray(const QString &tag)
 {
     runDetached(applyLanguage(tag.isEmpty() ? std::nullopt : std::optional<QString>(tag)),
         languageLogger(), QStringLiteral("Failed to change the language"));
 }
 
-void LanguageModel::selectLanguage(QObject *dialog, const QString &tag)
+void LanguageController::selectLanguage(QObject *dialog, const QString &tag)
 {
     QPointer<QObject> shown(dialog);
-    auto run = [](LanguageModel *self, QPointer<QObject> shown,
+    auto run = [](LanguageController *self, QPointer<QObject> shown,
                    std::optional<QString> tag) -> QCoro::Task<> {
         co_await self->applyLanguage(std::move(tag));
         if (shown)
@@ -165,7 +165,7 @@ void LanguageModel::selectLanguage(QObject *dialog, const QString &tag)
         languageLogger(), QStringLiteral("Failed to change the language"));
 }
 
-void LanguageModel::exportTranslation(QObject *dialog)
+void LanguageController::exportTranslation(QObject *dialog)
 {
     const std::optional<AppLocale> choice = storedLocaleOf(m_ui);
     // A source that cannot be read ends the export without a message.
@@ -187,7 +187,7 @@ void LanguageModel::exportTranslation(QObject *dialog)
     picker->open();
 }
 
-void LanguageModel::writeExport(QPointer<QObject> dialog, const QString &path)
+void LanguageController::writeExport(QPointer<QObject> dialog, const QString &path)
 {
     if (path.isEmpty())
         return;

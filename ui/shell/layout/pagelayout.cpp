@@ -1,4 +1,4 @@
-#include "ui/shell/layout/pagelayoutfacade.h"
+#include "ui/shell/layout/pagelayout.h"
 
 #include "ui/shell/layout/layoutmetrics.h"
 #include "ui/shell/layout/pageinsets.h"
@@ -8,37 +8,37 @@
 
 namespace parcelo {
 
-qreal PageLayoutFacade::compactWidthLimit() const
+qreal PageLayout::compactWidthLimit() const
 {
     return kCompactWidthLimit;
 }
 
-qreal PageLayoutFacade::pageMaxContentWidth() const
+qreal PageLayout::pageMaxContentWidth() const
 {
     return kPageMaxContentWidth;
 }
 
-qreal PageLayoutFacade::dialogTextMaxWidth() const
+qreal PageLayout::dialogTextMaxWidth() const
 {
     return kDialogTextMaxWidth;
 }
 
-qreal PageLayoutFacade::bottomSheetMaxWidth() const
+qreal PageLayout::bottomSheetMaxWidth() const
 {
     return kBottomSheetMaxWidth;
 }
 
-qreal PageLayoutFacade::gradientMiddleStop() const
+qreal PageLayout::gradientMiddleStop() const
 {
     return pageBackgroundGradient(ColorScheme {}, false).stops[1].position;
 }
 
-bool PageLayoutFacade::isCompact(qreal windowWidth) const
+bool PageLayout::isCompact(qreal windowWidth) const
 {
     return isCompactWidth(windowWidth);
 }
 
-QVariantMap PageLayoutFacade::insets(
+QVariantMap PageLayout::insets(
     qreal availableWidth, bool isTab, bool rightToLeft, qreal safeLeft, qreal safeRight) const
 {
     const PageInsets insets
@@ -47,7 +47,7 @@ QVariantMap PageLayoutFacade::insets(
         {QStringLiteral("left"), insets.left}, {QStringLiteral("right"), insets.right}};
 }
 
-qreal PageLayoutFacade::gradientRotation(bool rightToLeft) const
+qreal PageLayout::gradientRotation(bool rightToLeft) const
 {
     return qRadiansToDegrees(pageBackgroundGradient(ColorScheme {}, rightToLeft).rotation);
 }

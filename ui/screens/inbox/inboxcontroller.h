@@ -51,10 +51,10 @@ public:
 // the history by its changes, at most once a frame, so a burst of received files costs the
 // screen one row insertion per file and one update per frame. One instance per engine, so
 // the page's state outlives a tab switch.
-class InboxModel : public QObject
+class InboxController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Inbox)
     QML_SINGLETON
     Q_PROPERTY(QAbstractItemModel *entries READ entries CONSTANT)
     Q_PROPERTY(QAbstractItemModel *chips READ chipModel CONSTANT)
@@ -78,9 +78,9 @@ class InboxModel : public QObject
 public:
     using Role = InboxHistoryModel::Role;
 
-    explicit InboxModel(UiContext &ui);
-    ~InboxModel() override;
-    static InboxModel *create(QQmlEngine *qml, QJSEngine *);
+    explicit InboxController(UiContext &ui);
+    ~InboxController() override;
+    static InboxController *create(QQmlEngine *qml, QJSEngine *);
 
     // The rows the views show (the chosen sender's), and every entry's row.
     InboxSenderFilter *entries() { return m_filter; }
