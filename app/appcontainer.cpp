@@ -5,7 +5,7 @@
 #include "app/containerenvironment.h"
 #include "app/containererror.h"
 #include "app/favoritespairedaccess.h"
-#include "app/headlesstransferuihost.h"
+#include "app/headlesstransferui.h"
 #include "app/readdeviceinfo.h"
 #include "core/log/networklogservice.h"
 #include "core/persistence/persistenceservice.h"
@@ -70,9 +70,9 @@ AppContainer::AppContainer(AppOverrides overrides, AppServices services)
     : m_overrides(std::move(overrides))
     , m_services(std::move(services))
 {
-    // Without screens nobody can answer a prompt: the headless host declines them.
+    // Without screens nobody can answer a prompt: the headless stand-in declines them.
     if (!m_services.transferUi)
-        m_services.transferUi = std::make_shared<HeadlessTransferUiHost>();
+        m_services.transferUi = std::make_shared<HeadlessTransferUi>();
 }
 
 AppContainer::~AppContainer() = default;
@@ -115,7 +115,7 @@ std::unique_ptr<ContainerEntries> AppContainer::build()
 {
     const std::shared_ptr<PersistenceService> persistence = persistenceProvider();
     const DeviceInfo rawInfo = deviceRawInfoProvider();
-    TransferUiHost &ui = *m_services.transferUi;
+    TransferUi &ui = *m_services.transferUi;
     auto made = std::make_unique<ContainerEntries>();
     ContainerEntries &e = *made;
 

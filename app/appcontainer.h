@@ -36,7 +36,7 @@ class SendService;
 class ServerService;
 class SettingsService;
 class TransferProgressService;
-class TransferUiHost;
+class TransferUi;
 
 // The values only start-up can supply. An override left unset makes reading its entry
 // fail (arguments excepted: they read as an empty list).
@@ -59,7 +59,7 @@ struct AppServices
     std::shared_ptr<AppWindowPresenter> window;
     // Answers the prompts of pairing, sending and receiving; none: the headless one,
     // which declines them.
-    std::shared_ptr<TransferUiHost> transferUi;
+    std::shared_ptr<TransferUi> transferUi;
 };
 
 // This device as peers see it, from its sources. Without a running server the port is -1

@@ -39,7 +39,7 @@ class ServerPeerRegistry;
 class ServerService;
 class SettingsService;
 class TransferProgressService;
-class TransferUiHost;
+class TransferUi;
 class WakeLock;
 
 // Every entry of the state container and the adapters that join them, in the order the

@@ -16,7 +16,7 @@
 namespace parcelo {
 
 class LocaleSettings;
-class TransferUiHost;
+class TransferUi;
 
 // The decoded-image cache of the UI holds at most this many bytes (128 MiB).
 inline constexpr qint64 kImageCacheBytes = 134'217'728;
@@ -32,7 +32,7 @@ struct StartupOptions
     std::function<QCoro::Task<bool>(int port, StoredSecurityContext identity)>
         askRunningInstanceToShow;
     // Answers the transfer prompts; none: the headless one, which declines them.
-    std::shared_ptr<TransferUiHost> transferUi;
+    std::shared_ptr<TransferUi> transferUi;
 };
 
 // A start-up that goes on: the container and the shell that the UI runs with.

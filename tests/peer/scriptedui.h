@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/transferuihost.h"
+#include "transfer/transferui.h"
 
 #include <QStringList>
 #include <deque>
@@ -12,7 +12,7 @@ class PairingService;
 
 // Every prompt of the screens answered from the command line; every notice printed as
 // one "PEER ..." line on standard output for the test that drives this process.
-class ScriptedUi : public TransferUiHost
+class ScriptedUi : public TransferUi
 {
 public:
     void setPairingService(PairingService *service) override { pairing = service; }

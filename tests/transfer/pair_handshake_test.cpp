@@ -13,7 +13,7 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/pairing/pairingroutehandler.h"
 #include "transfer/pairing/pairingservice.h"
-#include "transfer/pairing/pairinguihost.h"
+#include "transfer/pairing/pairingui.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -50,7 +50,7 @@ quint16 freePort()
 
 enum class PageAnswer { approve, decline, closeSilently, hold };
 
-class FakePairingUi : public PairingUiHost
+class FakePairingUi : public PairingUi
 {
 public:
     bool viewPresent = true;

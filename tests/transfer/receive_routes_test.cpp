@@ -14,7 +14,7 @@
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/receive/receivecontroller.h"
-#include "transfer/receive/receiveuihost.h"
+#include "transfer/receive/receiveui.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,7 +61,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-struct FakeUi : ReceiveUiHost
+struct FakeUi : ReceiveUi
 {
     QStringList events;
     void showUploadStarted(const QString &device) override { events << u"started " + device; }

@@ -10,7 +10,7 @@
 #include "transfer/progress/wakelock.h"
 #include "transfer/selection/selectedfilesservice.h"
 #include "transfer/send/sendservice.h"
-#include "transfer/send/senduihost.h"
+#include "transfer/send/sendui.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -59,7 +59,7 @@ QCoro::Task<PeerHttpResult> untilCancelled(PeerHttpRequest request)
     co_return failure(PeerHttpFailure::Cancelled, "Request cancelled");
 }
 
-class FakeSendUi : public SendUiHost
+class FakeSendUi : public SendUi
 {
 public:
     bool viewPresent = true;

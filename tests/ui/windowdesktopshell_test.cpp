@@ -28,21 +28,21 @@ TEST(WindowDesktopShell, FrameFollowsTheSystemOnlyInSystemMode)
     services.persistence = settings.persistence;
     test::UiHarness harness(services);
     ASSERT_TRUE(harness.window());
-    WindowDesktopShell host;
-    host.attach(harness.ui(), harness.window());
+    WindowDesktopShell shell;
+    shell.attach(harness.ui(), harness.window());
 
     runTask(settings.settings->setThemeMode(ThemeMode::system));
     systemTurns(true);
-    EXPECT_EQ(host.windowBrightness(), WindowBrightness::dark);
+    EXPECT_EQ(shell.windowBrightness(), WindowBrightness::dark);
     systemTurns(false);
-    EXPECT_EQ(host.windowBrightness(), WindowBrightness::light);
+    EXPECT_EQ(shell.windowBrightness(), WindowBrightness::light);
 
     // A chosen theme keeps its frame whatever the system does.
     runTask(settings.settings->setThemeMode(ThemeMode::dark));
-    runTask(host.syncWindowBrightness());
-    EXPECT_EQ(host.windowBrightness(), WindowBrightness::dark);
+    runTask(shell.syncWindowBrightness());
+    EXPECT_EQ(shell.windowBrightness(), WindowBrightness::dark);
     systemTurns(false);
-    EXPECT_EQ(host.windowBrightness(), WindowBrightness::dark);
+    EXPECT_EQ(shell.windowBrightness(), WindowBrightness::dark);
 }
 
 } // namespace

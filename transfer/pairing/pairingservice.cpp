@@ -14,7 +14,7 @@
 #include "net/server/servercontext.h"
 #include "net/server/serverlimits.h"
 #include "transfer/favorites/favoritedevicesservice.h"
-#include "transfer/pairing/pairinguihost.h"
+#include "transfer/pairing/pairingui.h"
 
 #include <QPointer>
 #include <coroutine>

@@ -23,7 +23,7 @@ namespace parcelo {
 class FavoriteDevicesService;
 class NetworkLogService;
 class PairResponseChannel;
-class PairingUiHost;
+class PairingUi;
 class ServerContext;
 
 // How long the peer waits for the user's answer once the request page has closed (or at
@@ -41,7 +41,7 @@ public:
     {
         FavoriteDevicesService *favorites = nullptr;
         NetworkLogService *networkLog = nullptr;
-        PairingUiHost *ui = nullptr; // none: no notices, no pages
+        PairingUi *ui = nullptr; // none: no notices, no pages
         ServerContext *context = nullptr; // the running server's state and limiters
         std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings;

@@ -16,7 +16,7 @@
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/receive/filesaver.h"
 #include "transfer/receive/receivepaths.h"
-#include "transfer/receive/receiveuihost.h"
+#include "transfer/receive/receiveui.h"
 
 #include <QPointer>
 #include <QStringConverter>

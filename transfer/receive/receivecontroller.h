@@ -28,7 +28,7 @@ class FavoriteDevicesService;
 class NetworkLogService;
 class OutgoingSessions;
 class ReceiveHistoryService;
-class ReceiveUiHost;
+class ReceiveUi;
 class ServerContext;
 class TargetFolder;
 class TransferProgressService;
@@ -89,7 +89,7 @@ public:
         ReceiveHistoryService *history = nullptr;
         TransferProgressService *progress = nullptr;
         NetworkLogService *networkLog = nullptr;
-        ReceiveUiHost *ui = nullptr; // none: no notices
+        ReceiveUi *ui = nullptr; // none: no notices
         OutgoingSessions *outgoing = nullptr; // none: no send sessions to cancel
         std::function<bool()> isDiscoverable; // none: discoverable
         std::function<SettingsState()> settings; // passwordHash, passwordNum

@@ -8,7 +8,7 @@
 #include "transfer/receive/filesaver.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/receive/receivepaths.h"
-#include "transfer/receive/receiveuihost.h"
+#include "transfer/receive/receiveui.h"
 #include "transfer/send/cancelrequest.h"
 
 #include <QDir>

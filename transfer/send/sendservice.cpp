@@ -15,7 +15,7 @@
 #include "transfer/selection/selectedfilesservice.h"
 #include "transfer/send/cancelrequest.h"
 #include "transfer/send/preuploadanswer.h"
-#include "transfer/send/senduihost.h"
+#include "transfer/send/sendui.h"
 
 #include <QPointer>
 #include <QStringDecoder>

@@ -9,7 +9,7 @@
 #include "core/records/settingsstate.h"
 #include "core/state/statenotifier.h"
 #include "net/http/peerrequest.h"
-#include "transfer/receive/receiveuihost.h"
+#include "transfer/receive/receiveui.h"
 #include "transfer/send/transfernotice.h"
 #include "transfer/send/transferprofile.h"
 
@@ -28,7 +28,7 @@ namespace parcelo {
 class FavoriteDevicesService;
 class NetworkLogService;
 class SelectedFilesService;
-class SendUiHost;
+class SendUi;
 class TransferProgressService;
 
 using SendSessionMap = std::shared_ptr<const QMap<QString, SendSessionState>>;
@@ -52,7 +52,7 @@ public:
         TransferProgressService *progress = nullptr;
         NetworkLogService *networkLog = nullptr;
         SelectedFilesService *selection = nullptr;
-        SendUiHost *ui = nullptr; // none: no notices, prompts count as dismissed
+        SendUi *ui = nullptr; // none: no notices, prompts count as dismissed
         std::function<SettingsState()> settings;
         // Offers pairing with an unpaired target (with its confirmation step).
         std::function<QCoro::Task<>(Device)> requestPairing;

@@ -8,7 +8,7 @@
 #include "transfer/progress/transferprogressservice.h"
 #include "transfer/selection/selectedfilesservice.h"
 #include "transfer/send/sendservice.h"
-#include "transfer/send/senduihost.h"
+#include "transfer/send/sendui.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "i18n/textcatalog.h"
-#include "transfer/transferuihost.h"
+#include "transfer/transferui.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +15,7 @@ class WindowDesktopShell;
 // language. Made before the state container (which hands it to the services) and attached
 // to the UI once the window exists; until then, and while the window is gone, nothing is
 // shown and every prompt answers nothing.
-class NavigatorTransferUi final : public QObject, public TransferUiHost
+class NavigatorTransferUi final : public QObject, public TransferUi
 {
     Q_OBJECT
 

@@ -10,10 +10,10 @@ namespace parcelo {
 
 // What pairing asks of the screens (both sides). While the root navigator is not mounted
 // (isViewPresent false) notices are skipped and no sheet or page is shown.
-class PairingUiHost
+class PairingUi
 {
 public:
-    virtual ~PairingUiHost() = default;
+    virtual ~PairingUi() = default;
 
     virtual bool isViewPresent() const = 0;
     virtual void showNotice(TransferNotice notice) = 0;

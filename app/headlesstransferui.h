@@ -1,13 +1,13 @@
 #pragma once
 
-#include "transfer/transferuihost.h"
+#include "transfer/transferui.h"
 
 namespace parcelo {
 
 // The transfer prompts of a build without screens: nobody can answer, so a pairing
 // request is declined and every password, overwrite or cancel prompt counts as
 // dismissed. Each is logged at INFO on "Shell" so the refusal is visible on the console.
-class HeadlessTransferUiHost final : public TransferUiHost
+class HeadlessTransferUi final : public TransferUi
 {
 public:
     void setPairingService(PairingService *pairing) override { m_pairing = pairing; }

@@ -1,4 +1,4 @@
-#include "app/headlesstransferuihost.h"
+#include "app/headlesstransferui.h"
 
 #include "core/log/logger.h"
 #include "transfer/pairing/pairingservice.h"
@@ -15,12 +15,12 @@ const Logger &shellLogger()
 
 } // namespace
 
-void HeadlessTransferUiHost::showNotice(TransferNotice notice)
+void HeadlessTransferUi::showNotice(TransferNotice notice)
 {
     shellLogger().info(QStringLiteral("Notice: %1").arg(escapeForLog(englishText(notice))));
 }
 
-QCoro::Task<bool> HeadlessTransferUiHost::confirmCancelTransfer(QString alias, QString)
+QCoro::Task<bool> HeadlessTransferUi::confirmCancelTransfer(QString alias, QString)
 {
     shellLogger().info(
         QStringLiteral("Cancel of the transfer with %1 not confirmed: no screen to ask on")
@@ -28,7 +28,7 @@ QCoro::Task<bool> HeadlessTransferUiHost::confirmCancelTransfer(QString alias, Q
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> HeadlessTransferUiHost::askPassword(
+QCoro::Task<std::optional<QString>> HeadlessTransferUi::askPassword(
     QString deviceName, bool, bool pinMode)
 {
     shellLogger().info(QStringLiteral("%1 prompt for %2 dismissed: no screen to ask on")
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<QString>> HeadlessTransferUiHost::askPassword(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<bool>> HeadlessTransferUiHost::askOverwrite(QStringList clashingNames)
+QCoro::Task<std::optional<bool>> HeadlessTransferUi::askOverwrite(QStringList clashingNames)
 {
     shellLogger().info(
         QStringLiteral("Overwrite prompt for %1 file(s) dismissed: no screen to ask on")
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<bool>> HeadlessTransferUiHost::askOverwrite(QStringLis
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> HeadlessTransferUiHost::showUploadResult(
+QCoro::Task<bool> HeadlessTransferUi::showUploadResult(
     QString alias, int finishedCount, int failedCount, qint64 totalBytes, qint64 durationMs)
 {
     shellLogger().info(QStringLiteral("Sent to %1: %2 finished, %3 failed, %4 bytes in %5 ms")
@@ -57,24 +57,24 @@ QCoro::Task<bool> HeadlessTransferUiHost::showUploadResult(
     co_return false;
 }
 
-void HeadlessTransferUiHost::openAddFiles()
+void HeadlessTransferUi::openAddFiles()
 {
     shellLogger().info(QStringLiteral("File picker: none in this build"));
 }
 
-QCoro::Task<bool> HeadlessTransferUiHost::confirmPairingRequest(QString alias)
+QCoro::Task<bool> HeadlessTransferUi::confirmPairingRequest(QString alias)
 {
     shellLogger().info(QStringLiteral("Pairing with %1 not confirmed: no screen to ask on")
                            .arg(escapeForLog(alias)));
     co_return false;
 }
 
-void HeadlessTransferUiHost::bringWindowForward()
+void HeadlessTransferUi::bringWindowForward()
 {
     shellLogger().fine(QStringLiteral("Bring window forward: none in this build"));
 }
 
-QCoro::Task<> HeadlessTransferUiHost::showPairingRequestPage(FavoriteDevice candidate)
+QCoro::Task<> HeadlessTransferUi::showPairingRequestPage(FavoriteDevice candidate)
 {
     shellLogger().info(QStringLiteral("Pairing request from %1 declined: no screen to ask on")
                            .arg(escapeForLog(candidate.alias)));
@@ -83,17 +83,17 @@ QCoro::Task<> HeadlessTransferUiHost::showPairingRequestPage(FavoriteDevice cand
     co_return;
 }
 
-void HeadlessTransferUiHost::showUploadStarted(const QString &deviceName)
+void HeadlessTransferUi::showUploadStarted(const QString &deviceName)
 {
     shellLogger().info(QStringLiteral("%1: Upload started").arg(escapeForLog(deviceName)));
 }
 
-void HeadlessTransferUiHost::showUploadCanceled(const QString &senderAlias)
+void HeadlessTransferUi::showUploadCanceled(const QString &senderAlias)
 {
     shellLogger().info(QStringLiteral("%1: Upload canceled").arg(escapeForLog(senderAlias)));
 }
 
-void HeadlessTransferUiHost::showFilesReceived(const QString &senderAlias, int count)
+void HeadlessTransferUi::showFilesReceived(const QString &senderAlias, int count)
 {
     shellLogger().info(
         QStringLiteral("%1: Uploaded %2 files").arg(escapeForLog(senderAlias)).arg(count));

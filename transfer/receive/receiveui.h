@@ -7,10 +7,10 @@ namespace parcelo {
 
 // What the receiving side asks of the screens. The UI implements it with the current
 // language's texts and shows a notice only while its navigator is mounted; tests fake it.
-class ReceiveUiHost
+class ReceiveUi
 {
 public:
-    virtual ~ReceiveUiHost() = default;
+    virtual ~ReceiveUi() = default;
 
     // "<device>: Upload started".
     virtual void showUploadStarted(const QString &deviceName) = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "transfer/pairing/pairinguihost.h"
-#include "transfer/receive/receiveuihost.h"
-#include "transfer/send/senduihost.h"
+#include "transfer/pairing/pairingui.h"
+#include "transfer/receive/receiveui.h"
+#include "transfer/send/sendui.h"
 
 namespace parcelo {
 
@@ -10,7 +10,7 @@ class PairingService;
 
 // Everything the transfer services ask of the screens, as one object: sending, pairing
 // (both sides) and receiving.
-class TransferUiHost : public SendUiHost, public PairingUiHost, public ReceiveUiHost
+class TransferUi : public SendUi, public PairingUi, public ReceiveUi
 {
 public:
     // The pairing request page answers through the pairing service; the container hands

@@ -12,10 +12,10 @@ namespace parcelo {
 // What sending asks of the screens. Everything is shown on the root navigator; while it is
 // not mounted (isViewPresent false) the services skip notices and count prompts as
 // dismissed. The UI implements it with the current language's texts; tests fake it.
-class SendUiHost
+class SendUi
 {
 public:
-    virtual ~SendUiHost() = default;
+    virtual ~SendUi() = default;
 
     virtual bool isViewPresent() const = 0;
     virtual void showNotice(TransferNotice notice) = 0;
