@@ -14,16 +14,16 @@ namespace parcelo {
 // changes to QML through NOTIFY signals instead of polling. A facade owns one per service
 // it watches:
 //
-//     class InboxFacade : public QObject
+//     class InboxController : public QObject
 //     {
 //         Q_OBJECT
 //         Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
 //     public:
-//         explicit InboxFacade(ReceiveHistoryService &history, QObject *parent = nullptr)
+//         explicit InboxController(ReceiveHistoryService &history, QObject *parent = nullptr)
 //             : QObject(parent), m_history(history), m_historyChanged(history)
 //         {
 //             connect(&m_historyChanged, &StateChangeSignal::changed, this,
-//                 &InboxFacade::unreadCountChanged);
+//                 &InboxController::unreadCountChanged);
 //         }
 //         int unreadCount() const { return m_history.unreadCount(); }
 //     Q_SIGNALS:
