@@ -403,7 +403,7 @@ FocusScope {
             backgroundColor: Theme.dark ? Theme.primaryContainer : Theme.primary
             foregroundColor: Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary
             disabledBackgroundColor: Qt.tint(Theme.surface, Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                                     Theme.onSurface.b, 0.12))
+                                                                     Theme.onSurface.b, Theme.disabledContainerOpacity))
             text: Texts.tr.text(Welcome.buttonKey(root.currentPage))
             font: WelcomeFonts.buttonLabel
             focus: true

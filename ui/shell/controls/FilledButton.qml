@@ -11,7 +11,7 @@ Button {
     property color backgroundColor: Theme.primary
     property color foregroundColor: Theme.onPrimary
     property color disabledBackgroundColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                    Theme.onSurface.b, 0.12)
+                                                    Theme.onSurface.b, Theme.disabledContainerOpacity)
 
     font: Theme.labelLarge
     topInset: 0
