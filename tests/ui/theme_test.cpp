@@ -2,7 +2,11 @@
 #include "ui/shell/theme/systemappearance.h"
 #include "ui/shell/theme/theme.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMetaObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -96,6 +100,32 @@ TEST(ThemeTest, CjkLanguagesTakeTheirOwnNotoFaceWhereInstalled)
         }
     }
     EXPECT_EQ(Theme::fontFamilyFor(AppLocale::de), Theme::fontFamilyFor(AppLocale::en));
+}
+
+// The screens read colours, fonts and shared sizes by name. A name Theme does not have reads
+// as undefined, which a size or an opacity binding turns into 0 with only a warning at run
+// time, so a misspelt token would quietly collapse a margin or hide a state layer.
+TEST(ThemeTest, EveryThemeNameTheScreensReadExists)
+{
+    static const QRegularExpression use(QStringLiteral(R"(\bTheme\.([A-Za-z_]\w*))"));
+    const QMetaObject &meta = Theme::staticMetaObject;
+    QStringList unknown;
+    bool sawToken = false;
+    QDirIterator files(QStringLiteral(PARCELO_SOURCE_DIR "/ui"), {QStringLiteral("*.qml")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &m : use.globalMatch(text)) {
+            const QString name = m.captured(1);
+            sawToken = sawToken || name == QStringLiteral("spacingLarge");
+            if (meta.indexOfProperty(name.toLatin1().constData()) < 0)
+                unknown << file.fileName().section(QLatin1Char('/'), -2) + QLatin1Char(':') + name;
+        }
+    }
+    EXPECT_TRUE(sawToken); // the scan found the screens
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

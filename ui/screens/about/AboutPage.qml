@@ -81,10 +81,10 @@ Item {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
-                Layout.topMargin: 16
-                Layout.bottomMargin: 16
+                Layout.leftMargin: Theme.spacingSmall
+                Layout.rightMargin: Theme.spacingSmall
+                Layout.topMargin: Theme.spacingLarge
+                Layout.bottomMargin: Theme.spacingLarge
                 text: Texts.tr.text("about.description")
                 font: Theme.bodyLarge
                 // Lines 1.45 times the font size apart.
@@ -98,9 +98,9 @@ Item {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
-                Layout.bottomMargin: 32
+                Layout.leftMargin: Theme.spacingSmall
+                Layout.rightMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingXXLarge
                 text: Texts.tr.text("about.supportedPlatforms")
                 font: Theme.bodyLarge
                 // Lines 1.45 times the font size apart.
@@ -120,9 +120,9 @@ Item {
                                                  + privacy.implicitWidth
 
                 Layout.fillWidth: true
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
-                Layout.bottomMargin: 8
+                Layout.leftMargin: Theme.spacingSmall
+                Layout.rightMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingSmall
                 implicitHeight: grid.implicitHeight
 
                 GridLayout {

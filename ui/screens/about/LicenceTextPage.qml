@@ -23,10 +23,10 @@ Item {
             text: About.licenceText(root.component)
             font: Qt.font({ family: "monospace", pixelSize: 13 })
             color: Theme.onSurface
-            leftPadding: 16
-            rightPadding: 16
-            topPadding: 8
-            bottomPadding: 16
+            leftPadding: Theme.spacingLarge
+            rightPadding: Theme.spacingLarge
+            topPadding: Theme.spacingSmall
+            bottomPadding: Theme.spacingLarge
             background: null
             LayoutMirroring.enabled: false
             horizontalAlignment: TextEdit.AlignLeft

@@ -19,8 +19,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: About.components
-        topMargin: 8
-        bottomMargin: 16
+        topMargin: Theme.spacingSmall
+        bottomMargin: Theme.spacingLarge
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: Texts.tr.text("about.licenses")
@@ -32,10 +32,10 @@ Item {
             required property int index
 
             x: (list.width - width) / 2
-            width: Math.min(540, list.width) - 32
-            padding: 12
+            width: Math.min(Theme.scrollColumnMaxWidth, list.width) - 2 * Theme.spacingLarge
+            padding: Theme.spacingMedium
             contentItem: ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingXXSmall
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 Text {

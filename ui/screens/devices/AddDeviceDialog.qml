@@ -54,7 +54,7 @@ AppDialog {
         spacing: 5
         MaterialIcon {
             glyph: Icons.error
-            size: 24
+            size: Theme.iconSize
             color: Theme.error
         }
         Label {

@@ -10,18 +10,18 @@ ItemDelegate {
 
     property int iconGlyph: 0
 
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Theme.spacingSmall
+    rightPadding: Theme.spacingSmall
     topPadding: 10
     bottomPadding: 10
     background: Rectangle {
         radius: 12
-        color: root.down ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.10)
+        color: root.down ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, Theme.statePressed)
              : root.hovered || root.visualFocus
-               ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent"
+               ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, Theme.stateHoverSubtle) : "transparent"
     }
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         MaterialIcon {
             glyph: root.iconGlyph
             color: Theme.onSurfaceVariant

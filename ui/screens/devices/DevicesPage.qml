@@ -44,7 +44,7 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.topMargin: root.cardStyle ? 0 : 8
-                anchors.bottomMargin: 8
+                anchors.bottomMargin: Theme.spacingSmall
                 anchors.leftMargin: root.cardStyle ? 0 : 16
                 anchors.rightMargin: root.cardStyle ? 0 : 16
                 alias: Devices.ownAlias
@@ -59,7 +59,7 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.topMargin: 8
+                anchors.topMargin: Theme.spacingSmall
                 anchors.leftMargin: root.cardStyle ? 0 : 16
                 anchors.rightMargin: root.cardStyle ? 0 : 16
                 text: Texts.tr.text("devices.noPairedDevices")

@@ -16,11 +16,11 @@ AppDialog {
     header: RowLayout {
         LayoutMirroring.enabled: Texts.rtl
         LayoutMirroring.childrenInherit: true
-        spacing: 4
+        spacing: Theme.spacingXSmall
         Label {
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.topMargin: 24
+            Layout.leftMargin: Theme.spacingXLarge
+            Layout.topMargin: Theme.spacingXLarge
             text: root.title
             font: Theme.headlineSmall
             color: Theme.onSurface
@@ -30,7 +30,7 @@ AppDialog {
         }
         RescanButton {
             scanning: Devices.scanning
-            Layout.rightMargin: 16
+            Layout.rightMargin: Theme.spacingLarge
             Layout.topMargin: 20
         }
     }

@@ -16,18 +16,18 @@ Item {
     // Elevation 4: a soft shadow under the card.
     Rectangle {
         anchors.fill: card
-        anchors.topMargin: 2
+        anchors.topMargin: Theme.spacingXXSmall
         anchors.bottomMargin: -4
         anchors.leftMargin: 1
         anchors.rightMargin: -1
-        radius: 16
+        radius: Theme.radiusCard
         color: Theme.shadow
         opacity: Theme.dark ? 0.35 : 0.14
     }
     Rectangle {
         id: card
         anchors.fill: parent
-        radius: 16
+        radius: Theme.radiusCard
         color: Theme.surfaceContainerLow
         border.width: 2
         border.color: Qt.rgba(Theme.divider.r, Theme.divider.g, Theme.divider.b,
@@ -39,9 +39,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: 16
-        anchors.rightMargin: 8
-        spacing: 4
+        anchors.leftMargin: Theme.spacingLarge
+        anchors.rightMargin: Theme.spacingSmall
+        spacing: Theme.spacingXSmall
 
         Label {
             Layout.fillWidth: true
@@ -53,11 +53,11 @@ Item {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingXSmall
             Label {
                 objectName: "ownAlias"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
                 text: root.alias
                 textFormat: Text.PlainText
                 font: Theme.bodyLarge

@@ -38,12 +38,12 @@ AppDialog {
         editedAlias: root.editedAlias
     }
 
-    padding: 16
+    padding: Theme.spacingLarge
 
     RowLayout {
         Layout.fillWidth: true
         Layout.preferredWidth: 320
-        spacing: 4
+        spacing: Theme.spacingXSmall
 
         Label {
             objectName: "deviceName"
@@ -117,8 +117,8 @@ AppDialog {
         }
         Rectangle {
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.bottomMargin: 4
+            Layout.topMargin: Theme.spacingXSmall
+            Layout.bottomMargin: Theme.spacingXSmall
             implicitHeight: 1
             color: Theme.divider
         }

@@ -19,10 +19,10 @@ ItemDelegate {
     signal edit(int row)
     signal remove(int row)
 
-    leftPadding: 16
+    leftPadding: Theme.spacingLarge
     rightPadding: 0
-    topPadding: 4
-    bottomPadding: 4
+    topPadding: Theme.spacingXSmall
+    bottomPadding: Theme.spacingXSmall
     implicitHeight: 64
     z: lifted ? 2 : 0
 
@@ -51,15 +51,15 @@ ItemDelegate {
             anchors.fill: parent
             radius: parent.radius
             color: Theme.onSurface
-            opacity: root.down ? 0.10 : root.hovered || root.visualFocus ? 0.06 : 0
+            opacity: root.down ? Theme.statePressed : root.hovered || root.visualFocus ? Theme.stateHoverSubtle : 0
         }
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         MaterialIcon {
             glyph: root.glyph
-            size: 40
+            size: Theme.iconSizeLarge
             color: Theme.onSurfaceVariant
         }
         Label {
@@ -80,13 +80,13 @@ ItemDelegate {
             onClicked: root.remove(root.index)
         }
         Item {
-            Layout.preferredWidth: 48
-            Layout.preferredHeight: 48
-            Layout.rightMargin: 8
+            Layout.preferredWidth: Theme.touchTarget
+            Layout.preferredHeight: Theme.touchTarget
+            Layout.rightMargin: Theme.spacingSmall
             ReorderHandle {
                 anchors.centerIn: parent
-                width: 48
-                height: 48
+                width: Theme.touchTarget
+                height: Theme.touchTarget
                 size: 28
                 list: root.list
                 index: root.index

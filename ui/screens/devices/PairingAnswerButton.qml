@@ -25,7 +25,7 @@ FilledButton {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Theme.spacingSmall
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: root.glyph

@@ -41,8 +41,8 @@ PageRoute {
 
             Label {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
                 text: Texts.tr.text("deviceOptions.title")
                 font: root.compact ? Theme.titleMedium : Theme.titleLarge
                 color: Theme.onSurface
@@ -63,8 +63,8 @@ PageRoute {
             Label {
                 objectName: "requesterName"
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
                 text: root.request ? root.request.name : ""
                 textFormat: Text.PlainText
                 clip: true // a peer text of stacked accents stays inside its own box
@@ -80,8 +80,8 @@ PageRoute {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
                 text: root.request ? root.request.ip : ""
                 textFormat: Text.PlainText
                 font: root.compact ? Theme.bodyMedium : Theme.bodyLarge
@@ -92,8 +92,8 @@ PageRoute {
                 objectName: "requesterFingerprint"
                 Layout.fillWidth: true
                 Layout.topMargin: root.gap / 2
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
                 // Hexadecimal groups read the same in every direction.
                 LayoutMirroring.enabled: false
                 text: root.request ? root.request.fingerprint : ""
@@ -115,11 +115,11 @@ PageRoute {
                 enabled: root.request && !root.request.answered
                 font: root.compact ? Theme.bodyMedium : Theme.bodyLarge
                 contentItem: Row {
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: Icons.settings
-                        size: 20
+                        size: Theme.iconSizeSmall
                         color: advanced.foregroundColor
                     }
                     Text {

@@ -18,7 +18,7 @@ CheckBox {
     bottomPadding: 6
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingMedium
         MaterialIcon {
             glyph: root.glyph
             size: 22

@@ -17,7 +17,7 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         Repeater {
             model: 3
@@ -53,7 +53,7 @@ Item {
                             anchors.fill: parent
                             radius: parent.radius
                             color: Theme.onSurface
-                            opacity: item.down ? 0.10 : item.hovered ? 0.08 : 0
+                            opacity: item.down ? Theme.statePressed : item.hovered ? Theme.stateHover : 0
                         }
                         CountBadge {
                             anchors.centerIn: parent
@@ -69,7 +69,7 @@ Item {
                     }
                     Text {
                         anchors.top: pill.bottom
-                        anchors.topMargin: 4
+                        anchors.topMargin: Theme.spacingXSmall
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 8
                         horizontalAlignment: Text.AlignHCenter

@@ -11,13 +11,13 @@ Item {
 
     signal menuRequested()
 
-    implicitHeight: 56
+    implicitHeight: Theme.appBarHeight
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 4
-        anchors.rightMargin: 4
-        spacing: 4
+        anchors.leftMargin: Theme.spacingXSmall
+        anchors.rightMargin: Theme.spacingXSmall
+        spacing: Theme.spacingXSmall
 
         IconButton {
             glyph: Icons.menu

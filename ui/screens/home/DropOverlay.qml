@@ -17,7 +17,7 @@ Rectangle {
         MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
             glyph: Icons.uploadFile
-            size: 128
+            size: Theme.iconSizeHero
             color: Theme.primary
         }
         Label {

@@ -53,7 +53,7 @@ AbstractButton {
                 anchors.fill: parent
                 radius: parent.radius
                 color: Theme.fabForeground
-                opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.12 : 0
+                opacity: root.down ? Theme.statePressed : root.hovered ? Theme.stateHover : root.visualFocus ? Theme.stateFocus : 0
             }
         }
     }

@@ -133,7 +133,7 @@ Item {
     HomeFloatingButton {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.spacingLarge
         anchors.bottomMargin: 16 + (root.compact ? bottomBar.height : 0) + root.snackBarHeight
         z: 2
         Behavior on anchors.bottomMargin {
@@ -153,7 +153,7 @@ Item {
         interactive: root.compact
         padding: 0
         Overlay.modal: Rectangle {
-            color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+            color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
         }
         // Rounded on the side that faces the page.
         background: Item {
@@ -181,8 +181,8 @@ Item {
 
                 Label {
                     Layout.leftMargin: 28
-                    Layout.topMargin: 32
-                    Layout.bottomMargin: 16
+                    Layout.topMargin: Theme.spacingXXLarge
+                    Layout.bottomMargin: Theme.spacingLarge
                     text: Texts.productName
                     font: Theme.headlineSmall
                     color: Theme.onSurface

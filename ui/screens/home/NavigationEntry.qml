@@ -19,8 +19,8 @@ TabButton {
 
     implicitHeight: 56
     implicitWidth: 220
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Theme.spacingMedium
+    rightPadding: Theme.spacingMedium
     focusPolicy: Qt.StrongFocus
     // Selection follows the home screen's tab, not the button's own toggling.
     checkable: false
@@ -44,7 +44,7 @@ TabButton {
                 anchors.fill: parent
                 radius: parent.radius
                 color: root.contentColor
-                opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.12 : 0
+                opacity: root.down ? Theme.statePressed : root.hovered ? Theme.stateHover : root.visualFocus ? Theme.stateFocus : 0
             }
         }
     }
@@ -53,7 +53,7 @@ TabButton {
         CountBadge {
             id: icon
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spacingLarge
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24
@@ -65,9 +65,9 @@ TabButton {
         }
         Text {
             anchors.left: icon.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.spacingMedium
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.spacingLarge
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: Theme.labelLarge

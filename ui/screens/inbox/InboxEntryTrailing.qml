@@ -16,8 +16,8 @@ Item {
     property bool selected: false
     property color markColor: Theme.primary
 
-    implicitWidth: 48
-    implicitHeight: 48
+    implicitWidth: Theme.touchTarget
+    implicitHeight: Theme.touchTarget
 
     // The menu button. A long list shows one per row, and a button is the costliest part of
     // a row to make; until the pointer or the keyboard comes to it, its icon stands in for
@@ -56,7 +56,7 @@ Item {
             MaterialIcon {
                 anchors.centerIn: parent
                 glyph: InboxIcons.moreVert
-                size: 24
+                size: Theme.iconSize
                 color: Theme.onSurfaceVariant
             }
             // Takes the press as the button does (no tap or drag of the entry under it); a
@@ -100,7 +100,7 @@ Item {
             // Below the button, its end edge on the button's end edge.
             x: Texts.rtl ? 0 : root.width - width
             MenuItem {
-                height: 48
+                height: Theme.touchTarget
                 text: Texts.tr.text("common.save")
                 onTriggered: Inbox.saveEntry(root.entryIndex)
                 Accessible.onPressAction: {
@@ -111,7 +111,7 @@ Item {
             }
             MenuSeparator {}
             MenuItem {
-                height: 48
+                height: Theme.touchTarget
                 text: Texts.tr.text("historyItem.delete")
                 onTriggered: Inbox.deleteEntry(root.entryIndex)
                 Accessible.onPressAction: {
@@ -150,12 +150,12 @@ Item {
         property int glyph: 0
         property string label
         property color tint: Theme.onSurface
-        spacing: 12
-        leftPadding: 12
-        rightPadding: 12
+        spacing: Theme.spacingMedium
+        leftPadding: Theme.spacingMedium
+        rightPadding: Theme.spacingMedium
         MaterialIcon {
             glyph: parent.glyph
-            size: 24
+            size: Theme.iconSize
             color: parent.tint
             anchors.verticalCenter: parent.verticalCenter
         }

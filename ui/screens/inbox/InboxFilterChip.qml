@@ -46,11 +46,11 @@ CountBadge {
             Row {
                 id: row
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacingXSmall
                 MaterialIcon {
                     visible: root.glyph !== 0
                     glyph: root.glyph
-                    size: 20
+                    size: Theme.iconSizeSmall
                     color: Theme.onSurface
                     anchors.verticalCenter: parent.verticalCenter
                 }

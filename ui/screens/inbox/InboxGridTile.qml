@@ -31,8 +31,8 @@ InboxEntryDragItem {
         id: card
         objectName: "card"
         anchors.fill: parent
-        anchors.margins: 4
-        radius: 16
+        anchors.margins: Theme.spacingXSmall
+        radius: Theme.radiusCard
         name: root.fileName
         path: root.filePath
         fileType: root.fileType
@@ -55,7 +55,7 @@ InboxEntryDragItem {
     InboxEntryTrailing {
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 2
+        anchors.margins: Theme.spacingXXSmall
         entryIndex: root.entryIndex
         fileName: root.fileName
         selecting: root.selecting

@@ -50,8 +50,8 @@ Item {
             x: Texts.rtl ? chipsView.contentWidth - width : 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
-            leftPadding: 4
-            rightPadding: 4
+            leftPadding: Theme.spacingXSmall
+            rightPadding: Theme.spacingXSmall
 
             // A model: a count that changes updates its chip, nothing is made anew.
             Repeater {
@@ -92,8 +92,8 @@ Item {
         objectName: "inboxActions"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        rightPadding: 4
+        spacing: Theme.spacingXXSmall
+        rightPadding: Theme.spacingXSmall
 
         Rectangle {
             width: 1

@@ -45,7 +45,7 @@ InboxEntryDragItem {
         id: thumb
         size: 40
         anchors.left: parent.left
-        anchors.leftMargin: 16
+        anchors.leftMargin: Theme.spacingLarge
         anchors.verticalCenter: parent.verticalCenter
         path: root.filePath
         fileType: root.fileType
@@ -54,11 +54,11 @@ InboxEntryDragItem {
 
     Column {
         anchors.left: thumb.right
-        anchors.leftMargin: 16
+        anchors.leftMargin: Theme.spacingLarge
         anchors.right: trailing.left
-        anchors.rightMargin: 4
+        anchors.rightMargin: Theme.spacingXSmall
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: Theme.spacingXXSmall
         Text {
             id: title
             width: parent.width
@@ -93,7 +93,7 @@ InboxEntryDragItem {
     InboxEntryTrailing {
         id: trailing
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: Theme.spacingXSmall
         anchors.verticalCenter: parent.verticalCenter
         entryIndex: root.entryIndex
         fileName: root.fileName

@@ -179,7 +179,7 @@ Item {
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             glyph: Icons.inbox
-            size: 128
+            size: Theme.iconSizeHero
             color: Theme.mutedText
         }
         Label {
@@ -226,7 +226,7 @@ Item {
 
     InboxSelectionBar {
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: Theme.spacingLarge
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(500, root.width - 32)
         shown: root.selecting

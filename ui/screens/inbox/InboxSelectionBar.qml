@@ -20,7 +20,7 @@ Rectangle {
     readonly property color disabledForeground: Qt.alpha(fullForeground, 80 / 255)
 
     height: 56
-    radius: 16
+    radius: Theme.radiusCard
     color: Theme.dark ? Theme.primaryContainer : Theme.primary
     opacity: shown ? 1 : 0
     enabled: shown
@@ -49,8 +49,8 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 4
-        anchors.rightMargin: 4
+        anchors.leftMargin: Theme.spacingXSmall
+        anchors.rightMargin: Theme.spacingXSmall
         spacing: 0
 
         IconButton {
@@ -93,7 +93,7 @@ Rectangle {
                 id: selMenu
                 y: -108
                 MenuItem {
-                    height: 48
+                    height: Theme.touchTarget
                     text: Texts.tr.text("historyItem.selectAll")
                     enabled: root.count < root.visibleCount
                     onTriggered: Inbox.selectAllVisible()
@@ -103,7 +103,7 @@ Rectangle {
                     }
                 }
                 MenuItem {
-                    height: 48
+                    height: Theme.touchTarget
                     text: Texts.tr.text("historyItem.invertSelection")
                     onTriggered: Inbox.invertSelection()
                     Accessible.onPressAction: {

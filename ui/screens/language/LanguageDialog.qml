@@ -26,12 +26,12 @@ AppDialog {
     header: RowLayout {
         LayoutMirroring.enabled: Texts.rtl
         LayoutMirroring.childrenInherit: true
-        spacing: 4
+        spacing: Theme.spacingXSmall
 
         Label {
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.topMargin: 24
+            Layout.leftMargin: Theme.spacingXLarge
+            Layout.topMargin: Theme.spacingXLarge
             Layout.rightMargin: Language.canExport ? 0 : 24
             text: root.title
             font: Theme.headlineSmall
@@ -42,8 +42,8 @@ AppDialog {
         }
         IconButton {
             visible: Language.canExport
-            Layout.topMargin: 16
-            Layout.rightMargin: 16
+            Layout.topMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
             glyph: 0xe3c9 // edit
             tooltip: Texts.tr.text("languagePage.editTranslation")
             onClicked: Qt.callLater(Language.exportTranslation, root)

@@ -54,10 +54,10 @@ ComboBox {
     Accessible.onPressAction: popup.open()
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacingSmall
         LanguageBadge {
             code: root.currentIndex >= 0 ? root.model[root.currentIndex].code : ""
-            Layout.leftMargin: 4
+            Layout.leftMargin: Theme.spacingXSmall
         }
         Label {
             Layout.fillWidth: true
@@ -86,7 +86,7 @@ ComboBox {
         }
 
         contentItem: RowLayout {
-            spacing: 8
+            spacing: Theme.spacingSmall
             LanguageBadge {
                 code: entry.modelData.code
             }
@@ -114,8 +114,8 @@ ComboBox {
         implicitHeight: Math.min(contentItem.implicitHeight + 16,
                                  root.Window.height > 0 ? root.Window.height * 0.7 : 480)
         padding: 0
-        topPadding: 8
-        bottomPadding: 8
+        topPadding: Theme.spacingSmall
+        bottomPadding: Theme.spacingSmall
         LayoutMirroring.enabled: Texts.rtl
         LayoutMirroring.childrenInherit: true
 
@@ -128,7 +128,7 @@ ComboBox {
         }
         background: Rectangle {
             color: Theme.surfaceContainer
-            radius: 4
+            radius: Theme.radiusSmall
             border.width: 0
         }
     }

@@ -93,13 +93,13 @@ Item {
                     required property var model
 
                     x: (logView.width - width) / 2
-                    width: Math.min(540, logView.width) - 32
+                    width: Math.min(Theme.scrollColumnMaxWidth, logView.width) - 2 * Theme.spacingLarge
                     prefix: model.prefix
                     text: model.text
                 }
                 footer: ColumnLayout {
                     x: (logView.width - width) / 2
-                    width: Math.min(540, logView.width) - 32
+                    width: Math.min(Theme.scrollColumnMaxWidth, logView.width) - 2 * Theme.spacingLarge
                     spacing: 0
 
                     Label {

@@ -15,7 +15,7 @@ IconButton {
     readonly property var offered: [0, 1, 2, 3]
 
     glyph: 0xe152 // filter_list
-    padding: 8
+    padding: Theme.spacingSmall
     tooltip: Texts.tr.text("devicesPage.filter")
     onClicked: menu.open()
 
@@ -26,18 +26,18 @@ IconButton {
         y: root.height
         x: Texts.rtl ? 0 : root.width - width
         padding: 0
-        topPadding: 8
-        bottomPadding: 8
+        topPadding: Theme.spacingSmall
+        bottomPadding: Theme.spacingSmall
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
-            radius: 4
+            radius: Theme.radiusSmall
             color: Theme.surfaceContainer
             ElevationShadow {
                 anchors.fill: parent
                 z: -1
                 elevation: 3
-                radius: 4
+                radius: Theme.radiusSmall
                 color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.26)
             }
         }
@@ -54,8 +54,8 @@ IconButton {
                     readonly property bool shown: root.hiddenTypes.indexOf(modelData) < 0
                     text: DeviceTypes.labels[modelData] ?? ""
                     width: Math.max(implicitWidth, 180)
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
                     topPadding: 0
                     bottomPadding: 0
                     implicitHeight: 40
@@ -76,7 +76,7 @@ IconButton {
                         Send.toggleDeviceType(modelData)
                     }
                     contentItem: Row {
-                        spacing: 12
+                        spacing: Theme.spacingMedium
                         MaterialIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             glyph: entry.shown ? 0xe834 : 0xe835 // check_box, its outline

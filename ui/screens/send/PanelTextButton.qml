@@ -12,10 +12,10 @@ TextButton {
 
     leftPadding: Texts.rtl ? 12 : 8
     rightPadding: Texts.rtl ? 8 : 12
-    topPadding: 12
-    bottomPadding: 12
+    topPadding: Theme.spacingMedium
+    bottomPadding: Theme.spacingMedium
     contentItem: Row {
-        spacing: 8
+        spacing: Theme.spacingSmall
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
             glyph: root.glyph

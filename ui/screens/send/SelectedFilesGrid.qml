@@ -72,7 +72,7 @@ Item {
                     }
                     contentItem: MaterialIcon {
                         glyph: 0xe5c9 // cancel
-                        size: 24
+                        size: Theme.iconSize
                         color: Theme.onSecondary
                     }
                 }

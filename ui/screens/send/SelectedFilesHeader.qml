@@ -17,7 +17,7 @@ Item {
     signal toggled
     signal viewToggled
 
-    implicitHeight: Math.max(48, summary.implicitHeight + 8) + 8
+    implicitHeight: Math.max(Theme.touchTarget, summary.implicitHeight + 8) + 8
 
     MouseArea {
         anchors.fill: parent
@@ -27,7 +27,7 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.margins: 4
+        anchors.margins: Theme.spacingXSmall
         spacing: 0
 
         // The arrow; screen readers and the keyboard reach the toggle through it.
@@ -51,7 +51,7 @@ Item {
             background: Rectangle {
                 radius: width / 2
                 color: Theme.onSurfaceVariant
-                opacity: parent.down ? 0.10 : parent.hovered || parent.visualFocus ? 0.08 : 0
+                opacity: parent.down ? Theme.statePressed : parent.hovered || parent.visualFocus ? Theme.stateHover : 0
             }
             contentItem: MaterialIcon {
                 glyph: 0xe5cf // expand_more
@@ -73,8 +73,8 @@ Item {
             elide: Text.ElideRight
         }
         Item {
-            implicitWidth: 48
-            implicitHeight: 48
+            implicitWidth: Theme.touchTarget
+            implicitHeight: Theme.touchTarget
             IconButton {
                 objectName: "viewToggle"
                 anchors.fill: parent

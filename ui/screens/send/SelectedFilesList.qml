@@ -39,7 +39,7 @@ Column {
             onClicked: Send.openFile(index)
 
             contentItem: Row {
-                spacing: 16
+                spacing: Theme.spacingLarge
                 FileThumbnail {
                     anchors.verticalCenter: parent.verticalCenter
                     size: 40

@@ -34,7 +34,7 @@ Item {
     ElevationShadow {
         anchors.fill: card
         elevation: root.empty ? 0 : 4
-        radius: 16
+        radius: Theme.radiusCard
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.54 : 0.12)
     }
 
@@ -45,7 +45,7 @@ Item {
         y: 8
         width: root.width - 32
         height: root.empty ? collapsedSize.implicitHeight : column.implicitHeight
-        radius: 16
+        radius: Theme.radiusCard
         color: root.empty ? Theme.surfaceElevated : Theme.surface
         clip: true
 
@@ -157,8 +157,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             visible: root.expanded && count > 0
-                            topPadding: 4
-                            bottomPadding: 4
+                            topPadding: Theme.spacingXSmall
+                            bottomPadding: Theme.spacingXSmall
                             text: Texts.tr.format("upload.moreFilesLink", { n: count })
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.bodyMedium.pixelSize
@@ -209,14 +209,14 @@ Item {
             Accessible.onPressAction: root.addFiles()
             onClicked: root.addFiles()
             background: Rectangle {
-                radius: 16
+                radius: Theme.radiusCard
                 color: Theme.primary
-                opacity: parent.down ? 0.10 : parent.hovered || parent.visualFocus ? 0.06 : 0
+                opacity: parent.down ? Theme.statePressed : parent.hovered || parent.visualFocus ? Theme.stateHoverSubtle : 0
             }
             contentItem: Item {
                 Row {
                     anchors.centerIn: parent
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: Icons.add
@@ -237,7 +237,7 @@ Item {
     // The outline, 2 px inside the card's edge.
     Rectangle {
         anchors.fill: card
-        radius: 16
+        radius: Theme.radiusCard
         color: "transparent"
         border.width: 2
         border.color: Qt.rgba(Theme.divider.r, Theme.divider.g, Theme.divider.b,

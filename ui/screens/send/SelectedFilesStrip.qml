@@ -22,7 +22,7 @@ Item {
     }
 
     Row {
-        spacing: 8
+        spacing: Theme.spacingSmall
         Repeater {
             model: files
             delegate: Item {

@@ -83,7 +83,7 @@ Item {
                 spacing: 0
                 Label {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
+                    Layout.leftMargin: Theme.spacingLarge
                     text: Texts.tr.text("devicesPage.title")
                     font: Theme.titleMedium
                     color: Theme.onSurface
@@ -96,7 +96,7 @@ Item {
                     scanning: Send.scanning
                 }
                 DeviceTypeFilterMenu {
-                    Layout.rightMargin: 8
+                    Layout.rightMargin: Theme.spacingSmall
                     hiddenTypes: Send.hiddenDeviceTypes
                 }
             }
@@ -147,7 +147,7 @@ Item {
             IconButton {
                 objectName: "showMore"
                 anchors.horizontalCenter: parent.horizontalCenter
-                padding: 8
+                padding: Theme.spacingSmall
                 implicitWidth: 40
                 implicitHeight: 40
                 glyph: 0xe5cf // expand_more

@@ -14,7 +14,7 @@ AppSheet {
     property real totalBytes: 0
     property real durationMs: 0
 
-    maximumWidth: 440
+    maximumWidth: PageLayout.bottomSheetMaxWidth
 
     Label {
         objectName: "finished"
@@ -52,7 +52,7 @@ AppSheet {
         Layout.fillWidth: true
         Layout.topMargin: 30
         text: Texts.tr.text("upload.clearUploadedFiles")
-        padding: 16
+        padding: Theme.spacingLarge
         font.pixelSize: Theme.bodyLarge.pixelSize
         onClicked: root.answer(true)
     }

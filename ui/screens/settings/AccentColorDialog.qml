@@ -32,16 +32,16 @@ AppDialog {
     }
 
     title: ""
-    topPadding: 24
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 4
+    topPadding: Theme.spacingXLarge
+    leftPadding: Theme.spacingXLarge
+    rightPadding: Theme.spacingXLarge
+    bottomPadding: Theme.spacingXSmall
 
     ColumnLayout {
         Layout.preferredWidth: 258
         Layout.maximumWidth: 258
         Layout.alignment: Qt.AlignHCenter
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         TabBar {
             id: tabs
@@ -67,11 +67,11 @@ AppDialog {
 
             // The palette: the swatches, then the shades of the selected one.
             ColumnLayout {
-                spacing: 12
+                spacing: Theme.spacingMedium
                 Grid {
                     Layout.alignment: Qt.AlignHCenter
                     columns: 5
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     Repeater {
                         model: Settings.accentPalette
                         delegate: Swatch {
@@ -95,7 +95,7 @@ AppDialog {
                 Grid {
                     Layout.alignment: Qt.AlignHCenter
                     columns: 5
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     visible: root.selectedSwatch >= 0
                     Repeater {
                         model: root.selectedSwatch >= 0
@@ -143,9 +143,9 @@ AppDialog {
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 4
-                spacing: 4
+                anchors.leftMargin: Theme.spacingMedium
+                anchors.rightMargin: Theme.spacingXSmall
+                spacing: Theme.spacingXSmall
                 Label {
                     text: "#"
                     font: Theme.bodyLarge
@@ -214,12 +214,12 @@ AppDialog {
             background: Rectangle {
                 radius: 20
                 color: Theme.onSurfaceVariant
-                opacity: dynamicButton.down ? 0.12 : dynamicButton.hovered || dynamicButton.visualFocus ? 0.08 : 0
+                opacity: dynamicButton.down ? 0.12 : dynamicButton.hovered || dynamicButton.visualFocus ? Theme.stateHover : 0
             }
             contentItem: Row {
                 id: dynamicRow
-                leftPadding: 12
-                spacing: 8
+                leftPadding: Theme.spacingMedium
+                spacing: Theme.spacingSmall
                 MaterialIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: Settings.dynamicColor ? SettingsIcons.checkBox : SettingsIcons.checkBoxBlank
@@ -248,7 +248,7 @@ AppDialog {
         Accessible.name: String(swatchColor).toUpperCase()
         Accessible.onPressAction: swatch.clicked()
         background: Rectangle {
-            radius: 4
+            radius: Theme.radiusSmall
             color: swatch.swatchColor
             border.width: swatch.visualFocus ? 2 : 1
             border.color: swatch.visualFocus ? Theme.primary

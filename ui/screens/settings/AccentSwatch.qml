@@ -8,13 +8,13 @@ Item {
 
     property color color
 
-    implicitWidth: 48
-    implicitHeight: 48
+    implicitWidth: Theme.touchTarget
+    implicitHeight: Theme.touchTarget
     Accessible.ignored: true
 
     Rectangle {
         anchors.fill: parent
-        anchors.topMargin: 2
+        anchors.topMargin: Theme.spacingXXSmall
         anchors.bottomMargin: -2
         radius: width / 2
         color: Theme.shadow

@@ -118,7 +118,7 @@ Item {
         anchors.centerIn: parent
         width: root.square
         height: root.square
-        radius: 4
+        radius: Theme.radiusSmall
         color: Qt.hsva(root.hue, 1, 1, 1)
         Accessible.role: Accessible.Slider
         Accessible.name: Texts.tr.text("colorPicker.custom")
@@ -126,7 +126,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 4
+            radius: Theme.radiusSmall
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: "white" }
@@ -135,7 +135,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 4
+            radius: Theme.radiusSmall
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 1; color: "black" }
@@ -143,7 +143,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 4
+            radius: Theme.radiusSmall
             color: "transparent"
             border.width: 1
             border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)

@@ -37,9 +37,9 @@ AppDialog {
     }
 
     title: Texts.tr.text("settings.portAndDiscovery")
-    padding: 16
-    topPadding: 16
-    bottomPadding: 8
+    padding: Theme.spacingLarge
+    topPadding: Theme.spacingLarge
+    bottomPadding: Theme.spacingSmall
 
     NetworkField {
         id: portField
@@ -74,8 +74,8 @@ AppDialog {
         }
         Label {
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.leftMargin: 16
+            Layout.topMargin: Theme.spacingXSmall
+            Layout.leftMargin: Theme.spacingLarge
             visible: root.groupError.length > 0
             text: root.groupError
             font: Theme.bodySmall
@@ -89,7 +89,7 @@ AppDialog {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 4
+        spacing: Theme.spacingXSmall
 
         TitleSwitch {
             id: mdnsSwitch
@@ -144,7 +144,7 @@ AppDialog {
             anchors.fill: parent
             visible: field.error
             color: "transparent"
-            radius: 4
+            radius: Theme.radiusSmall
             border.width: 2
             border.color: Theme.error
         }
@@ -167,7 +167,7 @@ AppDialog {
         Accessible.onToggleAction: row.toggle()
 
         contentItem: ColumnLayout {
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             Label {
                 Layout.fillWidth: true
                 // Layout margins mirror by themselves in right-to-left text.

@@ -14,10 +14,10 @@ ItemDelegate {
     property alias trailing: trailingHolder.data
 
     Layout.fillWidth: true
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: Theme.spacingSmall
+    bottomPadding: Theme.spacingSmall
     focusPolicy: Qt.StrongFocus
     font: Theme.bodyLarge
     Accessible.name: text
@@ -25,14 +25,14 @@ ItemDelegate {
     Accessible.onPressAction: root.clicked()
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         MaterialIcon {
             glyph: root.glyph
             color: Theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             Label {
                 Layout.fillWidth: true
                 text: root.text

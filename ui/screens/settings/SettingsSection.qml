@@ -13,7 +13,7 @@ Item {
     default property alias rows: column.data
 
     Layout.fillWidth: true
-    Layout.bottomMargin: 8
+    Layout.bottomMargin: Theme.spacingSmall
     implicitHeight: card.implicitHeight
     Accessible.role: Accessible.Grouping
     Accessible.name: title
@@ -21,7 +21,7 @@ Item {
     // Elevation 4: two soft layers under the card.
     Rectangle {
         anchors.fill: card
-        anchors.topMargin: 2
+        anchors.topMargin: Theme.spacingXXSmall
         anchors.bottomMargin: -4
         anchors.leftMargin: -1
         anchors.rightMargin: -1
@@ -43,7 +43,7 @@ Item {
 
         width: parent.width
         implicitHeight: column.y + column.implicitHeight + 8
-        radius: 16
+        radius: Theme.radiusCard
         color: Theme.surfaceContainerLow
         border.width: 1
         border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,

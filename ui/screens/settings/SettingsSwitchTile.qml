@@ -14,10 +14,10 @@ SwitchDelegate {
 
     Layout.fillWidth: true
     checked: value
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: Theme.spacingSmall
+    bottomPadding: Theme.spacingSmall
     focusPolicy: Qt.StrongFocus
     font: Theme.bodyLarge
     Accessible.name: text
@@ -32,7 +32,7 @@ SwitchDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         MaterialIcon {
             glyph: root.glyph
             color: Theme.onSurfaceVariant

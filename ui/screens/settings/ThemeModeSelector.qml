@@ -20,10 +20,10 @@ ItemDelegate {
         SettingsIcons.darkMode]
 
     Layout.fillWidth: true
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: Theme.spacingSmall
+    bottomPadding: Theme.spacingSmall
     focusPolicy: Qt.StrongFocus
     font: Theme.bodyLarge
     text: Texts.tr.text("settings.theme")
@@ -33,14 +33,14 @@ ItemDelegate {
     onClicked: modeRequested((currentIndex + 1) % 3)
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         MaterialIcon {
             glyph: SettingsIcons.brightnessMedium
             color: Theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             Label {
                 Layout.fillWidth: true
                 text: root.text
@@ -122,8 +122,8 @@ ItemDelegate {
                             }
                             Rectangle {
                                 anchors.fill: parent
-                                anchors.margins: 2
-                                radius: 4
+                                anchors.margins: Theme.spacingXXSmall
+                                radius: Theme.radiusSmall
                                 color: "transparent"
                                 border.width: 2
                                 border.color: Theme.primary
@@ -132,7 +132,7 @@ ItemDelegate {
                         }
                         contentItem: MaterialIcon {
                             glyph: root.modeGlyphs[modeButton.index]
-                            size: 20
+                            size: Theme.iconSizeSmall
                             color: modeButton.selected ? Theme.onSecondaryContainer
                                                        : Theme.onSurfaceVariant
                         }

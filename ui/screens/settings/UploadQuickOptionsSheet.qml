@@ -33,9 +33,9 @@ AppSheet {
         }
         Rectangle {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 8
+            Layout.leftMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
+            Layout.topMargin: Theme.spacingSmall
             implicitHeight: 1
             color: Theme.divider
         }

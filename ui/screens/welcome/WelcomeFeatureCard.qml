@@ -39,7 +39,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
-        anchors.topMargin: 12
+        anchors.topMargin: Theme.spacingMedium
         anchors.bottomMargin: 36
         radius: 28
         color: Theme.surfaceRaised
@@ -48,9 +48,9 @@ Item {
 
         ColumnLayout {
             anchors.fill: parent
-            anchors.leftMargin: 24
-            anchors.rightMargin: 24
-            anchors.topMargin: 24
+            anchors.leftMargin: Theme.spacingXLarge
+            anchors.rightMargin: Theme.spacingXLarge
+            anchors.topMargin: Theme.spacingXLarge
             anchors.bottomMargin: 20
             spacing: 0
 

@@ -111,14 +111,14 @@ FocusScope {
             id: languageSelector
 
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spacingLarge
             anchors.verticalCenter: parent.verticalCenter
             // Room for the close button at the other end.
             width: Math.min(implicitWidth, Math.max(0, root.width - 16 - 4 - 48 - 8))
         }
         IconButton {
             anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.rightMargin: Theme.spacingXSmall
             anchors.verticalCenter: parent.verticalCenter
             glyph: Icons.close
             tooltip: Texts.tr.text("common.close")
@@ -152,7 +152,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.leftMargin: root.insets.left + 24
                 Layout.rightMargin: root.insets.right + 24
-                Layout.bottomMargin: 8
+                Layout.bottomMargin: Theme.spacingSmall
                 text: Texts.tr.text("welcome.title")
                 font: WelcomeFonts.title
                 lineHeightMode: Text.FixedHeight
@@ -403,7 +403,7 @@ FocusScope {
             backgroundColor: Theme.dark ? Theme.primaryContainer : Theme.primary
             foregroundColor: Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary
             disabledBackgroundColor: Qt.tint(Theme.surface, Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                                     Theme.onSurface.b, 0.12))
+                                                                     Theme.onSurface.b, Theme.disabledContainerOpacity))
             text: Texts.tr.text(Welcome.buttonKey(root.currentPage))
             font: WelcomeFonts.buttonLabel
             focus: true

@@ -11,16 +11,16 @@ Button {
     property color backgroundColor: Theme.primary
     property color foregroundColor: Theme.onPrimary
     property color disabledBackgroundColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                    Theme.onSurface.b, 0.12)
+                                                    Theme.onSurface.b, Theme.disabledContainerOpacity)
 
     font: Theme.labelLarge
     topInset: 0
     bottomInset: 0
-    leftPadding: 24
-    rightPadding: 24
+    leftPadding: Theme.spacingXLarge
+    rightPadding: Theme.spacingXLarge
     topPadding: 10
     bottomPadding: 10
-    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    implicitHeight: Math.max(Theme.controlHeight, implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
 
     contentItem: Text {
@@ -34,14 +34,14 @@ Button {
         maximumLineCount: 3
     }
     background: Rectangle {
-        implicitHeight: 40
+        implicitHeight: Theme.controlHeight
         radius: height / 2
         color: root.enabled ? root.backgroundColor : root.disabledBackgroundColor
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             color: root.foregroundColor
-            opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.10 : 0
+            opacity: root.down ? Theme.statePressed : root.hovered ? Theme.stateHover : root.visualFocus ? Theme.stateFocusFilled : 0
         }
     }
     Accessible.name: text

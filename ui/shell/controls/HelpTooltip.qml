@@ -22,7 +22,7 @@ IconButton {
         visible: root.hovered || root.pinned
         y: 30
         x: (root.width - width) / 2
-        padding: 10
+        padding: Theme.spacingText
         delay: 300
         // The text wraps at 300 px.
         width: Math.min(implicitWidth, 300 + leftPadding + rightPadding)
@@ -35,7 +35,7 @@ IconButton {
         }
         background: Rectangle {
             color: Theme.inverseSurface
-            radius: 4
+            radius: Theme.radiusSmall
         }
     }
 }

@@ -10,11 +10,11 @@ ToolButton {
     property string tooltip
     property color iconColor: Theme.onSurfaceVariant
     property bool mirroredInRtl: false
-    property real iconSize: 24
+    property real iconSize: Theme.iconSize
 
-    implicitWidth: 48
-    implicitHeight: 48
-    padding: 12
+    implicitWidth: Theme.touchTarget
+    implicitHeight: Theme.touchTarget
+    padding: Theme.spacingMedium
     focusPolicy: Qt.StrongFocus
     contentItem: MaterialIcon {
         glyph: root.glyph

@@ -7,7 +7,7 @@ Text {
     id: root
 
     property int glyph: 0
-    property real size: 24
+    property real size: Theme.iconSize
     // Icons that point in the reading direction (a list, an arrow) turn in right-to-left text.
     property bool mirroredInRtl: false
 

@@ -49,7 +49,7 @@ MaterialIcon {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -2
-        radius: 4
+        radius: Theme.radiusSmall
         color: "transparent"
         border.color: Theme.primary
         border.width: 2

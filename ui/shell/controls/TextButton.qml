@@ -12,8 +12,8 @@ Button {
     font: Theme.labelLarge
     topInset: 0
     bottomInset: 0
-    padding: 16
-    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    padding: Theme.spacingLarge
+    implicitHeight: Math.max(Theme.controlHeight, implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
 
     contentItem: Text {
@@ -25,10 +25,10 @@ Button {
         elide: Text.ElideRight
     }
     background: Rectangle {
-        implicitHeight: 40
+        implicitHeight: Theme.controlHeight
         radius: height / 2
         color: root.foregroundColor
-        opacity: root.down ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.12 : 0
+        opacity: root.down ? Theme.statePressed : root.hovered ? Theme.stateHover : root.visualFocus ? Theme.stateFocus : 0
     }
     Accessible.name: text
     Accessible.onPressAction: root.clicked()

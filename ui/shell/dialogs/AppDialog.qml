@@ -34,18 +34,18 @@ Dialog {
     height: Math.min(implicitHeight, parent ? parent.height - 2 * outerVerticalMargin : implicitHeight)
     modal: true
     Overlay.modal: Rectangle {
-        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
     }
     focus: true
     closePolicy: dismissible && route && route.dismissible
                  ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
-    padding: 24
-    topPadding: 16
-    bottomPadding: 8
+    padding: Theme.spacingXLarge
+    topPadding: Theme.spacingLarge
+    bottomPadding: Theme.spacingSmall
 
     background: Rectangle {
         color: Theme.dialogBackground
-        radius: 28
+        radius: Theme.radiusDialog
     }
 
     header: Label {
@@ -60,7 +60,7 @@ Dialog {
         // In line with the content: the dialog's own side padding.
         leftPadding: root.leftPadding
         rightPadding: root.rightPadding
-        topPadding: 24
+        topPadding: Theme.spacingXLarge
         width: Math.min(implicitWidth, root.maxContentWidth + leftPadding + rightPadding)
         horizontalAlignment: Text.AlignLeft
     }
@@ -81,7 +81,7 @@ Dialog {
         ColumnLayout {
             id: body
             width: parent.width
-            spacing: 16
+            spacing: Theme.spacingLarge
         }
     }
 
@@ -93,9 +93,9 @@ Dialog {
         RowLayout {
             id: actionRow
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: Theme.spacingXLarge
             anchors.top: parent.top
-            spacing: 8
+            spacing: Theme.spacingSmall
         }
     }
 

@@ -42,7 +42,7 @@ Popup {
     height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
     modal: true
     Overlay.modal: Rectangle {
-        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
     }
     focus: true
     padding: 0
@@ -67,7 +67,7 @@ Popup {
             Rectangle {
                 anchors.fill: parent
                 anchors.bottomMargin: -radius
-                radius: 24
+                radius: Theme.radiusSheet
                 color: root.sheetColor
             }
         }
@@ -106,8 +106,8 @@ Popup {
                     Layout.fillWidth: true
                     Layout.topMargin: root.title.length > 0 ? 16 : root.padding4.top + 16
                     Layout.bottomMargin: 20
-                    Layout.leftMargin: root.padding4.left + 10
-                    Layout.rightMargin: root.padding4.right + 10
+                    Layout.leftMargin: root.padding4.left + Theme.spacingText
+                    Layout.rightMargin: root.padding4.right + Theme.spacingText
                     text: Texts.paragraph(root.message)
                     textFormat: Text.PlainText
                     clip: true

@@ -19,14 +19,14 @@ Popup {
     anchors.centerIn: parent
     modal: true
     Overlay.modal: Rectangle {
-        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.32)
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
     }
     focus: true
     closePolicy: Popup.NoAutoClose
-    padding: 24
+    padding: Theme.spacingXLarge
     background: Rectangle {
         color: Theme.dialogBackground
-        radius: 28
+        radius: Theme.radiusDialog
     }
     contentItem: BusyIndicator {
         running: root.visible

@@ -13,7 +13,7 @@ AppSheet {
     property string sessionId
 
     title: peerName
-    maximumWidth: 440
+    maximumWidth: PageLayout.bottomSheetMaxWidth
 
     TransferWatch {
         id: watch
@@ -34,7 +34,7 @@ AppSheet {
         Layout.fillWidth: true
         Layout.topMargin: 30
         text: Texts.tr.text("transferSheet.cancelUpload")
-        padding: 16
+        padding: Theme.spacingLarge
         font.pixelSize: Theme.bodyLarge.pixelSize
         onClicked: root.answer(true)
     }

@@ -9,14 +9,14 @@ AppSheet {
 
     property string actionLabel
 
-    maximumWidth: 440
+    maximumWidth: PageLayout.bottomSheetMaxWidth
     contentPadding: ({ left: 16, top: 16, right: 16, bottom: 26 })
 
     FilledButton {
         id: defaultAction
         Layout.fillWidth: true
         text: root.actionLabel
-        padding: 16
+        padding: Theme.spacingLarge
         font.pixelSize: Theme.bodyLarge.pixelSize
         backgroundColor: root.error ? Theme.error : Theme.primary
         foregroundColor: root.error ? Theme.onError : Theme.onPrimary

@@ -22,7 +22,7 @@ AppDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 4
+        spacing: Theme.spacingXSmall
 
         TextField {
             id: field
@@ -47,7 +47,7 @@ AppDialog {
     Label {
         visible: root.message.length > 0
         Layout.fillWidth: true
-        Layout.topMargin: 10 - 16 // the column's spacing is 16; the message sits 10 px below
+        Layout.topMargin: Theme.spacingText - Theme.spacingLarge // the column's spacing is 16; the message sits 10 px below
         text: Texts.paragraph(root.message)
         textFormat: Text.PlainText
         clip: true // a peer text of stacked accents stays inside its own box

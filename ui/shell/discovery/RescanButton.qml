@@ -30,7 +30,7 @@ IconButton {
             running: root.scanning
             width: 24
             height: 24
-            padding: 4
+            padding: Theme.spacingXSmall
         }
     }
 }

@@ -23,7 +23,7 @@ Rectangle {
 
     Column {
         anchors.fill: parent
-        anchors.margins: 8
+        anchors.margins: Theme.spacingSmall
 
         Text {
             id: sizeLabel
@@ -51,7 +51,7 @@ Rectangle {
                         id: picture
                         objectName: "preview"
                         anchors.fill: parent
-                        anchors.margins: 8
+                        anchors.margins: Theme.spacingSmall
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         smooth: true

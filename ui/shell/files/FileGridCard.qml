@@ -24,14 +24,14 @@ Item {
     ElevationShadow {
         anchors.fill: card
         elevation: 6
-        radius: 16
+        radius: Theme.radiusCard
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.87 : 0.26)
     }
     Rectangle {
         id: card
         anchors.fill: parent
         anchors.margins: 6
-        radius: 16
+        radius: Theme.radiusCard
         color: Theme.surfaceRaised
         clip: true
         layer.enabled: true // clips the child to the rounded corners, anti-aliased
@@ -43,9 +43,9 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: Theme.radiusCard
             color: Theme.onSurface
-            opacity: area.pressed ? 0.10 : area.containsMouse || root.activeFocus ? 0.06 : 0
+            opacity: area.pressed ? Theme.statePressed : area.containsMouse || root.activeFocus ? Theme.stateHoverSubtle : 0
         }
         MouseArea {
             id: area
@@ -58,7 +58,7 @@ Item {
     }
     Rectangle {
         anchors.fill: card
-        radius: 16
+        radius: Theme.radiusCard
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,

@@ -11,7 +11,7 @@ Flickable {
     default property alias content: column.data
 
     contentWidth: width
-    contentHeight: Math.max(height, column.implicitHeight + 32)
+    contentHeight: Math.max(height, column.implicitHeight + 2 * Theme.spacingLarge)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
     ScrollBar.vertical: ScrollBar {}
@@ -19,8 +19,8 @@ Flickable {
     ColumnLayout {
         id: column
         x: (root.width - width) / 2
-        y: 16
-        width: Math.min(540, root.width) - 32
+        y: Theme.spacingLarge
+        width: Math.min(Theme.scrollColumnMaxWidth, root.width) - 2 * Theme.spacingLarge
         spacing: 0
     }
 }

@@ -60,10 +60,10 @@ Popup {
         RowLayout {
             visible: root.showBar
             Layout.fillWidth: true
-            Layout.preferredHeight: 56
-            Layout.leftMargin: 4
-            Layout.rightMargin: 16
-            spacing: 4
+            Layout.preferredHeight: Theme.appBarHeight
+            Layout.leftMargin: Theme.spacingXSmall
+            Layout.rightMargin: Theme.spacingLarge
+            spacing: Theme.spacingXSmall
 
             IconButton {
                 glyph: Icons.arrowBack

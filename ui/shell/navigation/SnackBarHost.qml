@@ -33,7 +33,7 @@ Popup {
 
         LayoutMirroring.enabled: Texts.rtl
         LayoutMirroring.childrenInherit: true
-        implicitHeight: Math.max(48, row.implicitHeight + 16)
+        implicitHeight: Math.max(Theme.touchTarget, row.implicitHeight + Theme.spacingLarge)
         color: root.barColor
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.bar.text
@@ -47,9 +47,9 @@ Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-            spacing: 10
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingSmall
+            spacing: Theme.spacingText
 
             MaterialIcon {
                 glyph: root.bar.error ? Icons.errorOutline : Icons.infoOutline

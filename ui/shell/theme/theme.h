@@ -2,7 +2,9 @@
 
 #include "core/settings/thememode.h"
 #include "i18n/applocale.h"
+#include "ui/shell/layout/layoutmetrics.h"
 #include "ui/shell/theme/colorscheme.h"
+#include "ui/shell/theme/sizetokens.h"
 #include "ui/shell/theme/themecolors.h"
 #include "ui/shell/theme/themeroles.h"
 #include "ui/shell/theme/typescale.h"
@@ -25,9 +27,10 @@ class UiContext;
 
 // The two themes of the window (light and dark, from the accent colour, else the system's
 // dynamic colour, else the default) and the one in use: every colour role and text style
-// the screens read. QML reads colours and fonts only from here (and sets the Material
-// style from it). A change of theme mode, accent colour or system brightness moves every
-// colour to its new value over kThemeAnimation, linearly.
+// the screens read, and the sizes they share (kSizeTokens). QML reads colours, fonts and
+// shared sizes only from here (and sets the Material style from it). A change of theme
+// mode, accent colour or system brightness moves every colour to its new value over
+// kThemeAnimation, linearly.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -87,6 +90,33 @@ class Theme : public QObject
     Q_PROPERTY(QColor gradientStart READ gradientStart NOTIFY colorsChanged)
     Q_PROPERTY(QColor gradientMiddle READ gradientMiddle NOTIFY colorsChanged)
     Q_PROPERTY(QColor gradientEnd READ gradientEnd NOTIFY colorsChanged)
+    Q_PROPERTY(int spacingXXSmall READ spacingXXSmall CONSTANT)
+    Q_PROPERTY(int spacingXSmall READ spacingXSmall CONSTANT)
+    Q_PROPERTY(int spacingSmall READ spacingSmall CONSTANT)
+    Q_PROPERTY(int spacingMedium READ spacingMedium CONSTANT)
+    Q_PROPERTY(int spacingLarge READ spacingLarge CONSTANT)
+    Q_PROPERTY(int spacingXLarge READ spacingXLarge CONSTANT)
+    Q_PROPERTY(int spacingXXLarge READ spacingXXLarge CONSTANT)
+    Q_PROPERTY(int spacingText READ spacingText CONSTANT)
+    Q_PROPERTY(int radiusSmall READ radiusSmall CONSTANT)
+    Q_PROPERTY(int radiusCard READ radiusCard CONSTANT)
+    Q_PROPERTY(int radiusSheet READ radiusSheet CONSTANT)
+    Q_PROPERTY(int radiusDialog READ radiusDialog CONSTANT)
+    Q_PROPERTY(int iconSizeSmall READ iconSizeSmall CONSTANT)
+    Q_PROPERTY(int iconSize READ iconSize CONSTANT)
+    Q_PROPERTY(int iconSizeLarge READ iconSizeLarge CONSTANT)
+    Q_PROPERTY(int iconSizeHero READ iconSizeHero CONSTANT)
+    Q_PROPERTY(int controlHeight READ controlHeight CONSTANT)
+    Q_PROPERTY(int touchTarget READ touchTarget CONSTANT)
+    Q_PROPERTY(int appBarHeight READ appBarHeight CONSTANT)
+    Q_PROPERTY(qreal scrollColumnMaxWidth READ scrollColumnMaxWidth CONSTANT)
+    Q_PROPERTY(qreal stateHover READ stateHover CONSTANT)
+    Q_PROPERTY(qreal stateHoverSubtle READ stateHoverSubtle CONSTANT)
+    Q_PROPERTY(qreal statePressed READ statePressed CONSTANT)
+    Q_PROPERTY(qreal stateFocus READ stateFocus CONSTANT)
+    Q_PROPERTY(qreal stateFocusFilled READ stateFocusFilled CONSTANT)
+    Q_PROPERTY(qreal scrimOpacity READ scrimOpacity CONSTANT)
+    Q_PROPERTY(qreal disabledContainerOpacity READ disabledContainerOpacity CONSTANT)
     Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY fontsChanged)
     Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY fontsChanged)
     Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY fontsChanged)
@@ -186,6 +216,34 @@ public:
     QColor gradientStart() const { return color(ThemeColor::gradientStart); }
     QColor gradientMiddle() const { return color(ThemeColor::gradientMiddle); }
     QColor gradientEnd() const { return color(ThemeColor::gradientEnd); }
+    static int spacingXXSmall() { return kSizeTokens.spacingXXSmall; }
+    static int spacingXSmall() { return kSizeTokens.spacingXSmall; }
+    static int spacingSmall() { return kSizeTokens.spacingSmall; }
+    static int spacingMedium() { return kSizeTokens.spacingMedium; }
+    static int spacingLarge() { return kSizeTokens.spacingLarge; }
+    static int spacingXLarge() { return kSizeTokens.spacingXLarge; }
+    static int spacingXXLarge() { return kSizeTokens.spacingXXLarge; }
+    static int spacingText() { return kSizeTokens.spacingText; }
+    static int radiusSmall() { return kSizeTokens.radiusSmall; }
+    static int radiusCard() { return kSizeTokens.radiusCard; }
+    static int radiusSheet() { return kSizeTokens.radiusSheet; }
+    static int radiusDialog() { return kSizeTokens.radiusDialog; }
+    static int iconSizeSmall() { return kSizeTokens.iconSizeSmall; }
+    static int iconSize() { return kSizeTokens.iconSize; }
+    static int iconSizeLarge() { return kSizeTokens.iconSizeLarge; }
+    static int iconSizeHero() { return kSizeTokens.iconSizeHero; }
+    static int controlHeight() { return kSizeTokens.controlHeight; }
+    static int touchTarget() { return kSizeTokens.touchTarget; }
+    static int appBarHeight() { return kSizeTokens.appBarHeight; }
+    // The width of a scrolling page column (ScrollColumnPage and the list pages like it).
+    static qreal scrollColumnMaxWidth() { return kScrollColumnMaxWidth; }
+    static qreal stateHover() { return kSizeTokens.stateHover; }
+    static qreal stateHoverSubtle() { return kSizeTokens.stateHoverSubtle; }
+    static qreal statePressed() { return kSizeTokens.statePressed; }
+    static qreal stateFocus() { return kSizeTokens.stateFocus; }
+    static qreal stateFocusFilled() { return kSizeTokens.stateFocusFilled; }
+    static qreal scrimOpacity() { return kSizeTokens.scrimOpacity; }
+    static qreal disabledContainerOpacity() { return kSizeTokens.disabledContainerOpacity; }
     QFont headlineLarge() const { return font(kTypeScale.headlineLarge); }
     QFont headlineSmall() const { return font(kTypeScale.headlineSmall); }
     QFont titleLarge() const { return font(kTypeScale.titleLarge); }

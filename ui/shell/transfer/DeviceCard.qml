@@ -36,14 +36,14 @@ Item {
     ElevationShadow {
         anchors.fill: parent
         elevation: root.tappable ? 8 : 0
-        radius: 16
+        radius: Theme.radiusCard
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.87 : 0.26)
     }
 
     Rectangle {
         id: card
         anchors.fill: parent
-        radius: 16
+        radius: Theme.radiusCard
         color: root.color
         clip: true
         layer.enabled: root.watermarkGlyph !== 0 // rounded clip of the watermark
@@ -63,9 +63,9 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: Theme.radiusCard
             color: Theme.onSurface
-            opacity: !root.tappable ? 0 : area.pressed ? 0.10
+            opacity: !root.tappable ? 0 : area.pressed ? Theme.statePressed
                                                        : area.containsMouse || root.activeFocus ? 0.05 : 0
         }
     }
@@ -73,7 +73,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.tappable
-        radius: 16
+        radius: Theme.radiusCard
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
@@ -93,7 +93,7 @@ Item {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 16
+        anchors.leftMargin: Theme.spacingLarge
         anchors.rightMargin: 10
         anchors.top: parent.top
         anchors.topMargin: 10
