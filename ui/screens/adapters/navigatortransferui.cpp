@@ -1,6 +1,5 @@
 #include "ui/screens/adapters/navigatortransferui.h"
 
-#include "core/log/logger.h"
 #include "i18n/localescope.h"
 #include "transfer/pairing/pairingservice.h"
 #include "ui/context/uicontext.h"
@@ -13,16 +12,6 @@
 #include "ui/shell/text/peertext.h"
 
 namespace parcelo {
-
-namespace {
-
-const Logger &shellLogger()
-{
-    static const Logger logger(QStringLiteral("Shell"));
-    return logger;
-}
-
-} // namespace
 
 NavigatorTransferUi::NavigatorTransferUi(WindowDesktopShell *shell)
     : m_shell(shell)
