@@ -10,8 +10,8 @@
 #include "i18n/localescope.h" // LocaleSettings holds a QPointer to it
 #include "i18n/localesettings.h"
 #include "net/multicast/multicastservice.h"
-#include "ui/screens/adapters/navigatortransferui.h"
-#include "ui/screens/adapters/windowdesktopshell.h"
+#include "ui/adapters/navigatortransferui.h"
+#include "ui/adapters/windowdesktopshell.h"
 #include "ui/shell/desktop/platformchannel.h"
 
 #include <QApplication>

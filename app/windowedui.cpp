@@ -1,9 +1,9 @@
 #include "app/windowedui.h"
 
 #include "app/appcontainer.h"
+#include "ui/adapters/navigatortransferui.h"
+#include "ui/adapters/windowdesktopshell.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/adapters/navigatortransferui.h"
-#include "ui/screens/adapters/windowdesktopshell.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

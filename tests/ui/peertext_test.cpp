@@ -4,7 +4,7 @@
 // direction.
 #include "core/records/historyentry.h"
 #include "i18n/textcatalog.h"
-#include "ui/screens/adapters/noticetexts.h"
+#include "ui/adapters/noticetexts.h"
 #include "ui/screens/inbox/inboxrules.h"
 #include "ui/shell/text/peertext.h"
 

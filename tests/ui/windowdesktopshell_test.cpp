@@ -1,7 +1,7 @@
 // The desktop integration on a real window: the frame's brightness follows the system only
 // while the theme mode is "system".
 #include "tests/ui/support/uitestkit.h"
-#include "ui/screens/adapters/windowdesktopshell.h"
+#include "ui/adapters/windowdesktopshell.h"
 
 #include <QGuiApplication>
 #include <QPalette>

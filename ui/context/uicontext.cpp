@@ -3,7 +3,7 @@
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "ui/context/accessiblestates.h"
-#include "ui/context/hometabnotifier.h"
+#include "ui/context/homescreen.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,14 +21,14 @@ UiContext::UiContext(UiServices services, QQmlEngine *engine)
     // The screens' modules are compiled into the program, their files under ":/<uri>".
     engine->addImportPath(QStringLiteral(":/"));
     m_localeScope = std::make_unique<LocaleScope>(*m_services.locales);
-    m_homeTab = std::make_unique<HomeTabNotifier>();
+    m_homeScreen = std::make_unique<HomeScreen>();
     // Before any item exists: each item's accessible object is made once.
     installAccessibleStates();
 }
 
 UiContext::~UiContext()
 {
-    // Facades may use the scope and the tab notifier while they go.
+    // Facades may use the scope and the home screen while they go.
     qDeleteAll(m_facades);
     m_facades.clear();
 }
@@ -65,9 +65,9 @@ LocaleScope &UiContext::localeScope()
     return *m_localeScope;
 }
 
-HomeTabNotifier &UiContext::homeTab()
+HomeScreen &UiContext::homeScreen()
 {
-    return *m_homeTab;
+    return *m_homeScreen;
 }
 
 } // namespace parcelo

@@ -13,7 +13,7 @@ class QQmlComponent;
 
 namespace parcelo {
 
-class HomeTabNotifier;
+class HomeScreen;
 class LocaleScope;
 class Navigator;
 
@@ -55,8 +55,8 @@ public:
     Navigator &navigator();
     // The language scope around the whole UI: the catalogue every text is read from.
     LocaleScope &localeScope();
-    // The current home tab; other screens watch it.
-    HomeTabNotifier &homeTab();
+    // The home screen as the other screens see it: shown or not, its tab, their requests.
+    HomeScreen &homeScreen();
 
 private:
     UiServices m_services;
@@ -64,7 +64,7 @@ private:
     QHash<const QMetaObject *, QObject *> m_facades;
     QHash<QString, QQmlComponent *> m_components;
     std::unique_ptr<LocaleScope> m_localeScope;
-    std::unique_ptr<HomeTabNotifier> m_homeTab;
+    std::unique_ptr<HomeScreen> m_homeScreen;
 };
 
 // For the create() of a QML_SINGLETON facade: the engine's instance, kept by the context

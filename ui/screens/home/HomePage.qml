@@ -54,7 +54,7 @@ Item {
             if (drop.source !== null || drop.formats.indexOf(Home.ownDragFormat) >= 0)
                 return
             drop.accept(Qt.CopyAction)
-            Home.handleDrop(drop.urls)
+            Send.handleDrop(drop.urls)
         }
     }
 

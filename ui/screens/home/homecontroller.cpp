@@ -9,10 +9,11 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/network/networkstateservice.h"
 #include "ui/context/desktopshell.h"
+#include "ui/context/homescreen.h"
 #include "ui/context/uicontext.h"
 #include "ui/screens/home/homestartupsteps.h"
-#include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/files/filerules.h"
 #include "ui/shell/navigation/navigator.h"
 #include "ui/shell/util/coalescedcall.h"
 
@@ -134,7 +135,11 @@ HomeController::HomeController(UiContext &ui)
                 Q_EMIT floatingButtonChanged();
             });
     }
-    m_currentTab = ui.homeTab().state();
+    HomeScreen &screen = ui.homeScreen();
+    m_currentTab = screen.tab().state();
+    // What other screens ask of the home screen.
+    connect(&screen, &HomeScreen::tabRequested, this, [this](HomeTab tab) { selectTab(int(tab)); });
+    connect(&screen, &HomeScreen::inboxSelectingChanged, this, &HomeController::setInboxSelecting);
 }
 
 HomeController::~HomeController() = default;
@@ -146,7 +151,7 @@ HomeController *HomeController::create(QQmlEngine *qml, QJSEngine *)
 
 void HomeController::attach(QQuickItem *homePage)
 {
-    m_page = homePage;
+    m_ui.homeScreen().setPage(homePage);
     if (!homePage || m_startupStarted)
         return;
     m_startupStarted = true;
@@ -168,7 +173,7 @@ void HomeController::attach(QQuickItem *homePage)
 QCoro::Task<> HomeController::afterFirstFrame()
 {
     QPointer<HomeController> self(this);
-    m_ui.homeTab().dispatch(SetHomeTab {kInitialHomeTab});
+    m_ui.homeScreen().tab().dispatch(SetHomeTab {kInitialHomeTab});
     co_await runHomeStartupSteps(std::make_shared<ServicesStartupEnvironment>(m_ui, self));
     if (!self)
         co_return;
@@ -179,6 +184,11 @@ QCoro::Task<> HomeController::afterFirstFrame()
         m_startupDone = true;
         Q_EMIT serverErrorChanged();
     }
+}
+
+bool HomeController::isMounted() const
+{
+    return m_ui.homeScreen().isMounted();
 }
 
 bool HomeController::hasServerError() const
@@ -212,7 +222,7 @@ void HomeController::selectTab(int index)
         return;
     const HomeTab tab = HomeTab(index);
     const bool quickScanDue = isQuickScanDue(m_currentTab, tab);
-    m_ui.homeTab().dispatch(SetHomeTab {tab});
+    m_ui.homeScreen().tab().dispatch(SetHomeTab {tab});
     if (tab != m_currentTab) {
         m_currentTab = tab;
         Q_EMIT currentTabChanged();
@@ -347,11 +357,6 @@ QCoro::Task<> HomeController::runServerErrorSheet()
             m_ui.localeScope().catalog()->notices().serverRestarted());
     if (DiscoveryService *discovery = m_ui.services().discovery)
         co_await discovery->quickScan();
-}
-
-void HomeController::handleDrop(const QList<QUrl> &urls)
-{
-    runDetached(handleDroppedFiles(m_ui, urls), homeLogger());
 }
 
 QString HomeController::ownDragFormat() const

@@ -4,7 +4,6 @@
 #include "core/settings/settingsservice.h"
 #include "net/server/serverservice.h"
 #include "transfer/history/receivehistoryservice.h"
-#include "ui/context/hometabnotifier.h"
 #include "ui/screens/home/homerules.h"
 
 #include <QCoro/QCoroTask>
@@ -55,12 +54,11 @@ public:
     static HomeController *create(QQmlEngine *qml, QJSEngine *);
 
     // The home page hands itself over once it exists; its first frame starts the second
-    // half of start-up. Home counts as shown while that item lives.
+    // half of start-up. Home counts as shown while that item lives (HomeScreen).
     Q_INVOKABLE void attach(QQuickItem *homePage);
-    bool isMounted() const { return m_page != nullptr; }
+    bool isMounted() const;
 
     Q_INVOKABLE void selectTab(int index);
-    void setInboxSelecting(bool selecting);
     // A destination of the side panel (index 5: the server-error entry) or the drawer.
     Q_INVOKABLE void selectDestination(int index, bool fromDrawer);
     // The window became compact or wide; in the compact layout only the first three tabs
@@ -69,8 +67,6 @@ public:
     Q_INVOKABLE void pressFloatingButton();
     Q_INVOKABLE void showServerErrorSheet();
     Q_INVOKABLE void pushSettingsPage();
-    // Files dropped on the window: handleDroppedFiles (send/sendprompts.h).
-    Q_INVOKABLE void handleDrop(const QList<QUrl> &urls);
 
     HomeTab currentTab() const { return m_currentTab; }
     int currentTabIndex() const { return int(m_currentTab); }
@@ -96,10 +92,10 @@ Q_SIGNALS:
 
 private:
     void countUnread();
+    void setInboxSelecting(bool selecting);
     void pushPage(HomeTab tab);
 
     UiContext &m_ui;
-    QPointer<QQuickItem> m_page;
     HomeTab m_currentTab = kInitialHomeTab;
     bool m_startupDone = false;
     bool m_startupStarted = false;
@@ -108,9 +104,5 @@ private:
     int m_totalUnread = 0;
     bool m_gridView = true;
 };
-
-// The own drag format: items dragged out of this program carry it, and the window's drop
-// target refuses them.
-inline constexpr char kOwnDragMimeType[] = "application/x-parcelo-entry";
 
 } // namespace parcelo

@@ -7,10 +7,10 @@
 #include "transfer/receive/filesystemerror.h"
 #include "transfer/receive/receivecontroller.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/home/homecontroller.h"
 #include "ui/screens/inbox/inboxrules.h"
 #include "ui/screens/inbox/inboxselection.h"
 #include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/files/filerules.h"
 #include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/peertext.h"
 

@@ -10,9 +10,8 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
-#include "ui/context/hometabnotifier.h"
+#include "ui/context/homescreen.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/home/homecontroller.h"
 #include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/displaytext.h"
 #include "ui/shell/util/coalescedcall.h"
@@ -56,7 +55,7 @@ InboxController::InboxController(UiContext &ui)
         this);
     m_selection = new InboxSelection(this);
     connect(m_selection, &InboxSelection::selectingChanged, this,
-        [this](bool on) { m_ui.facade<HomeController>().setInboxSelecting(on); });
+        [this](bool on) { m_ui.homeScreen().setInboxSelecting(on); });
     connect(m_selection, &InboxSelection::changed, this, &InboxController::selectionChangedFor);
     m_actions = new InboxActions(ui, *m_selection, this);
     m_filter = new InboxSenderFilter(*m_rows, this);
@@ -97,10 +96,10 @@ InboxController::InboxController(UiContext &ui)
         m_progressChanged = new StateChangeSignal(*services.transferProgress, this);
         connect(m_progressChanged, &StateChangeSignal::changed, this, transferChanged);
     }
-    m_tabChanged = new StateChangeSignal(ui.homeTab(), this);
+    m_tabChanged = new StateChangeSignal(ui.homeScreen().tab(), this);
     connect(m_tabChanged, &StateChangeSignal::changed, this, [this] {
         // Leaving the Inbox ends selection mode.
-        if (m_ui.homeTab().state() != HomeTab::inbox)
+        if (m_ui.homeScreen().tab().state() != HomeTab::inbox)
             exitSelection();
     });
     connect(&ui.localeScope(), &LocaleScope::catalogChanged, this, [this] {

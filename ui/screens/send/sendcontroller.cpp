@@ -177,6 +177,11 @@ void SendController::addFiles()
     openAddFiles(m_ui);
 }
 
+void SendController::handleDrop(const QList<QUrl> &urls)
+{
+    runDetached(handleDroppedFiles(m_ui, urls), sendLogger());
+}
+
 void SendController::setUploadGridView(bool grid)
 {
     if (SettingsService *settings = m_ui.services().settings)

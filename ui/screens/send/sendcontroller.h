@@ -6,9 +6,11 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -63,6 +65,8 @@ public:
     Q_INVOKABLE void openFile(int index);
     // The Add buttons: the desktop's file picker.
     Q_INVOKABLE void addFiles();
+    // Files and folders dropped on the window join the selection (handleDroppedFiles).
+    Q_INVOKABLE void handleDrop(const QList<QUrl> &urls);
     Q_INVOKABLE void setUploadGridView(bool grid);
     // The filter menu: hides a shown kind, shows a hidden one, and stores the whole list.
     Q_INVOKABLE void toggleDeviceType(int type);

@@ -5,8 +5,8 @@
 #include "core/util/errortext.h"
 #include "transfer/selection/crossfileconverters.h"
 #include "transfer/selection/selectedfilesservice.h"
+#include "ui/context/homescreen.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/home/homecontroller.h"
 #include "ui/screens/send/dropreading.h"
 #include "ui/shell/navigation/navigator.h"
 #include "ui/shell/text/texts.h"
@@ -150,7 +150,7 @@ QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
     logDropFailures(found, homeLogger());
     if (!context)
         co_return;
-    HomeController &home = context->facade<HomeController>();
+    HomeScreen &home = context->homeScreen();
     if (found.overLimit) {
         homeLogger().warning(
             QStringLiteral("Dropped folders hold more than %1 files; nothing added")
@@ -181,10 +181,10 @@ QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
         co_return;
     }
     homeLogger().info(QStringLiteral("Added %1 dropped files").arg(found.paths.size()));
-    HomeController &shownHome = context->facade<HomeController>();
+    HomeScreen &shownHome = context->homeScreen();
     if (shownHome.isMounted()) {
         context->navigator().popToHome();
-        shownHome.selectTab(int(HomeTab::send));
+        shownHome.requestTab(HomeTab::send);
     }
 }
 

@@ -5,6 +5,10 @@
 
 namespace parcelo {
 
+// The own drag format: items dragged out of this program carry it, and the window's drop
+// target refuses them.
+inline constexpr char kOwnDragMimeType[] = "application/x-parcelo-entry";
+
 // The extension a file card shows, from a name or path: the part after the last dot of the
 // last segment, when that dot is not the segment's first character and one to four
 // characters follow it; else fileLabel (the catalogue's "FILE"). Upper case.

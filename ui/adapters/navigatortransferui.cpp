@@ -1,10 +1,10 @@
-#include "ui/screens/adapters/navigatortransferui.h"
+#include "ui/adapters/navigatortransferui.h"
 
 #include "i18n/localescope.h"
 #include "transfer/pairing/pairingservice.h"
+#include "ui/adapters/noticetexts.h"
+#include "ui/adapters/windowdesktopshell.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/adapters/noticetexts.h"
-#include "ui/screens/adapters/windowdesktopshell.h"
 #include "ui/screens/devices/pairingprompts.h"
 #include "ui/screens/send/sendprompts.h"
 #include "ui/shell/dialogs/shareddialogs.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/adapters/noticetexts.h"
+#include "ui/adapters/noticetexts.h"
 
 #include "ui/shell/text/peertext.h"
 

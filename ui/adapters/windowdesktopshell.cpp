@@ -1,4 +1,4 @@
-#include "ui/screens/adapters/windowdesktopshell.h"
+#include "ui/adapters/windowdesktopshell.h"
 
 #include "core/async/rundetached.h"
 #include "core/log/logger.h"
@@ -9,8 +9,8 @@
 #include "net/discovery/discoveryservice.h"
 #include "net/nearby/nearbydevicesservice.h"
 #include "net/network/networkstateservice.h"
+#include "ui/context/homescreen.h"
 #include "ui/context/uicontext.h"
-#include "ui/screens/home/homecontroller.h"
 #include "ui/shell/desktop/appexit.h"
 #include "ui/shell/desktop/autostarthelper.h"
 #include "ui/shell/desktop/platformchannel.h"
@@ -378,7 +378,7 @@ void WindowDesktopShell::useDesktopPageTransition()
 
 bool WindowDesktopShell::isHomeMounted() const
 {
-    return m_ui && m_ui->facade<HomeController>().isMounted();
+    return m_ui && m_ui->homeScreen().isMounted();
 }
 
 void WindowDesktopShell::showInfoSnackBar(const QString &message)
