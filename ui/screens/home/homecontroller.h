@@ -7,11 +7,9 @@
 #include "ui/screens/home/homerules.h"
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;

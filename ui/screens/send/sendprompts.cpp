@@ -36,11 +36,16 @@ const Logger &pickerLogger()
     return logger;
 }
 
-QPointer<QFileDialog> &openPicker()
+// The engine's open file picker: a second Add raises it instead of opening another.
+class FilePicker : public QObject
 {
-    static QPointer<QFileDialog> dialog;
-    return dialog;
-}
+    Q_OBJECT
+
+public:
+    explicit FilePicker(UiContext &) { }
+
+    QPointer<QFileDialog> dialog;
+};
 
 template <typename T> QFuture<T> offTheLoop(std::function<T()> work)
 {
@@ -93,14 +98,9 @@ QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCou
     co_return answer && answer->toBool();
 }
 
-bool isFilePickerOpen()
-{
-    return !openPicker().isNull();
-}
-
 void openAddFiles(UiContext &ui)
 {
-    QPointer<QFileDialog> &open = openPicker();
+    QPointer<QFileDialog> &open = ui.facade<FilePicker>().dialog;
     if (open) {
         open->raise();
         open->activateWindow();
@@ -189,3 +189,5 @@ QCoro::Task<> addDroppedUris(UiContext &ui, QStringList uris)
 }
 
 } // namespace parcelo
+
+#include "sendprompts.moc"

@@ -19,9 +19,6 @@ QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCou
 // file picker for one or more files; the chosen files join the selection.
 void openAddFiles(UiContext &ui);
 
-// True while the file picker is open.
-bool isFilePickerOpen();
-
 // Files and folders dropped on the window: each URL read (an item that does not answer
 // within 10 s is dropped), folders listed off the event loop, everything added to the
 // selection, then the routes over the home screen closed (those kept on popToHome stay:
