@@ -114,7 +114,7 @@ public:
     Q_INVOKABLE void enterSelection(const QString &id = QString());
     Q_INVOKABLE void exitSelection();
     Q_INVOKABLE void toggleEntry(int index);
-    Q_INVOKABLE void selectEntry(int index);
+    void selectEntry(int index);
     Q_INVOKABLE void selectAllVisible();
     Q_INVOKABLE void invertSelection();
     Q_INVOKABLE void selectForDrag(int index);

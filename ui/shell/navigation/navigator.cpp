@@ -238,20 +238,6 @@ void Navigator::showErrorSnackBar(const QString &text)
         m_snackBar.showError(text);
 }
 
-void Navigator::showInfo(const QString &text, const QString &actionLabel, const QJSValue &action)
-{
-    if (actionLabel.isEmpty() || !action.isCallable()) {
-        showInfoSnackBar(text);
-        return;
-    }
-    showInfoSnackBar(text, SnackBarAction {actionLabel, [action]() mutable { action.call(); }});
-}
-
-void Navigator::showError(const QString &text)
-{
-    showErrorSnackBar(text);
-}
-
 void Navigator::setKeyboardNavigation(bool on)
 {
     if (m_keyboardNavigation == on)

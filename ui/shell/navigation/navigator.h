@@ -97,10 +97,6 @@ public:
     SnackBarController *snackBar() { return &m_snackBar; }
     void showInfoSnackBar(const QString &text, std::optional<SnackBarAction> action = std::nullopt);
     void showErrorSnackBar(const QString &text);
-    // QML: an info snackbar with an optional action (label and function).
-    Q_INVOKABLE void showInfo(const QString &text, const QString &actionLabel = QString(),
-        const QJSValue &action = QJSValue());
-    Q_INVOKABLE void showError(const QString &text);
 
     // The Select key: activates the focused control as Space would.
     Q_INVOKABLE void activateFocusedControl();

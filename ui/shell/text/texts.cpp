@@ -54,11 +54,6 @@ QString CatalogTexts::plural(const QString &path, qint64 count, const QVariantMa
     return m_catalog->plural(path, count, all);
 }
 
-QStringList CatalogTexts::list(const QString &path) const
-{
-    return m_catalog->list(path);
-}
-
 bool isRightToLeft(AppLocale locale)
 {
     return locale == AppLocale::ar;

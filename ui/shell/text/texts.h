@@ -30,7 +30,6 @@ public:
     Q_INVOKABLE QString format(const QString &path, const QVariantMap &args) const;
     Q_INVOKABLE QString plural(
         const QString &path, qint64 count, const QVariantMap &args = {}) const;
-    Q_INVOKABLE QStringList list(const QString &path) const;
 
     const TextCatalogPtr &catalog() const { return m_catalog; }
     void setCatalog(TextCatalogPtr catalog) { m_catalog = std::move(catalog); }
