@@ -1,5 +1,6 @@
 #include "tests/ui/support/uitestkit.h"
 #include "ui/screens/home/homecontroller.h"
+#include "ui/screens/inbox/inboxcontroller.h"
 #include "ui/shell/text/texts.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,27 @@ TEST_F(HomeTest, NarrowingOnSettingsEndsOnTheInbox)
     home.selectTab(int(HomeTab::settings));
     h.window()->resize(600, 680);
     EXPECT_TRUE(waitUntil([&] { return home.currentTab() == HomeTab::inbox; }));
+}
+
+// The Inbox reaches the home screen only through the context: its selection mode must still
+// take the floating button away, and give it back.
+TEST_F(HomeTest, TheInboxSelectionModeReplacesTheFloatingButtonUntilItEnds)
+{
+    ASSERT_NE(h.window(), nullptr);
+    h.window()->resize(900, 680);
+    HomeController &home = h.ui().facade<HomeController>();
+    ASSERT_TRUE(waitUntil([&] { return home.isMounted(); }));
+    home.selectTab(int(HomeTab::inbox));
+    const HomeController::FloatingButton shown = home.floatingButton();
+    ASSERT_NE(shown, HomeController::FloatingButton::None);
+
+    InboxController &inbox = h.ui().facade<InboxController>();
+    inbox.enterSelection();
+    EXPECT_TRUE(home.isInboxSelecting());
+    EXPECT_EQ(home.floatingButton(), HomeController::FloatingButton::None);
+    inbox.exitSelection();
+    EXPECT_FALSE(home.isInboxSelecting());
+    EXPECT_EQ(home.floatingButton(), shown);
 }
 
 TEST_F(HomeTest, ALanguageChangeRelabelsEveryTabAtOnce)
