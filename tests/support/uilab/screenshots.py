@@ -56,6 +56,7 @@ class Shot:
         path."""
         path = os.path.join(self.runner.out_dir, self.file_name(name))
         window = self.app.window_id()
+        self.runner.park_pointer(window)
         pixels = self.runner.settled_pixels(window)
         w, h = self.desktop.window_geometry(window)[2:]
         subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", "-strip",
@@ -94,6 +95,16 @@ class Runner:
                                                       "-depth", "8", "rgb:-"]),
                               env=self.desktop.env, capture_output=True, check=True,
                               timeout=30).stdout
+
+    def park_pointer(self, window):
+        """Moves the pointer off the window, to a corner of the screen the window leaves
+        free: a row or button under the pointer (where the last click left it) shows a
+        hover layer or a tool tip, and whether it does depends on timing."""
+        x, y, w, h = self.desktop.window_geometry(window)
+        sw, sh = self.desktop.size
+        spot = next(((px, py) for px, py in ((sw - 1, sh - 1), (0, sh - 1), (sw - 1, 0), (0, 0))
+                     if not (x <= px < x + w and y <= py < y + h)), (sw - 1, sh - 1))
+        self.desktop.move_pointer(*spot)
 
     def settled_pixels(self, window, timeout=5.0, interval=0.25):
         """The window's pixels once two pictures in a row are the same (animations and
