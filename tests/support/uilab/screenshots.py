@@ -58,6 +58,8 @@ class Shot:
         window = self.app.window_id()
         self.runner.park_pointer(window)
         pixels = self.runner.settled_pixels(window)
+        if self.app.find_all(None, states=["focused", "editable"]):
+            pixels = self.runner.one_blink_phase(window, pixels)
         w, h = self.desktop.window_geometry(window)[2:]
         subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", "-strip",
                         f"png:{path}"], input=pixels, check=True, timeout=30)
@@ -119,6 +121,23 @@ class Runner:
             previous = current
         self.log(f"window {window} still changing after {timeout:g} s; taking it as it is")
         return previous
+
+    def one_blink_phase(self, window, settled, period=1.0, interval=0.1):
+        """The picture of a window whose text field shows a blinking cursor, always in the
+        same phase: a settled picture has the cursor shown or not by chance. Pictures
+        taken over a whole blink period give both phases; of the two, the one whose bytes
+        sort first. Anything else (a third picture: something else moves) leaves the
+        settled picture as it was."""
+        seen = {settled}
+        deadline = time.monotonic() + period * 1.3
+        while time.monotonic() < deadline:
+            time.sleep(interval)
+            seen.add(self.grab(window))
+            if len(seen) > 2:
+                self.log(f"window {window} changes beyond a blinking cursor; taking it as "
+                         f"it settled")
+                return settled
+        return min(seen)
 
     # -- the program ----------------------------------------------------------------------
 
