@@ -81,6 +81,23 @@ def compact(shot):
     return shot.size[0] < 700
 
 
+def scan_done(shot, scope, timeout=60):
+    """Waits until no search for nearby devices runs in scope (a node): the spinner that
+    stands in for the icon of its Refresh button is hidden. Before, a picture catches the
+    spinner mid-turn and the list with or without a device the search has not found yet."""
+    import time
+    refresh = text(shot.language, "upload.refresh")
+    deadline = time.monotonic() + timeout
+    while True:
+        spinning = [child for button in scope.find_all("push button", refresh)
+                    for child in button.children() if "showing" in child.states]
+        if not spinning:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"a search for nearby devices still runs after {timeout} s")
+        time.sleep(0.2)
+
+
 def press_tab(shot, key):
     # Navigation destinations are page tabs; their first action is SetFocus.
     shot.app.find("page tab", text(shot.language, key)).press("Press")
@@ -126,7 +143,8 @@ def home_floating_buttons(shot):
     shot.app.key("Escape")
     press_tab(shot, "devices.title")
     shot.app.find("push button", text(shot.language, "devices.addDevice")).press()
-    shot.app.find("dialog", text(shot.language, "devices.addDevice"))
+    nearby = shot.app.find("dialog", text(shot.language, "devices.addDevice"))
+    scan_done(shot, nearby)
     shot.capture("home-nearby-devices")
     shot.app.key("Escape")
     shot.app.wait_gone("dialog", text(shot.language, "devices.addDevice"))
@@ -382,6 +400,7 @@ def devices(shot):
     shot.app.find("push button", t("devices.addDevice")).press()
     if nearby:
         shot.app.find("list item", nearby[0].name, timeout=30)
+    scan_done(shot, shot.app.find("dialog", t("devices.addDevice")))
     shot.capture("devices-nearby")
     shot.app.find("list item", t("devices.lookUpIpAddress")).press()
     field = shot.app.find("text", t("deviceEdit.addressHint"))
