@@ -40,6 +40,9 @@ def scene(name, fresh=False):
 @scene("window")
 def window(shot):
     """Whatever the program shows after start-up."""
+    # Once the home screen is there: before, the window may still be blank, which two
+    # pictures in a row agree on as well.
+    shot.app.find("page tab", text(shot.language, "upload.title"), timeout=30)
     shot.capture()
 
 
