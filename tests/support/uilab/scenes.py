@@ -373,11 +373,14 @@ def network_log(shot):
     clear[0].press()
     shot.app.find(None, text(lang, "networkLog.empty"))
     shot.capture()
-    shot.app.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
+    # The page's own tabs: in Japanese the About destination of the wide layout bears
+    # the same name as the information tab, and comes first in the tree.
+    tabs = shot.app.find("page tab", text(lang, "networkLog.logTab")).parent()
+    tabs.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
     shot.app.find("push button", text(lang, "networkLog.reset"), showing=None)
     shot.capture("network-log-info")
     shot.app.key("Escape")
-    shot.app.wait_gone("page tab", text(lang, "networkLog.infoTab"))
+    shot.app.wait_gone("page tab", text(lang, "networkLog.logTab"))
     close_settings(shot)
 
 
