@@ -160,11 +160,12 @@ def dialogs(shot):
     program on the same desktop in this size, theme and language."""
     import os
     from . import paths
+    from .screenshots import PROGRAM_ENV
     w, h = shot.size
     gallery = os.path.join(paths.build_dir(), "parcelo-ui-gallery")
     app = shot.desktop.launch([gallery, "--out", shot.runner.out_dir, "--size", f"{w}x{h}",
                                "--theme", shot.theme, "--language", shot.language],
-                              name="parcelo-ui-gallery")
+                              env=PROGRAM_ENV, name="parcelo-ui-gallery")
     app.wait_exit(timeout=120)
     for line in app.lines():
         if line.endswith(".png"):

@@ -27,6 +27,11 @@ SCREEN = (1280, 1024)
 # What makes two runs draw the same pixels: the link's addresses, the identities (kept in
 # the build folder after the first run) and the moment the received files are dated from.
 SUBNET = "10.88.1"
+# Qt seeds its hash tables anew in every process, and the order in which Qt Quick walks
+# a set of text nodes decides where their glyphs land in the distance-field atlas: the
+# same text then comes out one or two levels different inside its glyphs. A fixed seed
+# fixes that order. (Every program the pictures show gets it: the gallery too.)
+PROGRAM_ENV = {"QT_HASH_SEED": "0"}
 NOW = datetime.datetime(2026, 3, 14, 15, 30, tzinfo=datetime.timezone.utc)
 
 
@@ -143,7 +148,7 @@ class Runner:
 
     def launch(self):
         argv = [self.program or paths.parcelo(), *self.program_args]
-        app = self.desktop.launch(argv, name=os.path.basename(argv[0]))
+        app = self.desktop.launch(argv, env=PROGRAM_ENV, name=os.path.basename(argv[0]))
         try:
             app.window_id(timeout=30)
         except TimeoutError:
