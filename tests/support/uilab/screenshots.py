@@ -173,6 +173,7 @@ class Runner:
                                    name="screenshots")
             try:
                 t = time.monotonic()
+                self.stagger(network.hosts[1:])
                 self.state = PreparedState(
                     self.desktop, network.hosts[1:], now=NOW,
                     keep_identities_in=os.path.join(paths.build_dir(),
@@ -190,6 +191,19 @@ class Runner:
         self.log(f"{len(self.written)} pictures in {self.out_dir} in "
                  f"{self.timings['total']:.1f} s (state {self.timings.get('prepare', 0):.1f} s)")
         return self.written
+
+    @staticmethod
+    def stagger(peers):
+        """Paces each peer's outgoing traffic slower than the one before (the first, which
+        takes the transfer, not at all), so that their answers to one announcement arrive
+        in a fixed order: arriving within milliseconds, the peers were listed in either
+        order, and the order in which texts first show decides where their glyphs land in
+        the program's distance-field atlas (a level or two inside the glyphs). This kernel
+        has no netem, so the delay is a token bucket's: an answer of a few kB takes a few
+        hundred ms more for each step."""
+        for i, host in enumerate(peers[1:], 1):
+            host.run(["tc", "qdisc", "replace", "dev", host.interface, "root", "tbf",
+                      "rate", f"{64 // i}kbit", "burst", "1600", "latency", "5s"])
 
     def round(self, theme, language):
         self.state.home.update_prefs(theme_mode=theme, locale=language)
