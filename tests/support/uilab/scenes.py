@@ -41,8 +41,10 @@ def scene(name, fresh=False):
 def window(shot):
     """Whatever the program shows after start-up."""
     # Once the home screen is there: before, the window may still be blank, which two
-    # pictures in a row agree on as well.
-    shot.app.find("page tab", text(shot.language, "upload.title"), timeout=30)
+    # pictures in a row agree on as well. (Another program, shown with --program, has
+    # no such tab.)
+    if shot.runner.program is None:
+        shot.app.find("page tab", text(shot.language, "upload.title"), timeout=30)
     shot.capture()
 
 
