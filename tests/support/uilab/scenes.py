@@ -448,3 +448,12 @@ def devices_pairing_request(shot):
         peer.host, [paths.test_peer(), "--decline"], env=env, name=f"peer{peer.host.name}",
         log_path=os.path.join(os.path.dirname(peer.home.config_home), "peer.log"))
     peer.app.wait_for_line(r"^PEER ready ", timeout=30, from_start=True)
+    # After the peer's restart the program listed it again in some runs (an answer over
+    # the peer's paced link in time) and not in others: a search finds it in every run,
+    # so the next pictures show the same list.
+    import re
+    press_tab(shot, "upload.title")
+    shot.app.find("push button", text(shot.language, "upload.refresh")).press()
+    shot.app.find("push button", name_re="^" + re.escape(peer.name) + ", ", showing=None,
+                  timeout=30)
+    scan_done(shot, shot.app)
