@@ -40,6 +40,11 @@ def scene(name, fresh=False):
 @scene("window")
 def window(shot):
     """Whatever the program shows after start-up."""
+    # Once the home screen is there: before, the window may still be blank, which two
+    # pictures in a row agree on as well. (Another program, shown with --program, has
+    # no such tab.)
+    if shot.runner.program is None:
+        shot.app.find("page tab", text(shot.language, "upload.title"), timeout=30)
     shot.capture()
 
 
@@ -79,6 +84,23 @@ def peer(name):
 
 def compact(shot):
     return shot.size[0] < 700
+
+
+def scan_done(shot, scope, timeout=60):
+    """Waits until no search for nearby devices runs in scope (a node): the spinner that
+    stands in for the icon of its Refresh button is hidden. Before, a picture catches the
+    spinner mid-turn and the list with or without a device the search has not found yet."""
+    import time
+    refresh = text(shot.language, "upload.refresh")
+    deadline = time.monotonic() + timeout
+    while True:
+        spinning = [child for button in scope.find_all("push button", refresh)
+                    for child in button.children() if "showing" in child.states]
+        if not spinning:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"a search for nearby devices still runs after {timeout} s")
+        time.sleep(0.2)
 
 
 def press_tab(shot, key):
@@ -126,7 +148,8 @@ def home_floating_buttons(shot):
     shot.app.key("Escape")
     press_tab(shot, "devices.title")
     shot.app.find("push button", text(shot.language, "devices.addDevice")).press()
-    shot.app.find("dialog", text(shot.language, "devices.addDevice"))
+    nearby = shot.app.find("dialog", text(shot.language, "devices.addDevice"))
+    scan_done(shot, nearby)
     shot.capture("home-nearby-devices")
     shot.app.key("Escape")
     shot.app.wait_gone("dialog", text(shot.language, "devices.addDevice"))
@@ -139,11 +162,12 @@ def dialogs(shot):
     program on the same desktop in this size, theme and language."""
     import os
     from . import paths
+    from .screenshots import PROGRAM_ENV
     w, h = shot.size
     gallery = os.path.join(paths.build_dir(), "parcelo-ui-gallery")
     app = shot.desktop.launch([gallery, "--out", shot.runner.out_dir, "--size", f"{w}x{h}",
                                "--theme", shot.theme, "--language", shot.language],
-                              name="parcelo-ui-gallery")
+                              env=PROGRAM_ENV, name="parcelo-ui-gallery")
     app.wait_exit(timeout=120)
     for line in app.lines():
         if line.endswith(".png"):
@@ -352,11 +376,14 @@ def network_log(shot):
     clear[0].press()
     shot.app.find(None, text(lang, "networkLog.empty"))
     shot.capture()
-    shot.app.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
+    # The page's own tabs: in Japanese the About destination of the wide layout bears
+    # the same name as the information tab, and comes first in the tree.
+    tabs = shot.app.find("page tab", text(lang, "networkLog.logTab")).parent()
+    tabs.find("page tab", text(lang, "networkLog.infoTab")).press("Press")
     shot.app.find("push button", text(lang, "networkLog.reset"), showing=None)
     shot.capture("network-log-info")
     shot.app.key("Escape")
-    shot.app.wait_gone("page tab", text(lang, "networkLog.infoTab"))
+    shot.app.wait_gone("page tab", text(lang, "networkLog.logTab"))
     close_settings(shot)
 
 
@@ -382,6 +409,7 @@ def devices(shot):
     shot.app.find("push button", t("devices.addDevice")).press()
     if nearby:
         shot.app.find("list item", nearby[0].name, timeout=30)
+    scan_done(shot, shot.app.find("dialog", t("devices.addDevice")))
     shot.capture("devices-nearby")
     shot.app.find("list item", t("devices.lookUpIpAddress")).press()
     field = shot.app.find("text", t("deviceEdit.addressHint"))
@@ -420,3 +448,12 @@ def devices_pairing_request(shot):
         peer.host, [paths.test_peer(), "--decline"], env=env, name=f"peer{peer.host.name}",
         log_path=os.path.join(os.path.dirname(peer.home.config_home), "peer.log"))
     peer.app.wait_for_line(r"^PEER ready ", timeout=30, from_start=True)
+    # After the peer's restart the program listed it again in some runs (an answer over
+    # the peer's paced link in time) and not in others: a search finds it in every run,
+    # so the next pictures show the same list.
+    import re
+    press_tab(shot, "upload.title")
+    shot.app.find("push button", text(shot.language, "upload.refresh")).press()
+    shot.app.find("push button", name_re="^" + re.escape(peer.name) + ", ", showing=None,
+                  timeout=30)
+    scan_done(shot, shot.app)

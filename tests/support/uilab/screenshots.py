@@ -27,6 +27,11 @@ SCREEN = (1280, 1024)
 # What makes two runs draw the same pixels: the link's addresses, the identities (kept in
 # the build folder after the first run) and the moment the received files are dated from.
 SUBNET = "10.88.1"
+# Qt seeds its hash tables anew in every process, and the order in which Qt Quick walks
+# a set of text nodes decides where their glyphs land in the distance-field atlas: the
+# same text then comes out one or two levels different inside its glyphs. A fixed seed
+# fixes that order. (Every program the pictures show gets it: the gallery too.)
+PROGRAM_ENV = {"QT_HASH_SEED": "0"}
 NOW = datetime.datetime(2026, 3, 14, 15, 30, tzinfo=datetime.timezone.utc)
 
 
@@ -56,7 +61,10 @@ class Shot:
         path."""
         path = os.path.join(self.runner.out_dir, self.file_name(name))
         window = self.app.window_id()
+        self.runner.park_pointer(window)
         pixels = self.runner.settled_pixels(window)
+        if self.app.find_all(None, states=["focused", "editable"]):
+            pixels = self.runner.one_blink_phase(window, pixels)
         w, h = self.desktop.window_geometry(window)[2:]
         subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", "-strip",
                         f"png:{path}"], input=pixels, check=True, timeout=30)
@@ -95,6 +103,16 @@ class Runner:
                               env=self.desktop.env, capture_output=True, check=True,
                               timeout=30).stdout
 
+    def park_pointer(self, window):
+        """Moves the pointer off the window, to a corner of the screen the window leaves
+        free: a row or button under the pointer (where the last click left it) shows a
+        hover layer or a tool tip, and whether it does depends on timing."""
+        x, y, w, h = self.desktop.window_geometry(window)
+        sw, sh = self.desktop.size
+        spot = next(((px, py) for px, py in ((sw - 1, sh - 1), (0, sh - 1), (sw - 1, 0), (0, 0))
+                     if not (x <= px < x + w and y <= py < y + h)), (sw - 1, sh - 1))
+        self.desktop.move_pointer(*spot)
+
     def settled_pixels(self, window, timeout=5.0, interval=0.25):
         """The window's pixels once two pictures in a row are the same (animations and
         late layout done), or the last picture after timeout."""
@@ -109,11 +127,28 @@ class Runner:
         self.log(f"window {window} still changing after {timeout:g} s; taking it as it is")
         return previous
 
+    def one_blink_phase(self, window, settled, period=1.0, interval=0.1):
+        """The picture of a window whose text field shows a blinking cursor, always in the
+        same phase: a settled picture has the cursor shown or not by chance. Pictures
+        taken over a whole blink period give both phases; of the two, the one whose bytes
+        sort first. Anything else (a third picture: something else moves) leaves the
+        settled picture as it was."""
+        seen = {settled}
+        deadline = time.monotonic() + period * 1.3
+        while time.monotonic() < deadline:
+            time.sleep(interval)
+            seen.add(self.grab(window))
+            if len(seen) > 2:
+                self.log(f"window {window} changes beyond a blinking cursor; taking it as "
+                         f"it settled")
+                return settled
+        return min(seen)
+
     # -- the program ----------------------------------------------------------------------
 
     def launch(self):
         argv = [self.program or paths.parcelo(), *self.program_args]
-        app = self.desktop.launch(argv, name=os.path.basename(argv[0]))
+        app = self.desktop.launch(argv, env=PROGRAM_ENV, name=os.path.basename(argv[0]))
         try:
             app.window_id(timeout=30)
         except TimeoutError:
@@ -138,6 +173,7 @@ class Runner:
                                    name="screenshots")
             try:
                 t = time.monotonic()
+                self.stagger(network.hosts[1:])
                 self.state = PreparedState(
                     self.desktop, network.hosts[1:], now=NOW,
                     keep_identities_in=os.path.join(paths.build_dir(),
@@ -155,6 +191,19 @@ class Runner:
         self.log(f"{len(self.written)} pictures in {self.out_dir} in "
                  f"{self.timings['total']:.1f} s (state {self.timings.get('prepare', 0):.1f} s)")
         return self.written
+
+    @staticmethod
+    def stagger(peers):
+        """Paces each peer's outgoing traffic slower than the one before (the first, which
+        takes the transfer, not at all), so that their answers to one announcement arrive
+        in a fixed order: arriving within milliseconds, the peers were listed in either
+        order, and the order in which texts first show decides where their glyphs land in
+        the program's distance-field atlas (a level or two inside the glyphs). This kernel
+        has no netem, so the delay is a token bucket's: an answer of a few kB takes a few
+        hundred ms more for each step."""
+        for i, host in enumerate(peers[1:], 1):
+            host.run(["tc", "qdisc", "replace", "dev", host.interface, "root", "tbf",
+                      "rate", f"{64 // i}kbit", "burst", "1600", "latency", "5s"])
 
     def round(self, theme, language):
         self.state.home.update_prefs(theme_mode=theme, locale=language)

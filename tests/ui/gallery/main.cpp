@@ -17,6 +17,7 @@
 #include <QQmlProperty>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
@@ -140,6 +141,9 @@ int main(int argc, char **argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QApplication app(argc, argv);
+    // A steady text cursor: the pictures are taken after a fixed wait, which caught a
+    // blinking one shown in one run and hidden in the next.
+    app.styleHints()->setCursorFlashTime(0);
     QCommandLineParser parser;
     parser.addOption(
         {QStringLiteral("out"), QStringLiteral("Folder of the pictures."), QStringLiteral("dir")});
