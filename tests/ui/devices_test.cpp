@@ -290,6 +290,47 @@ TEST_F(DevicesControllerTest, ReorderStoresTheDroppedOrder)
     }
 }
 
+// Each row of the page is handed its list: it spans the list's width, so its delete button
+// and drag handle sit at the trailing edge, and its handle has a list to reorder. A row
+// that named the list by a name of its own got nothing, and stayed as narrow as its content.
+TEST_F(DevicesControllerTest, RowsSpanTheListAndReachItForReordering)
+{
+    UiServices services;
+    services.settings = settings.settings.get();
+    services.favorites = &favorites;
+    services.pairing = &pairing;
+    UiHarness page(services, R"(
+import QtQuick
+import QtQuick.Controls
+import Parcelo.Shell
+import Parcelo.Screens
+ApplicationWindow {
+    width: 600
+    height: 800
+    visible: true
+    Component.onCompleted: Root.attachWindow(this)
+    DevicesPage { anchors.fill: parent }
+}
+)");
+    ASSERT_NE(page.window(), nullptr);
+    QQuickItem *list = UiHarness::findItem(page.window()->contentItem(),
+        [](QQuickItem *item) { return item->objectName() == QStringLiteral("pairedDevices"); });
+    ASSERT_NE(list, nullptr);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(
+            list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        return row != nullptr;
+    }));
+    EXPECT_EQ(row->property("list").value<QQuickItem *>(), list);
+    EXPECT_GT(list->width(), 0);
+    EXPECT_EQ(row->width(), list->width());
+
+    page.window()->resize(900, 680);
+    EXPECT_TRUE(waitUntil([&] { return row->width() == list->width(); }))
+        << row->width() << " vs " << list->width();
+}
+
 TEST_F(DevicesControllerTest, RenameStoresOnlyANewNonBlankNameWithoutSurroundingSpaces)
 {
     const struct

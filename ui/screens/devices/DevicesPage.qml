@@ -15,7 +15,8 @@ Item {
     readonly property bool cardStyle: layout.cardStyle
 
     ReorderableDeviceList {
-        id: list
+        // Not "list": inside the row delegate that name is the row's own property.
+        id: pairedList
 
         objectName: "pairedDevices"
         anchors.fill: parent
@@ -31,12 +32,12 @@ Item {
         Accessible.name: Texts.tr.text("devices.title")
 
         header: Item {
-            width: list.width
+            width: pairedList.width
             implicitHeight: card.implicitHeight + card.anchors.topMargin + card.anchors.bottomMargin
             height: Devices.paired.count > 0
                     ? implicitHeight
                     : Math.max(implicitHeight + empty.implicitHeight + 16,
-                               list.height - list.topMargin - list.bottomMargin)
+                               pairedList.height - pairedList.topMargin - pairedList.bottomMargin)
 
             OwnDeviceCard {
                 id: card
@@ -72,9 +73,9 @@ Item {
         }
 
         rowDelegate: PairedDeviceTile {
-            list: list
+            list: pairedList
             cardStyle: root.cardStyle
-            width: list.width
+            width: pairedList.width
             onEdit: row => Devices.editPaired(row)
             onRemove: row => Devices.removePaired(root, row)
         }
