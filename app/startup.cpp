@@ -5,6 +5,7 @@
 #include "app/shellwindowpresenter.h"
 #include "app/startupswitches.h"
 #include "core/log/logger.h"
+#include "core/persistence/persistenceerror.h"
 #include "core/util/allocator.h"
 #include "core/util/errortext.h"
 #include "core/util/platform.h"
@@ -23,6 +24,45 @@ const Logger &initLogger()
 {
     static const Logger logger(QStringLiteral("Init"));
     return logger;
+}
+
+// The start of a process that found the preferences folder held: the instance that holds
+// it is asked to show its window, again and again while it may still be starting (its
+// server comes up after its first frame). Reads the store only; writes nothing.
+QCoro::Task<> askHolderToShow(PersistenceOptions options, qint64 holderPid,
+    std::function<QCoro::Task<bool>(int, StoredSecurityContext)> askToShow, Clock &clock)
+{
+    const QString holder = holderPid > 0 ? QStringLiteral("process %1").arg(holderPid)
+                                         : QStringLiteral("another process");
+    const QString folder = PersistenceService::configFolder(options);
+    const Clock::TimePoint deadline = clock.now() + kSecondStartPatience;
+    for (;;) {
+        bool answered = false;
+        try {
+            const HeldStoreContact contact = PersistenceService::readHeldStore(options);
+            // A holder on its first start may not have stored its identity yet.
+            if (contact.identity) {
+                const StoredSecurityContext identity = *contact.identity;
+                answered = co_await askToShow(contact.port, identity);
+            }
+        } catch (...) {
+            answered = false; // not reachable (yet)
+        }
+        if (answered) {
+            initLogger().info(
+                QStringLiteral("Parcelo already runs on the preferences in %1 (%2); it was asked "
+                               "to show its window, and this start ends")
+                    .arg(folder, holder));
+            co_return;
+        }
+        if (clock.now() >= deadline)
+            break;
+        co_await clock.sleep(kSecondStartRetryInterval);
+    }
+    initLogger().warning(
+        QStringLiteral("Parcelo already runs on the preferences in %1 (%2) but did not answer "
+                       "the request to show its window; this start ends")
+            .arg(folder, holder));
 }
 
 } // namespace
@@ -56,8 +96,26 @@ QCoro::Task<std::optional<StartedApp>> initApp(
     PersistenceOptions persistenceOptions = options.persistence;
     if (!persistenceOptions.languageSwitcher)
         persistenceOptions.languageSwitcher = languages;
-    const std::shared_ptr<PersistenceService> persistence
-        = co_await PersistenceService::open(persistenceOptions);
+    // One instance per preferences folder: a folder held by another process means that
+    // this is a second start, whatever the show request below would find.
+    persistenceOptions.lockTimeout = std::chrono::milliseconds::zero();
+    std::function<QCoro::Task<bool>(int, StoredSecurityContext)> askToShow
+        = options.askRunningInstanceToShow;
+    if (!askToShow)
+        askToShow = &sendShowRequest;
+
+    std::shared_ptr<PersistenceService> persistence;
+    std::optional<qint64> holderPid;
+    try {
+        persistence = co_await PersistenceService::open(persistenceOptions);
+    } catch (const PreferencesInUseError &inUse) {
+        holderPid = inUse.holderPid();
+    }
+    if (holderPid) {
+        Clock &clock = options.clock ? *options.clock : Clock::system();
+        co_await askHolderToShow(persistenceOptions, *holderPid, askToShow, clock);
+        co_return std::nullopt;
+    }
     initLogger().fine(QStringLiteral("Preferences open"));
 
     co_await locales.installDefaultPluralRules();
@@ -65,10 +123,6 @@ QCoro::Task<std::optional<StartedApp>> initApp(
     std::shared_ptr<DesktopShell> shell
         = options.shell ? options.shell : std::make_shared<HeadlessDesktopShell>();
     if (isDesktop()) {
-        std::function<QCoro::Task<bool>(int, StoredSecurityContext)> askToShow
-            = options.askRunningInstanceToShow;
-        if (!askToShow)
-            askToShow = &sendShowRequest;
         bool answered = false;
         try {
             const int port = persistence->settings().port;

@@ -2,6 +2,7 @@
 
 #include "app/appcontainer.h"
 #include "app/dynamiccolors.h"
+#include "core/async/clock.h"
 #include "core/persistence/persistenceservice.h"
 #include "core/records/storedsecuritycontext.h"
 #include "core/settings/thememode.h"
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +35,14 @@ struct StartupOptions
         askRunningInstanceToShow;
     // Answers the transfer prompts; none: the headless one, which declines them.
     std::shared_ptr<TransferUi> transferUi;
+    // Paces a second start's show requests; none: the system clock.
+    Clock *clock = nullptr;
 };
+
+// A start that finds its preferences folder held by a running instance asks that one to
+// show its window, trying again at this interval for this long while it is still starting.
+inline constexpr std::chrono::milliseconds kSecondStartRetryInterval {250};
+inline constexpr std::chrono::milliseconds kSecondStartPatience {10'000};
 
 // A start-up that goes on: the container and the shell that the UI runs with.
 struct StartedApp
@@ -52,10 +61,13 @@ void configureLogging(const QStringList &arguments);
 // The first half of start-up, after the application object exists: logging, preferences
 // (with language, migration and identity), plural rules, the single-instance check, tray
 // and window, the state container. The locale service is the caller's (it lives as long as
-// the process) and gets the stored language. Returns nothing when another instance
-// answered and was asked to show itself; nothing else has been set up then. Errors of the
-// preferences store or the translations propagate. (No default for options: an aggregate
-// built as a default argument inside a co_await is destroyed twice by g++ 12.)
+// the process) and gets the stored language.
+// Returns nothing when this start is not the instance: either the preferences folder is
+// held by another process (then this start writes nothing, asks that one to show itself,
+// retrying while it starts, and logs the outcome), or another instance answered the show
+// request; nothing else has been set up then. Errors of the preferences store or the
+// translations propagate. (No default for options: an aggregate built as a default argument
+// inside a co_await is destroyed twice by g++ 12.)
 QCoro::Task<std::optional<StartedApp>> initApp(
     QStringList arguments, LocaleSettings &locales, StartupOptions options);
 

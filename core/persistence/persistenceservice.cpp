@@ -12,29 +12,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace parcelo {
 
 namespace {
 
 using namespace prefkeys;
-using namespace std::chrono_literals;
 
 constexpr char kPreferencesFileName[] = "preferences.json";
 constexpr char kPrivateKeyFileName[] = "private-key";
-constexpr char kOpenLockFileName[] = "preferences.lock";
+constexpr char kLockFileName[] = "preferences.lock";
 constexpr char kAppFolderName[] = "Parcelo";
-// How long an open waits for another process that is opening the same store (which may
-// be generating a key pair) before start-up gives up.
-constexpr auto kOpenLockTimeout = 30s;
 
 const Logger &initLog()
 {
@@ -53,47 +43,17 @@ QString standardFolder(QStandardPaths::StandardLocation location)
     return base.isEmpty() ? QString() : base + u'/' + QLatin1String(kAppFolderName);
 }
 
-// The system's reason why a file cannot be made and written in folder (errno), 0 when it
-// can. QLockFile keeps only a coarse kind of its failure, so the same steps are retried on
-// a probe file of our own to learn the reason (permission denied, read-only, no space...).
-int probeFolderWrite(const QString &folder)
+QString storeFolder(const PersistenceOptions &options)
 {
-    const QByteArray probe = QFile::encodeName(
-        folder + QStringLiteral("/.preferences.probe.") + QString::number(::getpid()));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    // About as much as a lock file holds (process id, host and program name).
-    const char bytes[128] = {};
-    int error = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) ? 0 : errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    ::unlink(probe.constData());
-    return error;
+    return options.configDir.isEmpty() ? standardFolder(QStandardPaths::GenericConfigLocation)
+                                       : options.configDir;
 }
 
-// Why the store's lock could not be taken, for the start-up error.
-QString lockFailure(const QLockFile &lock)
+std::shared_ptr<SecretStore> secretStoreOf(const PersistenceOptions &options, const QString &folder)
 {
-    const QString file = lock.fileName();
-    if (lock.error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        QString holder;
-        if (lock.getLockInfo(&pid, &host, &program))
-            holder = QStringLiteral(" (process %1, %2)").arg(pid).arg(program);
-        return QStringLiteral("%1 stays locked by another process%2").arg(file, holder);
-    }
-    const int error = probeFolderWrite(QFileInfo(file).absolutePath());
-    if (error != 0) {
-        return QStringLiteral("cannot create the lock file %1: %2")
-            .arg(file, QString::fromLocal8Bit(std::strerror(error)));
-    }
-    return QStringLiteral("cannot create the lock file %1 (%2)")
-        .arg(file,
-            lock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
-                                                       : QStringLiteral("unknown error"));
+    if (options.secretStore)
+        return options.secretStore;
+    return std::make_shared<FileSecretStore>(folder + u'/' + QLatin1String(kPrivateKeyFileName));
 }
 
 } // namespace
@@ -104,42 +64,52 @@ QString defaultDeviceAlias(const QString &computerName)
                                             : computerName;
 }
 
-PersistenceService::PersistenceService(
+PersistenceService::PersistenceService(std::unique_ptr<StoreLock> lock,
     std::unique_ptr<PreferencesStore> prefs, std::shared_ptr<SecretStore> secretStore)
-    : m_prefs(std::move(prefs))
+    : m_lock(std::move(lock))
+    , m_prefs(std::move(prefs))
     , m_secretStore(std::move(secretStore))
 {
+}
+
+QString PersistenceService::configFolder(const PersistenceOptions &options)
+{
+    return storeFolder(options);
 }
 
 QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(
     PersistenceOptions options)
 {
-    QString configDir = options.configDir;
-    if (configDir.isEmpty())
-        configDir = standardFolder(QStandardPaths::GenericConfigLocation);
+    const QString configDir = storeFolder(options);
     if (configDir.isEmpty())
         throw PersistenceError(
             "The preferences store could not be initialised: no configuration folder");
     ensurePrivateFolder(configDir);
 
-    // Held for the whole open: a second process that starts at the same moment waits,
-    // then reads what the first one stored (its identity included) instead of making its own.
-    QLockFile lock(configDir + u'/' + QLatin1String(kOpenLockFileName));
-    if (!lock.tryLock(kOpenLockTimeout)) {
-        throw PersistenceError(QString(
-            QStringLiteral("The preferences store could not be initialised: ") + lockFailure(lock))
-                                   .toStdString());
+    // Taken before anything is read or written, and held as long as the service: another
+    // process that starts meanwhile finds the folder taken and writes nothing to it.
+    const QString lockPath = configDir + u'/' + QLatin1String(kLockFileName);
+    std::unique_ptr<StoreLock> lock;
+    try {
+        lock = StoreLock::take(lockPath, options.lockTimeout);
+    } catch (const PersistenceError &error) {
+        throw PersistenceError(
+            std::string("The preferences store could not be initialised: ") + error.what());
+    }
+    if (!lock) {
+        const qint64 holder = StoreLock::holderOf(lockPath);
+        throw PreferencesInUseError(
+            QStringLiteral("The preferences in %1 are in use by another process%2")
+                .arg(
+                    configDir, holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString())
+                .toStdString(),
+            holder);
     }
 
     auto prefs = std::make_unique<PreferencesStore>(
         configDir + u'/' + QLatin1String(kPreferencesFileName));
-    std::shared_ptr<SecretStore> secretStore = options.secretStore;
-    if (!secretStore) {
-        secretStore = std::make_shared<FileSecretStore>(
-            configDir + u'/' + QLatin1String(kPrivateKeyFileName));
-    }
-    std::shared_ptr<PersistenceService> service(
-        new PersistenceService(std::move(prefs), std::move(secretStore)));
+    std::shared_ptr<PersistenceService> service(new PersistenceService(
+        std::move(lock), std::move(prefs), secretStoreOf(options, configDir)));
 
     if (const auto &languages = options.languageSwitcher) {
         if (const auto tag = service->m_prefs->getString(key(kLocale)))
@@ -167,6 +137,24 @@ QCoro::Task<std::shared_ptr<PersistenceService>> PersistenceService::open(
         service->m_prefs->setString(key(kAlias), defaultDeviceAlias(computerName));
     }
     co_return service;
+}
+
+HeldStoreContact PersistenceService::readHeldStore(const PersistenceOptions &options)
+{
+    const QString configDir = storeFolder(options);
+    if (configDir.isEmpty())
+        throw PersistenceError("No configuration folder");
+    // Loading writes nothing; the holder replaces the file whole on every write, so this
+    // reads one complete version of it.
+    const PreferencesStore prefs(configDir + u'/' + QLatin1String(kPreferencesFileName));
+    HeldStoreContact contact;
+    contact.port = readSettings(prefs).port;
+    const auto certificate = prefs.getString(key(kCert));
+    const auto fingerprint = prefs.getString(key(kFingerprint));
+    const auto privateKey = secretStoreOf(options, configDir)->read();
+    if (certificate && fingerprint && privateKey)
+        contact.identity = StoredSecurityContext {*privateKey, *certificate, *fingerprint};
+    return contact;
 }
 
 void PersistenceService::migrate()

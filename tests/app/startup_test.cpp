@@ -2,6 +2,7 @@
 #include "core/log/logger.h"
 #include "core/security/identity.h"
 #include "core/security/securityservice.h"
+#include "fakeclock.h"
 #include "i18n/localescope.h"
 #include "i18n/localesettings.h"
 #include "testutil.h"
@@ -14,6 +15,12 @@ using namespace parcelo;
 using parcelo::test::runTask;
 
 namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 const StoredSecurityContext &sharedIdentity()
 {
@@ -131,6 +138,64 @@ TEST_F(StartupTest, AnsweredCheckEndsBeforeTrayAndWindow)
     EXPECT_TRUE(m_shell->calls.isEmpty());
     // The preferences were opened and the identity made before the check.
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("config/preferences.json"))));
+}
+
+// A folder held by a running instance makes this start the second one: it never writes the
+// store (the running one's pairings and history would be lost to its stale copy), asks the
+// holder to show itself again and again while that one may still be starting, and ends.
+TEST_F(StartupTest, SecondStartOnAHeldFolderWritesNothingAndAsksTheHolderUntilItAnswers)
+{
+    struct Case
+    {
+        const char *what;
+        int answersOnCall; // 0: never
+        int expectedCalls;
+    };
+    const int tries = int(kSecondStartPatience / kSecondStartRetryInterval) + 1;
+    const Case cases[] = {
+        {"answers at once", 1, 1},
+        {"answers once its server is up", 4, 4},
+        {"never answers", 0, tries},
+    };
+    // The running instance: it holds the folder for as long as its service lives.
+    StartupOptions holderOptions = options(false);
+    const std::shared_ptr<PersistenceService> holder
+        = runTask(PersistenceService::open(holderOptions.persistence));
+    holder->prefs().setString(QStringLiteral("alias"), QStringLiteral("Running"));
+    const QString prefsPath = m_dir.filePath(QStringLiteral("config/preferences.json"));
+    const QByteArray stored = readAll(prefsPath);
+    ASSERT_FALSE(stored.isEmpty());
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeClock clock;
+        StartupOptions second = options(false);
+        int calls = 0;
+        second.askRunningInstanceToShow
+            = [&](int port, StoredSecurityContext identity) -> QCoro::Task<bool> {
+            ++calls;
+            m_askedPort = port;
+            m_askedWith = identity;
+            co_return calls == c.answersOnCall;
+        };
+        second.clock = &clock;
+        std::optional<std::optional<StartedApp>> outcome;
+        auto run = [&]() -> QCoro::Task<> {
+            outcome = co_await initApp({}, m_locales, std::move(second));
+        };
+        QCoro::Task<> running = run();
+        for (int step = 0; step < 2 * tries && !outcome; ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(kSecondStartRetryInterval);
+        }
+        ASSERT_TRUE(outcome.has_value()) << "the second start did not end";
+        EXPECT_FALSE(outcome->has_value());
+        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(m_askedPort, 41284);
+        EXPECT_EQ(m_askedWith, sharedIdentity());
+        EXPECT_TRUE(m_shell->calls.isEmpty()) << "no tray, no window";
+        EXPECT_EQ(readAll(prefsPath), stored) << "the holder's store is left as it is";
+    }
 }
 
 TEST_F(StartupTest, HiddenStartAndFailingTrayStillPrepareTheWindow)

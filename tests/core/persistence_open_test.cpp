@@ -464,6 +464,70 @@ TEST_F(PersistenceOpen, ConcurrentFirstStartsShareOneIdentity)
         std::nullopt);
 }
 
+// Run by AHeldFolderIsRefusedUntilItsHolderEnds in a child process of this executable: it
+// opens the store and keeps it until it is killed.
+TEST(PersistenceHolderChild, OpenAndHold)
+{
+    const QByteArray dir = qgetenv("PARCELO_HOLDER_CONFIG_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as a child process";
+    PersistenceOptions options;
+    options.configDir = QString::fromLocal8Bit(dir);
+    options.appSupportDir = options.configDir + "/data";
+    const auto service = openOrThrow(options);
+    fwrite("HOLDING\n", 1, 8, stdout);
+    fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// The folder belongs to one process at a time, for as long as that one's service lives:
+// another open is refused before it reads or writes anything, and a holder that died (even
+// by kill -9) leaves nothing that blocks the next open.
+TEST_F(PersistenceOpen, AHeldFolderIsRefusedUntilItsHolderEnds)
+{
+    PersistenceOptions refuseAtOnce = options();
+    refuseAtOnce.lockTimeout = std::chrono::milliseconds::zero();
+    const auto expectRefused = [&](qint64 holderPid) {
+        const QByteArray before = readFile(prefsPath());
+        try {
+            openOrThrow(refuseAtOnce);
+            ADD_FAILURE() << "the open succeeded";
+        } catch (const PreferencesInUseError &error) {
+            EXPECT_EQ(error.holderPid(), holderPid);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(configDir())) << error.what();
+        }
+        EXPECT_EQ(readFile(prefsPath()), before) << "nothing written";
+    };
+
+    // Within this process: a second service while the first lives.
+    {
+        const auto first = open();
+        expectRefused(::getpid());
+    }
+    EXPECT_NE(openOrThrow(refuseAtOnce), nullptr) << "free again once the first is gone";
+
+    // Another process, killed without any clean-up.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PARCELO_HOLDER_CONFIG_DIR"), configDir());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=PersistenceHolderChild.*")});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return child.state() == QProcess::NotRunning
+                || child.readAllStandardOutput().contains("HOLDING");
+        },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(child.state(), QProcess::Running);
+    expectRefused(child.processId());
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    const auto next = openOrThrow(refuseAtOnce);
+    EXPECT_EQ(next->getSecurityContext(), identity(1)) << "the same store, taken over";
+}
+
 // Run by UnwritableConfigFolderReportsTheReason (as root) in a mount namespace of its own,
 // where the configuration folder is bound read-only over itself.
 TEST(PersistenceReadOnlyChild, OpenReportsItsError)

@@ -2,8 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace parcelo::e2e;
 using namespace std::chrono_literals;
@@ -97,28 +99,72 @@ TEST(StartupE2eTest, SecondStartAsksTheRunningOneToShowAndEnds)
         << qPrintable(first.output());
     EXPECT_FALSE(first.output().contains(QStringLiteral("[Shell] Show window")));
 
-    // Same home, so the same port. The check gives the loopback connection and its
-    // handshake 100 ms, which a busy machine can miss once: a second start that does not
-    // end by itself is stopped and tried again. One that never reaches the first fails.
-    std::unique_ptr<ParceloProcess> second;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        second = std::make_unique<ParceloProcess>(
-            ParceloProcess::Options {{QStringLiteral("-v")}, &home, &netns, {}});
-        ASSERT_TRUE(second->start());
-        // The check's whole request is bounded, so the second process ends on its own.
-        if (second->waitForFinished(10s))
-            break;
-    }
-    ASSERT_TRUE(second->hasEnded()) << qPrintable(second->output());
-    EXPECT_EQ(second->exitCode(), 0) << qPrintable(second->output());
-    EXPECT_FALSE(second->output().contains(QStringLiteral("[Shell]")))
-        << qPrintable(second->output());
-    EXPECT_FALSE(second->output().contains(QStringLiteral("Starting server")))
-        << qPrintable(second->output());
+    // Same home: the preferences folder is the first one's, so this start is the second
+    // one, asks the first to show itself and ends on its own.
+    ParceloProcess second({{QStringLiteral("-v")}, &home, &netns, {}});
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForFinished(30s)) << qPrintable(second.output());
+    EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.output());
+    EXPECT_TRUE(second.output().contains(QStringLiteral("it was asked to show its window")))
+        << qPrintable(second.output());
+    EXPECT_FALSE(second.output().contains(QStringLiteral("[Shell]")))
+        << qPrintable(second.output());
+    EXPECT_FALSE(second.output().contains(QStringLiteral("Starting server")))
+        << qPrintable(second.output());
 
     EXPECT_TRUE(first.waitForOutput(QStringLiteral("Asked to show the window")))
         << qPrintable(first.output());
     EXPECT_FALSE(first.hasEnded());
+}
+
+// Three starts on one preferences folder at the same moment (a double click, and one more):
+// exactly one becomes the instance; the others end with 0 without serving or writing, so
+// the running one's store is what stays.
+TEST(StartupE2eTest, ConcurrentStartsOnOneFolderLeaveOneInstance)
+{
+    ParceloHome home;
+    ASSERT_TRUE(home.writePreferences(R"({"version": 3, "welcome_completed": true})"));
+    NetworkNamespace netns;
+    ASSERT_TRUE(netns.isValid());
+    std::vector<std::unique_ptr<ParceloProcess>> starts;
+    for (int i = 0; i < 3; ++i) {
+        starts.push_back(std::make_unique<ParceloProcess>(
+            ParceloProcess::Options {{QStringLiteral("-v")}, &home, &netns, {}}));
+    }
+    for (const auto &start : starts)
+        ASSERT_TRUE(start->start());
+
+    // The others end by themselves, at the latest once their requests to show give up.
+    const auto ended = [&] {
+        return std::count_if(
+            starts.begin(), starts.end(), [](const auto &p) { return p->hasEnded(); });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return ended() == 2; }, 60s));
+    ParceloProcess *instance = nullptr;
+    for (const auto &start : starts) {
+        if (!start->hasEnded()) {
+            instance = start.get();
+            continue;
+        }
+        EXPECT_EQ(start->exitCode(), 0) << qPrintable(start->output());
+        EXPECT_TRUE(
+            start->output().contains(QStringLiteral("Parcelo already runs on the preferences")))
+            << qPrintable(start->output());
+        EXPECT_FALSE(start->output().contains(QStringLiteral("Starting server")))
+            << qPrintable(start->output());
+    }
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->waitForOutput(QStringLiteral("Server started."), 60s))
+        << qPrintable(instance->output());
+    // The instance writes; nobody writes over it.
+    const QByteArray whileRunning = home.readPreferences();
+    EXPECT_FALSE(
+        readPreferencesJson(home).value(QStringLiteral("fingerprint")).toString().isEmpty());
+    EXPECT_EQ(ended(), 2) << "still one instance";
+    instance->terminate();
+    ASSERT_TRUE(instance->waitForFinished(10s));
+    EXPECT_EQ(instance->exitCode(), 0) << qPrintable(instance->output());
+    EXPECT_EQ(home.readPreferences(), whileRunning);
 }
 
 TEST(StartupE2eTest, CorruptStoreEndsWithAMessageAndLeavesTheFileAlone)

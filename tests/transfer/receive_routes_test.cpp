@@ -13,6 +13,7 @@
 #include "transfer/favorites/favoritedevicesservice.h"
 #include "transfer/history/receivehistoryservice.h"
 #include "transfer/progress/transferprogressservice.h"
+#include "transfer/receive/leftoversweep.h"
 #include "transfer/receive/receivecontroller.h"
 #include "transfer/receive/receiveui.h"
 
@@ -594,6 +595,37 @@ TEST_F(ReceiveRoutes, HostileNamesStayInsideTheReceiveFolder)
         (QStringList {
             "_/abs/path.txt", "dir/sub/win.txt", "etc/evil.txt", "file", cut, "tab_here_x.txt"}));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("etc/evil.txt"))));
+}
+
+// A peer may name a file exactly as this program names its temporary uploads; stored under
+// that name, the leftover sweep of the next start would delete it under its Inbox entry.
+TEST_F(ReceiveRoutes, NamesOfOurTemporaryUploadsAreStoredUnderAnotherName)
+{
+    const std::string ids = std::string(32, 'a') + "." + std::string(32, '0');
+    const std::string tempName = ".x." + ids + ".uploading";
+    // With and without overwrite, at the top and in a folder.
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "no overwrite");
+        const Answer pre = preUpload(
+            preUploadBody({{"a", tempName, 3}, {"b", "sub/" + tempName, 3}}, overwrite));
+        ASSERT_EQ(pre.status, 200) << pre.raw.toStdString();
+        EXPECT_EQ(upload(pre, "a", "one").status, 200);
+        EXPECT_EQ(upload(pre, "b", "two").status, 200);
+    }
+    const QString numbered = QString::fromStdString(
+        ".x." + std::string(32, 'a') + "." + std::string(32, '0') + "-%1.uploading");
+    const QStringList stored {
+        numbered.arg(2), numbered.arg(3), u"sub/" + numbered.arg(2), u"sub/" + numbered.arg(3)};
+    EXPECT_EQ(filesOnDisk(), stored);
+    QStringList entries;
+    for (const HistoryEntry &e : *history->state())
+        entries << e.fileName;
+    entries.sort();
+    EXPECT_EQ(entries, stored);
+
+    // The next start's sweep leaves every received file alone.
+    EXPECT_EQ(sweepLeftoverUploads(receiveDir), 0);
+    EXPECT_EQ(filesOnDisk(), stored);
 }
 
 TEST_F(ReceiveRoutes, FoldersRemovedDuringTheSessionAreMadeAgain)

@@ -15,6 +15,8 @@
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QSignalSpy>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace parcelo;
@@ -300,6 +302,59 @@ TEST_F(InboxControllerTest, AnEntryPointingOutsideIsRefusedAndLeftAlone)
     model().deleteEntry(0);
     EXPECT_TRUE(waitUntil([&] { return rowCount() == 0; }));
     EXPECT_TRUE(QFile::exists(victim));
+}
+
+// A stored file that cannot be deleted (here a folder stands at its name, which even root
+// cannot unlink) keeps its entry, and the notice says so with the system's reason instead
+// of "Deleted permanently"; the files that were deleted are counted and their entries go.
+TEST_F(InboxControllerTest, ADeleteThatFailsKeepsItsEntryAndSaysWhy)
+{
+    receive(QStringLiteral("a.txt"), QStringLiteral("fa"));
+    receive(QStringLiteral("b.txt"), QStringLiteral("fa"));
+    receive(QStringLiteral("c.txt"), QStringLiteral("fa"));
+    const auto makeUndeletable = [&](const QString &name) {
+        const QString path = receiveDir + u'/' + name;
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    };
+    const auto idOf = [&](const QString &name) {
+        for (const HistoryEntry &e : model().visibleEntries()) {
+            if (e.fileName == name)
+                return e.id;
+        }
+        return QString();
+    };
+    const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+    makeUndeletable(QStringLiteral("b.txt"));
+
+    // One entry: nothing deleted, the reason told, the entry and its file stay.
+    runTask(model().actions().deleteEntry(idOf(QStringLiteral("b.txt"))));
+    EXPECT_EQ(rows(), (QStringList {"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(snack(), QStringLiteral("\u2068b.txt\u2069: ") + reason);
+    EXPECT_TRUE(h->navigator().snackBar()->isError());
+    EXPECT_TRUE(QFileInfo(receiveDir + QStringLiteral("/b.txt")).isDir());
+    EXPECT_EQ(history->state()->size(), 3);
+
+    // A selection: the deleted ones are counted and go; the kept one is named.
+    runTask(model().actions().deleteEntries({idOf(QStringLiteral("a.txt")),
+        idOf(QStringLiteral("b.txt")), idOf(QStringLiteral("c.txt"))}));
+    EXPECT_EQ(rows(), QStringList {"b.txt"});
+    EXPECT_EQ(snack(), QStringLiteral("(2) Deleted permanently\n\u2068b.txt\u2069: ") + reason);
+    EXPECT_TRUE(h->navigator().snackBar()->isError());
+    EXPECT_FALSE(QFile::exists(receiveDir + QStringLiteral("/a.txt")));
+    EXPECT_FALSE(QFile::exists(receiveDir + QStringLiteral("/c.txt")));
+    const QStringList stored = prefs.getStringList(QStringLiteral("files")).value_or(QStringList());
+    ASSERT_EQ(stored.size(), 1) << "the kept entry is what the store holds";
+    EXPECT_TRUE(stored.first().contains(u"b.txt"));
+
+    // Once the file can go, the delete says so as before; a file already gone counts too.
+    QDir(receiveDir + QStringLiteral("/b.txt")).removeRecursively();
+    receive(QStringLiteral("d.txt"), QStringLiteral("fa"));
+    runTask(model().actions().deleteEntries(
+        {idOf(QStringLiteral("b.txt")), idOf(QStringLiteral("d.txt"))}));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(snack(), QStringLiteral("(2) Deleted permanently"));
+    EXPECT_FALSE(h->navigator().snackBar()->isError());
 }
 
 TEST_F(InboxControllerTest, SavingCopiesWithNumberedNamesOrOverwrites)

@@ -1,7 +1,10 @@
 // The desktop integration on a real window: the frame's brightness follows the system only
 // while the theme mode is "system".
+#include "core/async/rundetached.h"
 #include "tests/ui/support/uitestkit.h"
 #include "ui/adapters/windowdesktopshell.h"
+#include "ui/shell/dialogs/shareddialogs.h"
+#include "ui/shell/navigation/navigator.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -43,6 +46,36 @@ TEST(WindowDesktopShell, FrameFollowsTheSystemOnlyInSystemMode)
     EXPECT_EQ(shell.windowBrightness(), WindowBrightness::dark);
     systemTurns(false);
     EXPECT_EQ(shell.windowBrightness(), WindowBrightness::dark);
+}
+
+// Quitting (Ctrl+Q, the tray's Quit, a signal) while a dialog is open: the code that waits
+// for the dialog is resumed without an answer and ends before the process does, so its
+// coroutine frame and what it holds (the settings keep the text catalogue there) are freed
+// instead of waiting forever for a window that is gone.
+TEST(WindowDesktopShell, QuittingEndsTheDialogsThatCodeWaitsFor)
+{
+    test::UiHarness harness;
+    ASSERT_TRUE(harness.window());
+    WindowDesktopShell shell;
+    shell.attach(harness.ui(), harness.window());
+
+    auto held = std::make_shared<QString>(QStringLiteral("My Device"));
+    const std::weak_ptr<QString> frameHolds = held;
+    std::optional<std::optional<QString>> answer;
+    auto editName
+        = [&answer](std::shared_ptr<QString> name, QPointer<Navigator> navigator) -> QCoro::Task<> {
+        const QString title = QStringLiteral("Device name");
+        answer = co_await showTextInputDialog(navigator, title, *name);
+    };
+    runDetached(editName(std::move(held), QPointer<Navigator>(&harness.navigator())),
+        Logger(QStringLiteral("Test")));
+    ASSERT_EQ(harness.navigator().depth(), 1);
+    ASSERT_FALSE(frameHolds.expired());
+
+    runTask(shell.exitApp());
+    EXPECT_TRUE(frameHolds.expired()) << "the waiting coroutine still holds its frame";
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->has_value()) << "ended without an answer";
 }
 
 } // namespace

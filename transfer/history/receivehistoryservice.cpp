@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <unistd.h>
 
 namespace parcelo {
 
@@ -199,50 +202,68 @@ QCoro::Task<> ReceiveHistoryService::markRead(HistoryEntryTest test)
     writeNow(next);
 }
 
-QCoro::Task<> ReceiveHistoryService::removeEntry(QString id)
+QCoro::Task<HistoryRemoval> ReceiveHistoryService::removeEntry(QString id)
 {
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
-    QList<HistoryEntry> next = state()->toList();
-    const auto it
-        = std::find_if(next.begin(), next.end(), [&](const HistoryEntry &e) { return e.id == id; });
-    if (it == next.end())
-        co_return;
-    const QString removed = it->fileName;
-    next.erase(it);
-    publish(next);
-    writeNow(next);
-    // Still inside the step: a new file of the same name is placed by a later step only.
-    deleteStoredFile(removed);
+    // The first entry of that id only (a hand-edited list may repeat one).
+    bool found = false;
+    const HistoryEntryTest firstOfId = [&found, &id](const HistoryEntry &e) {
+        if (found || e.id != id)
+            return false;
+        found = true;
+        return true;
+    };
+    co_return removeMatching(firstOfId);
 }
 
-QCoro::Task<> ReceiveHistoryService::removeEntries(HistoryEntryTest test)
+QCoro::Task<HistoryRemoval> ReceiveHistoryService::removeEntries(HistoryEntryTest test)
 {
     co_await m_queue.lock();
     SerialQueue::Releaser releaser(m_queue);
-    QStringList names;
+    co_return removeMatching(test);
+}
+
+HistoryRemoval ReceiveHistoryService::removeMatching(const HistoryEntryTest &test)
+{
+    HistoryRemoval removal;
     QList<HistoryEntry> next;
+    // Still inside the step: a new file of the same name is placed by a later step only.
     for (const HistoryEntry &entry : *state()) {
-        if (test(entry))
-            names.append(entry.fileName);
-        else
+        if (!test(entry)) {
             next.append(entry);
+        } else if (const std::optional<QString> reason = deleteStoredFile(entry.fileName)) {
+            removal.failures.append({entry, *reason});
+            next.append(entry); // kept: its file is still there
+        } else {
+            ++removal.removed;
+        }
     }
+    if (removal.removed == 0)
+        return removal;
     publish(next);
+    // Written now; should the write fail, the change stays pending for the next save.
+    m_dirty = true;
     writeNow(next);
-    for (const QString &name : names)
-        deleteStoredFile(name); // each failure on its own
+    return removal;
 }
 
-void ReceiveHistoryService::deleteStoredFile(const QString &fileName)
+std::optional<QString> ReceiveHistoryService::deleteStoredFile(const QString &fileName)
 {
     const std::optional<QString> path = pathUnderDirectory(m_receiveDir, fileName);
     if (!path) {
         m_logger.warning(QStringLiteral("Not deleting a history file outside the receive folder: ")
             + escapeForLog(fileName));
-        return;
+        return std::nullopt;
     }
-    QFile::remove(*path); // already gone or not removable: the entry is gone either way
+    // A link in place of the file goes itself; what it points to stays.
+    if (::unlink(QFile::encodeName(*path).constData()) == 0 || errno == ENOENT)
+        return std::nullopt;
+    const int error = errno;
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    m_logger.warning(
+        QStringLiteral("Could not delete the received file ") + escapeForLog(fileName), reason);
+    return reason;
 }
 
 std::optional<QString> ReceiveHistoryService::historyEntryFilePath(const HistoryEntry &entry) const

@@ -24,6 +24,21 @@ class PreferencesStore;
 using HistoryList = std::shared_ptr<const NewestFirstList<HistoryEntry>>;
 using HistoryEntryTest = std::function<bool(const HistoryEntry &)>;
 
+// A stored file that could not be deleted: its entry stays, so the file stays reachable.
+struct HistoryDeleteFailure
+{
+    HistoryEntry entry;
+    QString reason; // the system's, e.g. "Permission denied"
+};
+
+// What a removal did: the entries removed (their files deleted or already gone) and those
+// kept because their file could not be deleted.
+struct HistoryRemoval
+{
+    int removed = 0;
+    QList<HistoryDeleteFailure> failures;
+};
+
 // New entries are written this long after the last change, so a burst of received files
 // costs one write of the whole list.
 inline constexpr std::chrono::milliseconds kHistorySaveDelay {1000};
@@ -48,10 +63,13 @@ public:
     // Writes pending additions now; nothing when nothing is pending.
     QCoro::Task<> flush();
     QCoro::Task<> markRead(HistoryEntryTest test);
-    // Removes the entry and deletes its file in the same queue step (a failed deletion is
-    // ignored): a file that arrives under the same name meanwhile is placed by a later step.
-    QCoro::Task<> removeEntry(QString id);
-    QCoro::Task<> removeEntries(HistoryEntryTest test);
+    // Deletes the stored files of the entries and removes the entries whose file is gone
+    // (deleted now or before), in one queue step: a file that arrives under the same name
+    // meanwhile is placed by a later step. An entry whose file cannot be deleted stays, and
+    // the result names it with the system's reason. An entry whose name leads outside the
+    // receive folder is removed without touching any file.
+    QCoro::Task<HistoryRemoval> removeEntry(QString id);
+    QCoro::Task<HistoryRemoval> removeEntries(HistoryEntryTest test);
     // Writes the list now and forgets any pending save.
     QCoro::Task<> persist(QList<HistoryEntry> list);
 
@@ -70,7 +88,11 @@ private:
     void scheduleSave();
     void publish(QList<HistoryEntry> list);
     void publish(NewestFirstList<HistoryEntry> list);
-    void deleteStoredFile(const QString &fileName);
+    // The system's reason when the file of this name exists and cannot be deleted.
+    std::optional<QString> deleteStoredFile(const QString &fileName);
+    // Deletes the files of the entries that the test selects and removes the entries whose
+    // files are gone; under the lock.
+    HistoryRemoval removeMatching(const HistoryEntryTest &test);
     QList<HistoryEntry> newEntries(const QList<HistoryEntryInput> &inputs) const;
     // Puts the new entries in front, dropping older entries of their names; under the lock.
     void insertEntries(const QList<HistoryEntry> &added);

@@ -2,6 +2,7 @@
 
 #include "core/util/ids.h"
 #include "transfer/receive/filesystemerror.h"
+#include "transfer/receive/leftoversweep.h"
 #include "transfer/receive/targetfolder.h"
 
 #include <QDir>
@@ -162,7 +163,9 @@ AvailablePath findAvailablePath(const QString &desiredName, bool overwrite, Rece
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
         const QString name = n == 1 ? fileName : numberedFileName(fileName, n);
         const QString candidate = folder->path() + u'/' + name;
-        if (reservedPaths.contains(candidate))
+        // A name of our own temporary files belongs to the start-up sweep, which would
+        // delete the received file: such a name is skipped like a reserved one.
+        if (reservedPaths.contains(candidate) || isTempUploadName(name))
             continue;
         if ((overwrite && n == 1) || !folder->hasEntry(name))
             return AvailablePath {candidate, folder};

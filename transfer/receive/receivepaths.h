@@ -35,9 +35,10 @@ inline constexpr char kTempUploadSuffix[] = ".uploading";
 
 // The final path for a desired name, and its folder held open: its folders are made below
 // the receive folder (never through a link), and the first candidate (the name, then
-// numbered 2..10000) that is not reserved and not taken by any existing entry wins; with
-// overwrite the un-numbered name is taken as it is. Throws FileSystemError when no name is
-// free or a folder on the way is a link or no folder.
+// numbered 2..10000) that is not reserved, not named like a temporary upload and not taken
+// by any existing entry wins; with overwrite the un-numbered name is taken as it is (unless it
+// is named like a temporary upload). Throws FileSystemError when no name is free or a folder
+// on the way is a link or no folder.
 struct AvailablePath
 {
     QString path;

@@ -78,6 +78,10 @@ WindowDesktopShell::WindowDesktopShell(LocaleSettings *locales, PlatformChannel 
         [this] { m_tray->removeIcon(); },
         [this] { return announceExit(); },
         {},
+        [this] {
+            if (m_ui)
+                m_ui->navigator().endAllRoutes();
+        },
     });
     connect(m_system, &SystemAppearance::brightnessChanged, this,
         &WindowDesktopShell::onPlatformBrightnessChanged);

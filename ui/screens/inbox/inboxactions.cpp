@@ -111,6 +111,25 @@ QString catalogText(const TextCatalog &texts, const char *key)
     return texts.text(QString::fromLatin1(key));
 }
 
+// More kept files than this are not named one by one in a notice.
+constexpr qsizetype kNamedFailures = 3;
+
+// An error notice for files that could not be deleted: what was done first (when anything),
+// then each kept file with the system's reason, one per line.
+QString removalFailureText(const QString &done, const QList<HistoryDeleteFailure> &failures)
+{
+    QStringList lines;
+    if (!done.isEmpty())
+        lines << done;
+    for (qsizetype i = 0; i < failures.size() && i < kNamedFailures; ++i) {
+        lines << isolatePeerText(failures.at(i).entry.fileName) + QStringLiteral(": ")
+                + failures.at(i).reason;
+    }
+    if (failures.size() > kNamedFailures)
+        lines << QStringLiteral("… (+%1)").arg(failures.size() - kNamedFailures);
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 InboxActions::InboxActions(UiContext &ui, InboxSelection &selection, QObject *parent)
@@ -128,6 +147,14 @@ void InboxActions::showError(const QString &text)
 void InboxActions::showInfo(const QString &text)
 {
     m_ui.navigator().showInfoSnackBar(text);
+}
+
+void InboxActions::reportRemoval(const HistoryRemoval &removal, const QString &done)
+{
+    if (removal.failures.isEmpty())
+        showInfo(done);
+    else
+        showError(removalFailureText(done, removal.failures));
 }
 
 std::optional<QString> InboxActions::storedFileOf(const HistoryEntry &entry)
@@ -183,11 +210,16 @@ QCoro::Task<> InboxActions::saveEntry(HistoryEntry entry)
     const QString folder = QFileInfo(target).absolutePath();
     const TextCatalogPtr catalog = m_ui.localeScope().catalog();
     const TextCatalog &texts = *catalog;
-    m_ui.navigator().showInfoSnackBar(savedToText(texts, QFileInfo(folder).fileName(), 1),
+    const QString saved = savedToText(texts, QFileInfo(folder).fileName(), 1);
+    m_ui.navigator().showInfoSnackBar(saved,
         SnackBarAction {catalogText(texts, "historyItem.open"), [folder] { openFolder(folder); }});
     const UiServices &services = m_ui.services();
-    if (services.settings && services.settings->state().deleteSaved && services.receiveHistory)
-        co_await services.receiveHistory->removeEntry(entry.id);
+    if (services.settings && services.settings->state().deleteSaved && services.receiveHistory) {
+        const HistoryRemoval removal = co_await services.receiveHistory->removeEntry(entry.id);
+        // Saved, but the received file stays: told instead of the plain "Saved to".
+        if (self && !removal.failures.isEmpty())
+            showError(removalFailureText(saved, removal.failures));
+    }
 }
 
 QCoro::Task<QStringList> InboxActions::saveInto(
@@ -249,9 +281,11 @@ QCoro::Task<> InboxActions::saveSelected(QList<HistoryEntry> entries)
     }
     if (!self)
         co_return;
+    QString savedNotice;
     if (!saved.isEmpty() && !failed) {
         const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
-        m_ui.navigator().showInfoSnackBar(savedToText(texts, name, saved.size()),
+        savedNotice = savedToText(texts, name, saved.size());
+        m_ui.navigator().showInfoSnackBar(savedNotice,
             SnackBarAction {
                 catalogText(texts, "historyItem.open"), [folder] { openFolder(folder); }});
     }
@@ -261,7 +295,9 @@ QCoro::Task<> InboxActions::saveSelected(QList<HistoryEntry> entries)
         const QSet<QString> ids(saved.begin(), saved.end());
         const HistoryEntryTest wasSaved
             = [ids](const HistoryEntry &e) { return ids.contains(e.id); };
-        co_await services.receiveHistory->removeEntries(wasSaved);
+        const HistoryRemoval removal = co_await services.receiveHistory->removeEntries(wasSaved);
+        if (self && !removal.failures.isEmpty())
+            showError(removalFailureText(savedNotice, removal.failures));
     }
     if (self)
         m_selection.exit();
@@ -273,9 +309,13 @@ QCoro::Task<> InboxActions::deleteEntry(QString id)
     ReceiveHistoryService *history = m_ui.services().receiveHistory;
     if (!history)
         co_return;
-    co_await history->removeEntry(id);
-    if (self)
-        showInfo(deletedText(*m_ui.localeScope().catalog(), 1));
+    const HistoryRemoval removal = co_await history->removeEntry(id);
+    if (!self)
+        co_return;
+    // Nothing deleted: only the reason is told.
+    const QString done
+        = removal.failures.isEmpty() ? deletedText(*m_ui.localeScope().catalog(), 1) : QString();
+    reportRemoval(removal, done);
 }
 
 QCoro::Task<> InboxActions::deleteSelected()
@@ -293,12 +333,25 @@ QCoro::Task<> InboxActions::deleteSelected()
     if (!self || confirmed != true)
         co_return;
     const QSet<QString> set(ids.begin(), ids.end());
-    const HistoryEntryTest isSelected = [set](const HistoryEntry &e) { return set.contains(e.id); };
-    co_await m_ui.services().receiveHistory->removeEntries(isSelected);
+    co_await deleteEntries(set);
+    if (self)
+        m_selection.exit();
+}
+
+QCoro::Task<> InboxActions::deleteEntries(QSet<QString> ids)
+{
+    QPointer<InboxActions> self(this);
+    ReceiveHistoryService *history = m_ui.services().receiveHistory;
+    if (!history || ids.isEmpty())
+        co_return;
+    const HistoryEntryTest isSelected = [ids](const HistoryEntry &e) { return ids.contains(e.id); };
+    const HistoryRemoval removal = co_await history->removeEntries(isSelected);
     if (!self)
         co_return;
-    showInfo(deletedText(*m_ui.localeScope().catalog(), set.size()));
-    m_selection.exit();
+    // Only what was really deleted is counted; without failures that is every id.
+    const qsizetype count = removal.failures.isEmpty() ? ids.size() : removal.removed;
+    const QString done = count > 0 ? deletedText(*m_ui.localeScope().catalog(), count) : QString();
+    reportRemoval(removal, done);
 }
 
 QCoro::Task<> InboxActions::markRead(HistoryEntryTest test, int count)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
@@ -32,9 +33,14 @@ public:
     QCoro::Task<> saveEntry(HistoryEntry entry);
     // Asks for a folder and copies the entries (the selection) into it; ends selection mode.
     QCoro::Task<> saveSelected(QList<HistoryEntry> entries);
+    // Deletes the entry and its stored file. A file that cannot be deleted keeps its entry
+    // and is reported with the system's reason (an error notice) instead of "Deleted".
     QCoro::Task<> deleteEntry(QString id);
-    // Asks, then deletes the selected entries; ends selection mode.
+    // Asks, then deletes the selected entries (deleteEntries); ends selection mode.
     QCoro::Task<> deleteSelected();
+    // Deletes the entries of these ids; the notice counts the entries really deleted and
+    // names, with the system's reason, each one whose file could not be deleted.
+    QCoro::Task<> deleteEntries(QSet<QString> ids);
     // Marks the entries the test holds for read; count is the number the notice tells.
     QCoro::Task<> markRead(HistoryEntryTest test, int count);
     // Asks, then ends the receive session from this side (telling the sender while files
@@ -54,6 +60,9 @@ public:
 private:
     void showError(const QString &text);
     void showInfo(const QString &text);
+    // After a delete: the info notice when nothing failed, else an error notice that starts
+    // with what was done (done, when not empty) and names each file that was kept.
+    void reportRemoval(const HistoryRemoval &removal, const QString &done);
 
     UiContext &m_ui;
     InboxSelection &m_selection;

@@ -1,5 +1,6 @@
 #include "ui/shell/desktop/appexit.h"
 
+#include "core/async/clock.h"
 #include "core/log/logger.h"
 #include "core/util/errortext.h"
 #include "ui/shell/desktop/boundedwait.h"
@@ -52,6 +53,13 @@ QCoro::Task<> AppExit::run(bool alreadyHidden, bool announce)
     if (window && !alreadyHidden)
         guardedCall(trayLogger(), QStringLiteral("Failed to hide window while exiting"),
             [&] { window->hide(); });
+    if (m_steps.endDialogs) {
+        guardedCall(trayLogger(), QStringLiteral("Failed to end the dialogs while exiting"),
+            [&] { m_steps.endDialogs(); });
+        // Those waiting for a dialog go on from the event loop: they end before this quit
+        // goes on (a coroutine still waiting when the loop stops would never end).
+        co_await Clock::system().sleep(std::chrono::milliseconds::zero());
+    }
 
     // Both clean-ups start at once; together they get kCleanupLimit.
     std::function<void()> removeTray = m_steps.removeTray;

@@ -9,9 +9,10 @@ namespace parcelo {
 
 class WindowControl;
 
-// Quitting in order, once: the window hides, the tray icon goes and the exit announcement
-// is sent (both at once, waited for 400 ms at most), then the window is destroyed and the
-// process ends with code 0. A second quit returns at once.
+// Quitting in order, once: the window hides, the open dialogs end without an answer, the
+// tray icon goes and the exit announcement is sent (both at once, waited for 400 ms at
+// most), then the window is destroyed and the process ends with code 0. A second quit
+// returns at once.
 class AppExit
 {
 public:
@@ -23,6 +24,9 @@ public:
         std::function<QCoro::Task<>()> announceExit;
         // Ends the event loop with the code; default QCoreApplication::exit.
         std::function<void(int)> endProcess;
+        // Ends the open dialogs, sheets and pages without an answer, so that the code
+        // waiting for them ends before the process does; none: nothing to end.
+        std::function<void()> endDialogs;
     };
     static constexpr std::chrono::milliseconds kCleanupLimit {400};
 

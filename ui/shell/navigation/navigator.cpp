@@ -161,6 +161,16 @@ void Navigator::popToHome()
     }
 }
 
+void Navigator::endAllRoutes()
+{
+    // Each route leaves the list as it finishes.
+    const QList<QPointer<RouteHandle>> routes = m_routes;
+    for (qsizetype i = routes.size() - 1; i >= 0; --i) {
+        if (routes.at(i))
+            routes.at(i)->closed();
+    }
+}
+
 qreal Navigator::snackBarZ() const
 {
     for (QObject *view : routeViews() | std::views::reverse) {

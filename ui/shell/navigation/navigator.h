@@ -77,6 +77,10 @@ public:
     Q_INVOKABLE bool maybePop();
     // Closes every route except those kept on reset, newest first.
     void popToHome();
+    // Ends every open route at once, without an answer (the program quits): whoever waits
+    // for one goes on from the event loop, sees no answer and ends, instead of waiting
+    // forever in a frame that outlives the window with everything it holds.
+    void endAllRoutes();
     int depth() const { return int(m_routes.size()); }
     qreal snackBarZ() const;
     RouteHandle *topRoute() const;
