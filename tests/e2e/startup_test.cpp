@@ -139,7 +139,7 @@ TEST(StartupE2eTest, ConcurrentStartsOnOneFolderLeaveOneInstance)
         return std::count_if(
             starts.begin(), starts.end(), [](const auto &p) { return p->hasEnded(); });
     };
-    ASSERT_TRUE(test::waitUntil([&] { return ended() == 2; }, 60s));
+    ASSERT_TRUE(parcelo::test::waitUntil([&] { return ended() == 2; }, 60s));
     ParceloProcess *instance = nullptr;
     for (const auto &start : starts) {
         if (!start->hasEnded()) {

@@ -214,7 +214,7 @@ TEST_F(History, ADeletionNeverTakesAFileThatArrivedUnderTheSameName)
 
     // The user deletes the old entry while the new file is being placed: the deletion
     // waits for the arrival, whose entry has replaced the old one.
-    std::optional<QCoro::Task<>> removal;
+    std::optional<QCoro::Task<HistoryRemoval>> removal;
     test::runTask(service->addPlacedEntry(input(QStringLiteral("a.txt")), [&] {
         removal.emplace(service->removeEntry(oldId));
         writeFile("new");
