@@ -181,7 +181,8 @@ TEST_F(StartupTest, SecondStartOnAHeldFolderWritesNothingAndAsksTheHolderUntilIt
         second.clock = &clock;
         std::optional<std::optional<StartedApp>> outcome;
         auto run = [&]() -> QCoro::Task<> {
-            outcome = co_await initApp({}, m_locales, std::move(second));
+            const QStringList noArguments;
+            outcome = co_await initApp(noArguments, m_locales, std::move(second));
         };
         QCoro::Task<> running = run();
         for (int step = 0; step < 2 * tries && !outcome; ++step) {

@@ -42,10 +42,16 @@ class InboxDelete(DesktopTestCase):
     def read_only(self, folder):
         subprocess.run(["mount", "--bind", folder, folder], check=True)
         subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
-        self.addCleanup(self.writable, folder)
+        self.mounted.append(folder)
 
     def writable(self, folder):
-        subprocess.run(["umount", folder], check=False)
+        subprocess.run(["umount", folder], check=True)
+        self.mounted.remove(folder)
+
+    def setUp(self):
+        super().setUp()
+        self.mounted = []
+        self.addCleanup(lambda: [self.writable(f) for f in list(reversed(self.mounted))])
 
     def seed(self, names, **prefs):
         home = self.desktop.parcelo_home
@@ -90,7 +96,7 @@ class InboxDelete(DesktopTestCase):
         self.read_only(os.path.join(home.receive_dir, "locked"))
         app.find("push button", text("en", "historyItem.select")).press()
         for name in ["two.txt", "locked/three.txt"]:
-            app.find("check box", text("en", "historyItem.select") + ": " + name).press()
+            app.find("push button", text("en", "historyItem.select") + ": " + name).press()
         app.find("push button", text("en", "common.delete")).press()
         app.find("push button", text("en", "common.ok"), timeout=10).press()
         self.notice(app, [text("en", "notices.deleted"),
