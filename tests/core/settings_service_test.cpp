@@ -80,6 +80,8 @@ protected:
     void reopen()
     {
         service.reset();
+        // The earlier process has ended: its hold on the folder is gone.
+        persistence.reset();
         PersistenceOptions options;
         options.configDir = configDir();
         options.appSupportDir = m_dir.path() + "/data";
