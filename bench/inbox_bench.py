@@ -153,16 +153,16 @@ def frames_between(lines, start, end):
     return out
 
 
-def longest_stall(path, start, end):
-    """The latest answer (ms) of the pings that eventloop_probe sent inside [start, end],
-    and how many there were."""
-    late = []
+def stalls(path, start, end):
+    """The answers of the pings that eventloop_probe sent inside [start, end]: a list of
+    (seconds after start, ms to the answer)."""
+    out = []
     with open(path) as f:
         for line in f:
             fields = line.split()
             if len(fields) >= 2 and start <= float(fields[0]) <= end:
-                late.append(float(fields[1]))
-    return (max(late) if late else float("nan")), len(late)
+                out.append((float(fields[0]) - start, float(fields[1])))
+    return out
 
 
 def verdict(ok):
@@ -247,7 +247,7 @@ def receive_runs(network, desktop, prepared, source, logs):
     all1 = cpu_seconds(app.pid)
     probe.terminate()
     start, end = transfer_window(log)
-    stall, stall_pings = longest_stall(pings, start, end)
+    answers = stalls(pings, start, end)
     received = count_files(home.receive_dir)
     if not app.running:
         raise BenchFailed(f"(window) parcelo ended:\n{tail(app.lines())}")
@@ -261,11 +261,11 @@ def receive_runs(network, desktop, prepared, source, logs):
         raise BenchFailed(f"(window) received {received} of {FILES} files")
     if not frames:
         raise BenchFailed("(window) no frames were drawn while the files came in")
-    if not stall_pings:
+    if not answers:
         raise BenchFailed("(window) no ping was answered while the files came in")
     results["window"] = dict(secs=end - start, main_cpu=cpu1 - cpu0,
                              other_cpu=(all1 - all0) - (cpu1 - cpu0), frames=frames,
-                             reads=reads, stall=stall, stall_pings=stall_pings)
+                             reads=reads, answers=answers)
     return results
 
 
@@ -280,7 +280,9 @@ def report_receive(r):
     median = frames[len(frames) // 2]
     read_max = max(w["reads"]) * 1000 if w["reads"] else float("nan")
     print(f"receive {FILES} x {SIZE} B, Inbox shown ({VIEW}) vs headless:")
-    stall = w["stall"]
+    answers = w["answers"]
+    stall_at, stall = max(answers, key=lambda a: a[1])
+    typical = sorted(a[1] for a in answers)[len(answers) // 2]
     print(f"  headless      {rate_h:8.1f} files/s  ({h['secs']:.2f} s; main thread "
           f"{headless_ms:.3f} ms CPU per file)")
     print(f"  Inbox shown   {rate_w:8.1f} files/s  ({w['secs']:.2f} s; main thread "
@@ -290,7 +292,8 @@ def report_receive(r):
           f"   ({ui_ms - headless_ms:+.3f} ms against headless)")
     print(f"  other threads per file        {w['other_cpu'] / FILES * 1000:6.3f} ms")
     print(f"  longest event-loop stall      {stall:6.0f} ms  (target <= 50)    {verdict(stall <= 50)}"
-          f"   ({w['stall_pings']} pings {PING_MS:g} ms apart)")
+          f"   ({stall_at:.1f} s into the transfer; {len(answers)} pings {PING_MS:g} ms apart,"
+          f" median answer {typical:.1f} ms)")
     print(f"  frames while receiving: {len(frames)}, median {median} ms, longest {longest} ms "
           f"(target <= 50)   {verdict(longest <= 50)}")
     print(f"  slowest accessibility read meanwhile: {read_max:.0f} ms of {len(w['reads'])} reads")
