@@ -3,12 +3,21 @@ lab's desktop, accessibility on), in one run:
 
   1. receive: a paired peer sends FILES files of SIZE bytes twice, to the receiving side
      without a window (the test peer: the headless rate), then to parcelo with its window
-     shown on the Inbox (list view, empty at the start). Prints both rates and their ratio
-     (target >= 0.8), the UI thread's CPU per received file (the main thread's CPU of the
-     windowed run less that of the headless run; target <= 0.5 ms), the render thread's,
-     the longest frame while the files came in (the UI thread's part of a frame and the
-     render thread's, from Qt's render loop timings; target <= 50 ms), and how long a read
-     through the accessibility bus (a screen reader's question) took at most meanwhile;
+     shown on the Inbox (list view, empty at the start). Both receivers run alike: the same
+     logging (the default level, Qt's render loop timings on) and an empty Inbox. Prints
+     both rates and their ratio (target >= 0.8); the UI thread's own CPU per received file
+     (the main thread's, from /proc/PID/task/PID/stat: it runs the engine and the screens;
+     target <= 0.5 ms), with the headless main thread's for comparison and the other
+     threads' (the render thread's and Qt's helpers'); the longest stretch the UI thread
+     did not get back to its event loop while the files came in (target <= 50 ms, the
+     frame's: a stretch that long holds back the next frame and any input); the longest
+     frame (the UI thread's part of a frame and the render thread's, from Qt's render loop
+     timings; target <= 50 ms); and how long a read through the accessibility bus (a screen
+     reader's question) took at most meanwhile. The stretch is measured from outside by
+     bench/eventloop_probe, an X client that pings the window every PING_MS (the question
+     a window manager asks to learn whether a program responds; the program answers it
+     from its event loop like a key press) and times each answer: a stretch of S ms shows
+     as an answer between S - PING_MS and S ms late;
   2. 10,000 entries: the Inbox page with that history, list and grid, on the same X
      server: time to the first frame (target < 300 ms) and scrolling frames (p99 target
      < 16 ms), measured by bench/inbox_bench (the C++ part), without Qt's 5 ms wait before
@@ -20,6 +29,7 @@ ends the bench with an error; so does a missed target, after all figures are pri
 Run by bench/inbox.sh (scripts/bench) as: inbox_bench.py BUILD_DIR.
 Environment: PARCELO_BENCH_INBOX_FILES (5000), PARCELO_BENCH_INBOX_SIZE (16384),
 PARCELO_BENCH_ENTRIES (10000), PARCELO_BENCH_INBOX_VIEW (list or grid, list),
+PARCELO_BENCH_PING_MS (5),
 PARCELO_BENCH_PERF=FILE: record the windowed receiver with `perf record -g` into FILE
 (then: perf report -i FILE --no-children --sort dso,symbol --tid=<main thread>)."""
 
@@ -43,6 +53,7 @@ FILES = int(os.environ.get("PARCELO_BENCH_INBOX_FILES", "5000"))
 SIZE = int(os.environ.get("PARCELO_BENCH_INBOX_SIZE", "16384"))
 ENTRIES = int(os.environ.get("PARCELO_BENCH_ENTRIES", "10000"))
 VIEW = os.environ.get("PARCELO_BENCH_INBOX_VIEW", "list")
+PING_MS = float(os.environ.get("PARCELO_BENCH_PING_MS", "5"))
 TICKS = os.sysconf("SC_CLK_TCK")
 STAMP = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+)")
 
@@ -100,8 +111,7 @@ def send(peer, target_ip, source, label, logs, poll=None):
     every 0.25 s meanwhile. Returns the sender's log path."""
     log_path = os.path.join(logs, f"sender-{label}.log")
     sender = start_headless(
-        peer.host, [paths.test_peer(), "-v", "--send", f"{target_ip}:41284", "--dir", source,
-                    "--exit"],
+        peer.host, [paths.test_peer(), "--send", f"{target_ip}:41284", "--dir", source, "--exit"],
         env={**peer.home.env(), "XDG_RUNTIME_DIR": peer.home.data_home},
         name=f"sender-{label}", log_path=log_path)
     deadline = time.monotonic() + 900
@@ -143,6 +153,18 @@ def frames_between(lines, start, end):
     return out
 
 
+def stalls(path, start, end):
+    """The answers of the pings that eventloop_probe sent inside [start, end]: a list of
+    (seconds after start, ms to the answer)."""
+    out = []
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) >= 2 and start <= float(fields[0]) <= end:
+                out.append((float(fields[0]) - start, float(fields[1])))
+    return out
+
+
 def verdict(ok):
     return "ok" if ok else "MISSED"
 
@@ -153,12 +175,18 @@ def receive_runs(network, desktop, prepared, source, logs):
     ip = network[0].ip
     results = {}
 
+    # Both receivers log alike: the default level, and Qt's render loop timings (which only
+    # the window has).
+    logging = {"QT_LOGGING_RULES": os.environ.get("PARCELO_BENCH_LOGGING",
+                                                  "qt.scenegraph.time.renderloop=true"),
+               "QT_MESSAGE_PATTERN": "%{time yyyy-MM-dd hh:mm:ss.zzz}000 %{message}"}
+
     # Headless: the engine without screens, in the same home (identity and pairing).
     clear_received(home)
     runtime = os.path.join(session.current().dir, "receiver-run")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
-    receiver = start_headless(network[0], [paths.test_peer(), "-v"],
-                              env={**home.env(), "XDG_RUNTIME_DIR": runtime},
+    receiver = start_headless(network[0], [paths.test_peer()],
+                              env={**home.env(), "XDG_RUNTIME_DIR": runtime, **logging},
                               name="receiver-headless",
                               log_path=os.path.join(logs, "receiver-headless.log"))
     receiver.wait_for_line(r"^PEER ready ", timeout=60, from_start=True)
@@ -175,12 +203,9 @@ def receive_runs(network, desktop, prepared, source, logs):
 
     # The window shown on the Inbox.
     clear_received(home)
-    app = desktop.launch_parcelo(
-        env={"QT_LOGGING_RULES": os.environ.get("PARCELO_BENCH_LOGGING", "qt.scenegraph.time.renderloop=true"),
-             "QT_MESSAGE_PATTERN": "%{time yyyy-MM-dd hh:mm:ss.zzz}000 %{message}"},
-        prefs={"grid_view": VIEW == "grid"})
+    app = desktop.launch_parcelo(env=logging, prefs={"grid_view": VIEW == "grid"})
     app.wait_for_line(r"\[Server\] Server started", timeout=60)
-    app.window_id(timeout=30)
+    window = app.window_id(timeout=30)
     tab = app.find("page tab", "Inbox", timeout=30)
     tab.press("Press")
     # The Inbox is shown: its empty state (the history was cleared).
@@ -203,6 +228,14 @@ def receive_runs(network, desktop, prepared, source, logs):
         perf = subprocess.Popen(["perf", "record", "-q", "-F", "499", "-g", "-p", str(app.pid),
                                  "-o", os.environ["PARCELO_BENCH_PERF"]])
         time.sleep(1)
+    probe_bin = os.path.join(BUILD, "bench", "eventloop_probe")
+    if not os.access(probe_bin, os.X_OK):
+        raise BenchFailed(f"{probe_bin} is not built")
+    pings = os.path.join(logs, "eventloop-pings.txt")
+    probe = desktop.launch([probe_bin, str(window), f"{PING_MS:g}", pings], name="eventloop_probe")
+    time.sleep(0.5)
+    if not probe.running:
+        raise BenchFailed(f"eventloop_probe ended (exit {probe.exit_code}):\n{tail(probe.lines())}")
     cpu0 = cpu_seconds(app.pid, app.pid)
     all0 = cpu_seconds(app.pid)
     log = send(peer, ip, source, "window", logs, poll=read_tab)
@@ -212,7 +245,9 @@ def receive_runs(network, desktop, prepared, source, logs):
         perf.wait()
     cpu1 = cpu_seconds(app.pid, app.pid)
     all1 = cpu_seconds(app.pid)
+    probe.terminate()
     start, end = transfer_window(log)
+    answers = stalls(pings, start, end)
     received = count_files(home.receive_dir)
     if not app.running:
         raise BenchFailed(f"(window) parcelo ended:\n{tail(app.lines())}")
@@ -226,9 +261,11 @@ def receive_runs(network, desktop, prepared, source, logs):
         raise BenchFailed(f"(window) received {received} of {FILES} files")
     if not frames:
         raise BenchFailed("(window) no frames were drawn while the files came in")
+    if not answers:
+        raise BenchFailed("(window) no ping was answered while the files came in")
     results["window"] = dict(secs=end - start, main_cpu=cpu1 - cpu0,
                              other_cpu=(all1 - all0) - (cpu1 - cpu0), frames=frames,
-                             reads=reads)
+                             reads=reads, answers=answers)
     return results
 
 
@@ -236,23 +273,31 @@ def report_receive(r):
     h, w = r["headless"], r["window"]
     rate_h, rate_w = FILES / h["secs"], FILES / w["secs"]
     ratio = rate_w / rate_h
-    ui_ms = max(0.0, (w["main_cpu"] - h["main_cpu"]) / FILES * 1000)
+    ui_ms = w["main_cpu"] / FILES * 1000
+    headless_ms = h["main_cpu"] / FILES * 1000
     frames = sorted(w["frames"])
     longest = frames[-1]
     median = frames[len(frames) // 2]
     read_max = max(w["reads"]) * 1000 if w["reads"] else float("nan")
     print(f"receive {FILES} x {SIZE} B, Inbox shown ({VIEW}) vs headless:")
+    answers = w["answers"]
+    stall_at, stall = max(answers, key=lambda a: a[1])
+    typical = sorted(a[1] for a in answers)[len(answers) // 2]
     print(f"  headless      {rate_h:8.1f} files/s  ({h['secs']:.2f} s; main thread "
-          f"{h['main_cpu'] / FILES * 1000:.3f} ms CPU per file)")
+          f"{headless_ms:.3f} ms CPU per file)")
     print(f"  Inbox shown   {rate_w:8.1f} files/s  ({w['secs']:.2f} s; main thread "
-          f"{w['main_cpu'] / FILES * 1000:.3f} ms CPU per file)")
+          f"{ui_ms:.3f} ms CPU per file)")
     print(f"  ratio shown/headless          {ratio:6.2f}x    (target >= 0.8)   {verdict(ratio >= 0.8)}")
-    print(f"  UI thread per received file   {ui_ms:6.3f} ms  (target <= 0.5)   {verdict(ui_ms <= 0.5)}")
-    print(f"  render thread per file        {w['other_cpu'] / FILES * 1000:6.3f} ms")
+    print(f"  UI thread per received file   {ui_ms:6.3f} ms  (target <= 0.5)   {verdict(ui_ms <= 0.5)}"
+          f"   ({ui_ms - headless_ms:+.3f} ms against headless)")
+    print(f"  other threads per file        {w['other_cpu'] / FILES * 1000:6.3f} ms")
+    print(f"  longest event-loop stall      {stall:6.0f} ms  (target <= 50)    {verdict(stall <= 50)}"
+          f"   ({stall_at:.1f} s into the transfer; {len(answers)} pings {PING_MS:g} ms apart,"
+          f" median answer {typical:.1f} ms)")
     print(f"  frames while receiving: {len(frames)}, median {median} ms, longest {longest} ms "
           f"(target <= 50)   {verdict(longest <= 50)}")
     print(f"  slowest accessibility read meanwhile: {read_max:.0f} ms of {len(w['reads'])} reads")
-    return ratio >= 0.8 and ui_ms <= 0.5 and longest <= 50
+    return ratio >= 0.8 and ui_ms <= 0.5 and stall <= 50 and longest <= 50
 
 
 def entries_runs(desktop, logs):

@@ -9,13 +9,20 @@
 #   (c1k) the same with 1,000 files, to show that the cost per file does not grow
 #   (d) the peak RSS of both sides, in every case
 #   (e) sessions of 1,000, 10,000 and 50,000 files of a few bytes, Parcelo alone: the time
-#       of the pre-upload step on each side and the peak RSS of each side, also per file; from
-#       50,000 files on, a pre-upload step of 1 s or more or a peak RSS of 150 MiB or more on
-#       either side prints a MISSED line and fails the bench
-# Both sides are timed by wall time: Parcelo from the sender's pre-upload request to its
-# "[STATS]" line (both read from its console log), the reference from curl's start to its
-# end. Prints MiB/s or files/s, CPU seconds per GiB of each side, peak RSS, the negotiated
-# TLS version and cipher of both, and the ratio to the reference (median of the runs of each).
+#       of the pre-upload step on each side, the peak RSS of each side and what the count
+#       costs: RSS per file of each side (above a one-file session's peak) and the receiver's
+#       CPU per file; from 50,000 files on, a pre-upload step of 1 s or more or a peak RSS of
+#       150 MiB or more on either side prints a MISSED line and fails the bench
+# Both sides are timed alike, by wall time from the start of the sending process (the
+# Parcelo peer or curl, each launched the same way) to the last file stored on the
+# receiver: the newest change time of the files in its folder (a file's change time moves
+# with its last write and with the rename to its final name, on both sides). Each round
+# starts as the first: the receiver (Parcelo's peer or nginx) is started anew with an empty
+# folder and, for Parcelo, no receive history, so that no name is received a second time.
+# Both senders run at their quiet default (curl -sS, the peer without -v); the TLS version
+# and cipher of both come from one untimed verbose request each. Prints MiB/s or files/s,
+# CPU seconds per GiB of each side, peak RSS, the negotiated TLS version and cipher of both,
+# and the ratio to the reference (median of the runs of each).
 # Any run that fails (a Parcelo session that does not finish, a file that differs or is
 # missing, a reference upload that fails) ends the bench with exit code 1 and the sender's
 # error on stderr; so does a ratio below 1.2 in case (a) or (b), or below 1.0 in case (c),
@@ -26,7 +33,8 @@
 #              PARCELO_BENCH_CASES ("a b c c1k e"), PARCELO_BENCH_MANY ("1000 10000 50000", case e),
 #              PARCELO_BENCH_TMPFS_MIB (size of the tmpfs),
 #              PARCELO_BENCH_PERF=DIR: record both Parcelo sides with `perf record` into DIR
-#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol);
+#              (then: perf report -i DIR/receiver.data --no-children --sort dso,symbol; the
+#              receiver's file is that of its last start, the one before is receiver.data.old);
 #              PARCELO_BENCH_PERF_ARGS: more options for it (e.g. "--call-graph dwarf -F 2000");
 #              PARCELO_BENCH_STRACE=DIR: count both Parcelo sides' system calls with `strace -f -c`
 #              into DIR/<side>.txt instead (its own cost slows them: figures of that run are
@@ -58,6 +66,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A process that has ended is taken off the list, so that the cleanup never signals a
+# number that another process may have by then.
+forget_pid() { # pid
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
 # Loud on stderr, also from inside $(...), and the bench ends with exit code 1.
 fail() {
   echo "BENCH FAILED: $*" >&2
@@ -83,7 +98,8 @@ if has_case c; then python3 "$here/makefiles.py" "$work/src/small" "$small_count
 # different (slower) path than a new name.
 if has_case c1k; then python3 "$here/makefiles.py" "$work/src/small1k" 1000 16384 k; fi
 if has_case e; then
-  for n in $many_counts; do python3 "$here/makefiles.py" "$work/src/many$n" "$n" 8 "m$n-"; done
+  # One file first: the session that the others' memory per file is measured against.
+  for n in 1 $many_counts; do python3 "$here/makefiles.py" "$work/src/many$n" "$n" 8 "m$n-"; done
 fi
 if has_case b; then
   tmpfs_dir="$work/tmpfs"
@@ -116,6 +132,7 @@ profiled() { # name command... (runs the command under perf record when asked to
   exec "$@"
 }
 recv_pid=
+recv_launched=
 recv_log=
 recv_starts=0
 start_receiver() { # data-dir
@@ -125,9 +142,11 @@ start_receiver() { # data-dir
   ip netns exec "$nsb" env $(env_for "$work/b" "$1") bash -c "$(declare -f profiled); perf_dir='$perf_dir'; perf_args='$perf_args'; strace_dir='$strace_dir'; profiled receiver '$peer'" \
     > "$recv_log" 2>&1 &
   local launched=$!
+  recv_launched=$launched
   pids+=("$launched")
-  for _ in $(seq 1 100); do grep -q "PEER ready" "$recv_log" && break; sleep 0.1; done
-  grep -q "PEER ready" "$recv_log" || { cat "$recv_log" >&2; fail "the receiver did not start"; }
+  # The log is created by the background job: until it exists there is nothing to read.
+  for _ in $(seq 1 100); do [ -f "$recv_log" ] && grep -q "PEER ready" "$recv_log" && break; sleep 0.1; done
+  [ -f "$recv_log" ] && grep -q "PEER ready" "$recv_log" || { cat "$recv_log" >&2 2>/dev/null; fail "the receiver did not start"; }
   # ip netns exec, env and bash exec one another, so the process started here is the peer
   # itself; under perf or strace it is that tool, whose only child is the peer.
   recv_pid=$launched
@@ -136,44 +155,76 @@ start_receiver() { # data-dir
     fail "the receiver's process ($recv_pid) is not $peer"
 }
 stop_receiver() { # under perf, perf itself is told, so that it writes its data
-  local target=$recv_pid waited=$recv_pid i
-  [ -n "$perf_dir" ] && target=$(ps -o ppid= -p "$recv_pid" | tr -d ' ') && waited=$target
-  # strace writes its counts once the peer has ended.
-  [ -n "$strace_dir" ] && waited=$(ps -o ppid= -p "$recv_pid" | tr -d ' ')
+  [ -n "$recv_launched" ] || return 0
+  # Under perf or strace the process launched is that tool, the peer's parent.
+  local target=$recv_launched i
+  [ -n "$strace_dir" ] && target=$recv_pid
   kill -TERM "$target" 2>/dev/null || true # background jobs of a script ignore SIGINT
-  for i in $(seq 1 100); do kill -0 "$waited" 2>/dev/null || return 0; sleep 0.1; done
-  kill -KILL "$target" 2>/dev/null || true
+  for i in $(seq 1 100); do kill -0 "$recv_launched" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$recv_launched" 2>/dev/null && { kill -KILL "$recv_launched" "$recv_pid" 2>/dev/null || true; }
+  wait "$recv_launched" 2>/dev/null || true
+  forget_pid "$recv_launched"
+  recv_launched=
 }
 
-# Seconds from the sender's pre-upload request to its "[STATS]" line, from the console log.
-transfer_seconds() { # log
+# Starts each round as the first: a receiver process of its own with an empty folder and no
+# receive history (a name received again would replace its older Inbox entry, a path that
+# the first round does not take).
+fresh_receiver() { # data-dir
+  local prefs="$work/b/config/Parcelo/preferences.json"
+  stop_receiver
+  if [ -f "$prefs" ]; then
+    python3 - "$prefs" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs.pop("files", None)
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+  fi
+  rm -rf "$1/Parcelo"
+  start_receiver "$1"
+}
+
+# The wall clock (seconds) when the last file in a folder was stored: the newest change
+# time of its files. Fails when the folder holds no file.
+stored_at() { # folder
   python3 - "$1" <<'PY'
-import re, sys, datetime
-start = end = None
-for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
-    m = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.(\d{3})(\d{3})? ", line)
-    if not m:
-        continue
-    t = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S").timestamp()
-    t += int(m.group(2)) / 1e3 + int(m.group(3) or 0) / 1e6
-    if start is None and "[TCP] Sending /PRE-UPLOAD" in line:
-        start = t
-    if "[Network] [STATS] send" in line:
-        end = t
-if start is None or end is None:
-    sys.exit("no pre-upload or statistics line in " + sys.argv[1])
-print(f"{end - start:.3f}")
+import os, sys
+def walk(path):
+    with os.scandir(path) as it:
+        for e in it:
+            if e.is_dir(follow_symlinks=False):
+                yield from walk(e.path)
+            elif e.is_file(follow_symlinks=False):
+                yield e.stat(follow_symlinks=False).st_ctime_ns
+newest = max(walk(sys.argv[1]), default=None)
+if newest is None:
+    sys.exit("no stored file in " + sys.argv[1])
+print(f"{newest / 1e9:.6f}")
 PY
 }
 
-# One Parcelo send. Prints: seconds sender-cpu-s receiver-cpu-s sender-peak-kib receiver-peak-kib
-parcelo_run() { # label send-args...
-  local label=$1; shift
+# Seconds from the sender's start to the last file stored.
+elapsed() { # start folder
+  local end; end=$(stored_at "$2") || return 1
+  python3 -c "import sys; s, e = map(float, sys.argv[1:]); sys.exit('stored before the start') if e < s else print(f'{e - s:.3f}')" "$1" "$end"
+}
+
+# One Parcelo send (to a receiver just started by fresh_receiver). Prints: seconds
+# sender-cpu-s receiver-cpu-s sender-peak-kib receiver-peak-kib
+parcelo_run() { # label receiver-data-dir send-args...
+  local label=$1 data=$2; shift 2
   sync
   local r0; r0=$(cpu_ticks "$recv_pid"); reset_peak "$recv_pid"
+  local wrapper=()
+  [ -n "$perf_dir$strace_dir" ] &&
+    wrapper=(bash -c "$(declare -f profiled); perf_dir='$perf_dir'; perf_args='$perf_args'; strace_dir='$strace_dir'; profiled 'sender-$label' \"\$@\"" _)
+  # The clock starts before the launch, as for curl below: the same ip netns exec, env and
+  # time in front of each.
+  local t0=$EPOCHREALTIME
   ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%U %S %M" \
-    -o "$work/a-$label.time" bash -c "$(declare -f profiled); perf_dir='$perf_dir'; perf_args='$perf_args'; strace_dir='$strace_dir'; profiled 'sender-$label' \"\$@\"" _ \
-    "$peer" -v --send $ipb:41284 "$@" --exit > "$work/a-$label.log" 2>&1
+    -o "$work/a-$label.time" "${wrapper[@]}" "$peer" --send $ipb:41284 "$@" --exit \
+    > "$work/a-$label.log" 2>&1
   local r1; r1=$(cpu_ticks "$recv_pid")
   if ! grep -q "PEER send-done" "$work/a-$label.log" ||
     ! grep -q "\[STATS\] send finished with" "$work/a-$label.log"; then
@@ -186,29 +237,26 @@ parcelo_run() { # label send-args...
     } >&2
     fail "Parcelo run $label did not finish its session"
   fi
-  local secs; secs=$(transfer_seconds "$work/a-$label.log") || fail "no timing in run $label"
+  local secs; secs=$(elapsed "$t0" "$data/Parcelo") || fail "no timing in run $label"
   read -r u s m < "$work/a-$label.time"
   echo "$secs $(calc "$u + $s") $(calc "($r1 - $r0) / $ticks") $m $(peak_kib "$recv_pid")"
 }
 
-# One curl run against nginx. Prints the same five figures.
-reference_run() { # label curl-args...
-  local label=$1; shift
+# One curl run (against an nginx just started by restart_nginx). Prints the same five figures.
+reference_run() { # label nginx-root curl-args...
+  local label=$1 root=$2; shift 2
   sync
   local w0; w0=$(cpu_ticks "$nginx_worker"); reset_peak "$nginx_worker"
-  local t0; t0=$(date +%s.%N)
-  ip netns exec "$nsa" /usr/bin/time -f "%U %S %M" -o "$work/curl-$label.time" \
+  local t0=$EPOCHREALTIME
+  ip netns exec "$nsa" env /usr/bin/time -f "%U %S %M" -o "$work/curl-$label.time" \
     curl -sSk --tlsv1.3 "$@" > "$work/curl-$label.out" 2> "$work/curl-$label.err" ||
     fail "reference run $label: curl failed: $(head -3 "$work/curl-$label.err")"
-  local t1; t1=$(date +%s.%N)
   local w1; w1=$(cpu_ticks "$nginx_worker")
   local bad; bad=$(awk '$1 !~ /^20[14]$/' "$work/curl-$label.out" | head -3)
   if [ -n "$bad" ] || [ ! -s "$work/curl-$label.out" ]; then
     fail "reference upload failed: $bad $(head -3 "$work/curl-$label.err")"
   fi
-  # Wall time, as Parcelo's: not the sum of curl's per-request times, which leaves out
-  # what curl does between requests.
-  local secs; secs=$(calc "round($t1 - $t0, 3)")
+  local secs; secs=$(elapsed "$t0" "$root") || fail "no timing in reference run $label"
   read -r u s m < "$work/curl-$label.time"
   echo "$secs $(calc "$u + $s") $(calc "($w1 - $w0) / $ticks") $m $(peak_kib "$nginx_worker")"
 }
@@ -249,25 +297,48 @@ $(server_block 8443 "$work/nginx/disk")
 $(server_block 8444 "$nginx_root_tmpfs")
 }
 CONF
-ip netns exec "$nsb" nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_master=$!; pids+=("$nginx_master")
+nginx_master=
 nginx_worker=
-for _ in $(seq 1 50); do
-  nginx_worker=$(pgrep -P "$nginx_master" | head -1 || true)
-  [ -n "$nginx_worker" ] && break; sleep 0.1
-done
-[ -n "$nginx_worker" ] || { cat "$work/nginx/logs/error.log" >&2; fail "nginx did not start"; }
-
-reference_tls() {
-  ip netns exec "$nsa" curl -skv --tlsv1.3 -o /dev/null "https://$ipb:8443/" 2>&1 |
-    sed -n 's/.*SSL connection using \([^ ]*\) \/ \([^ ]*\).*/\1 \2/p' | head -1
+stop_nginx() {
+  [ -n "$nginx_master" ] || return 0
+  kill -TERM "$nginx_master" 2>/dev/null || true
+  wait "$nginx_master" 2>/dev/null || true
+  forget_pid "$nginx_master"
+  nginx_master= nginx_worker=
 }
+# A fresh nginx with empty folders, as the Parcelo receiver is for each of its rounds. Like
+# fresh_receiver, called from the bench's own shell, not from inside $(...).
+restart_nginx() {
+  stop_nginx
+  rm -rf "$work/nginx/disk/root"/* "$nginx_root_tmpfs/root"/*
+  ip netns exec "$nsb" nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+  nginx_master=$!; pids+=("$nginx_master")
+  for _ in $(seq 1 50); do
+    nginx_worker=$(pgrep -P "$nginx_master" | head -1 || true)
+    [ -n "$nginx_worker" ] && break; sleep 0.1
+  done
+  [ -n "$nginx_worker" ] || { cat "$work/nginx/logs/error.log" >&2; fail "nginx did not start"; }
+}
+restart_nginx
+reference_tls=$(ip netns exec "$nsa" curl -skv --tlsv1.3 -o /dev/null "https://$ipb:8443/" 2>&1 |
+  sed -n 's/.*SSL connection using \([^ ]*\) \/ \([^ ]*\).*/\1 \2/p' | head -1)
 
 # ---- pairing -------------------------------------------------------------------------------
 start_receiver "$work/b/data"
 ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") "$peer" --pair $ipb:41284 --exit \
   > "$work/a-pair.log" 2>&1
 grep -q "PEER paired" "$work/a-pair.log" || { tail -20 "$work/a-pair.log" >&2; fail "pairing failed"; }
+
+# The TLS version and cipher of an upload, from one untimed verbose send of a small file
+# (the timed runs are not verbose, as curl's are not).
+tls_of_an_upload() {
+  mkdir -p "$work/src/tls"
+  echo tls > "$work/src/tls/tls.txt"
+  ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") "$peer" -v --send $ipb:41284 \
+    --file "$work/src/tls/tls.txt" --exit > "$work/a-tls.log" 2>&1 || true
+  grep -o 'negotiated TLS[^,]*' "$work/a-tls.log" | head -1 || true
+}
+parcelo_tls=$(tls_of_an_upload)
 
 # ---- cases ---------------------------------------------------------------------------------
 summary=()
@@ -307,15 +378,18 @@ curl_put_args() { # port file url-path
   echo "-T $2 -o /dev/null -w %{http_code}\t%{time_total}\n https://$ipb:$1$3"
 }
 
-big_case() { # name port source-dir receiver-data-dir
-  local name=$1 port=$2 src=$3 data=$4 plines= rlines= i
+big_case() { # name port source-dir receiver-data-dir nginx-dir
+  local name=$1 port=$2 src=$3 data=$4 ndir=$5 plines= rlines= i
   for i in $(seq 1 "$rounds"); do
-    plines+="$(parcelo_run "$name$i" --file "$src/big.bin")"$'\n' || exit 1
+    fresh_receiver "$data"
+    plines+="$(parcelo_run "$name$i" "$data" --file "$src/big.bin")"$'\n' || exit 1
     cmp -s "$src/big.bin" "$data/Parcelo/big.bin" || fail "($name) received file differs"
     rm -f "$data/Parcelo/big.bin"
+    restart_nginx
     # shellcheck disable=SC2046
-    rlines+="$(reference_run "$name$i" $(curl_put_args "$port" "$src/big.bin" /big.bin))"$'\n' || exit 1
-    rm -f "$work/nginx/disk/root/big.bin" "$nginx_root_tmpfs/root/big.bin"
+    rlines+="$(reference_run "$name$i" "$ndir/root" $(curl_put_args "$port" "$src/big.bin" /big.bin))"$'\n' || exit 1
+    cmp -s "$src/big.bin" "$ndir/root/big.bin" || fail "($name) reference stored a different file"
+    rm -f "$ndir/root/big.bin"
   done
   summary+=("$(report "$name" MiB/s "$big_bytes" "$plines" "$rlines")")
   echo "${summary[-1]}"
@@ -335,11 +409,13 @@ with open(out, "w") as f:
                     f'upload-file = "{path}"\noutput = "/dev/null"\n')
 PY
   for i in $(seq 1 "$rounds"); do
-    plines+="$(parcelo_run "$name$i" --dir "$src")"$'\n' || exit 1
+    fresh_receiver "$work/b/data"
+    plines+="$(parcelo_run "$name$i" "$work/b/data" --dir "$src")"$'\n' || exit 1
     received=$(find "$work/b/data/Parcelo" -type f -name 'f*.bin' | wc -l)
     [ "$received" -eq "$count" ] || fail "($name) received $received of $count files"
     rm -rf "$work/b/data/Parcelo"/*
-    rlines+="$(reference_run "$name$i" -K "$work/curl-$name.cfg" -w '%{http_code}\t%{time_total}\n')"$'\n' || exit 1
+    restart_nginx
+    rlines+="$(reference_run "$name$i" "$work/nginx/disk/root" -K "$work/curl-$name.cfg" -w '%{http_code}\t%{time_total}\n')"$'\n' || exit 1
     received=$(find "$work/nginx/disk/root" -type f | wc -l)
     [ "$received" -eq "$count" ] || fail "($name) reference stored $received of $count files"
     rm -rf "$work/nginx/disk/root"/*
@@ -352,7 +428,7 @@ PY
 # share runs from the start of its session to its first upload, less the receiver's share
 # (from the request's arrival to its answer); what lies between the processes (the request
 # and the answer on the link) counts as the sender's.
-# Prints: sender-s receiver-s transfer-s
+# Prints: sender-s receiver-s
 pre_upload_seconds() { # sender-log receiver-log
   python3 - "$1" "$2" <<'PY'
 import re, sys, datetime
@@ -371,31 +447,23 @@ offered = first(sys.argv[1], "[SendService] Session ")
 uploading = first(sys.argv[1], "[TCP] Uploading ")
 asked = first(sys.argv[2], "[TCP] Received /PRE-UPLOAD")
 answered = first(sys.argv[2], "[TCP] Confirming upload")
-requested = first(sys.argv[1], "[TCP] Sending /PRE-UPLOAD")
-stats = first(sys.argv[1], "[Network] [STATS] send")
-print(f"{(asked - offered) + (uploading - answered):.3f} {answered - asked:.3f} {stats - requested:.3f}")
+print(f"{(asked - offered) + (uploading - answered):.3f} {answered - asked:.3f}")
 PY
 }
 
-# One session of many tiny files, each count with an empty Inbox (the receive history is
-# taken out of the receiver's preferences), so that its figures are of that session alone.
-many_case() { # count
-  local n=$1 label="e$1" src="$work/src/many$1" prefs="$work/b/config/Parcelo/preferences.json"
-  stop_receiver
-  python3 - "$prefs" <<'PY'
-import json, sys
-prefs = json.load(open(sys.argv[1]))
-prefs.pop("files", None)
-json.dump(prefs, open(sys.argv[1], "w"))
-PY
-  rm -rf "$work/b/data/Parcelo"
-  start_receiver "$work/b/data"
+# One session of many tiny files (to a receiver just started by fresh_receiver, so that its
+# figures are of that session alone). The sender is verbose here: its share of the
+# pre-upload step is read from its fine-grained lines; there is no reference to compare with.
+# Prints: seconds receiver-cpu-s sender-peak-kib receiver-peak-kib sender-pre-s receiver-pre-s
+many_session() { # count
+  local n=$1 label="e$1" src="$work/src/many$1"
   sync
-  reset_peak "$recv_pid"
-  local base_kib; base_kib=$(awk '/VmRSS/ {print $2}' "/proc/$recv_pid/status")
+  local r0; r0=$(cpu_ticks "$recv_pid"); reset_peak "$recv_pid"
+  local t0=$EPOCHREALTIME
   ip netns exec "$nsa" env $(env_for "$work/a" "$work/a/data") /usr/bin/time -f "%M" \
     -o "$work/a-$label.time" "$peer" -v --send $ipb:41284 --dir "$src" --exit \
     > "$work/a-$label.log" 2>&1 || true # judged by its log below
+  local r1; r1=$(cpu_ticks "$recv_pid")
   if ! grep -q "\[STATS\] send finished with" "$work/a-$label.log"; then
     { grep -a "Error\|error\|STATS\|Failed\|notice" "$work/a-$label.log" | tail -10
       tail -10 "$recv_log"; } >&2
@@ -403,21 +471,46 @@ PY
   fi
   local received; received=$(find "$work/b/data/Parcelo" -type f -name "fm$n-*.bin" | wc -l)
   [ "$received" -eq "$n" ] || fail "($label) received $received of $n files"
+  local secs; secs=$(elapsed "$t0" "$work/b/data/Parcelo") || fail "($label) no timing"
   rm -rf "$work/b/data/Parcelo"
   local times; times=$(pre_upload_seconds "$work/a-$label.log" "$recv_log") ||
     fail "($label) no pre-upload timing"
-  local sender_kib; sender_kib=$(tail -1 "$work/a-$label.time")
-  local receiver_kib; receiver_kib=$(peak_kib "$recv_pid")
-  summary+=("$(python3 - "$n" $times "$sender_kib" "$receiver_kib" "$base_kib" <<'PY'
+  echo "$secs $(calc "($r1 - $r0) / $ticks") $(tail -1 "$work/a-$label.time") $(peak_kib "$recv_pid") $times"
+}
+
+# The cost of the count: each session's peak RSS above that of a one-file session, per
+# further file, on each side, and the receiver's CPU per file.
+many_base=
+many_case() { # count
+  local n=$1
+  if [ -z "$many_base" ]; then
+    fresh_receiver "$work/b/data"
+    many_base=$(many_session 1) || exit 1
+    # shellcheck disable=SC2086
+    summary+=("$(python3 - $many_base <<'PY'
+import sys
+secs, _, sender_kib, receiver_kib, _, _ = map(float, sys.argv[1:7])
+print(f"(e) 1 file (the base of the figures per file): whole transfer {secs:.2f} s;"
+      f" peak RSS sender {sender_kib / 1024:.0f} MiB, receiver {receiver_kib / 1024:.0f} MiB")
+PY
+)")
+    echo "${summary[-1]}"
+  fi
+  fresh_receiver "$work/b/data"
+  local figures; figures=$(many_session "$n") || exit 1
+  summary+=("$(python3 - "$n" $figures $many_base <<'PY'
 import sys
 n = int(sys.argv[1])
-sender_s, receiver_s, transfer_s = map(float, sys.argv[2:5])
-sender_kib, receiver_kib, base_kib = map(float, sys.argv[5:8])
+secs, recv_cpu, sender_kib, receiver_kib, sender_s, receiver_s = map(float, sys.argv[2:8])
+_, _, base_sender_kib, base_receiver_kib, _, _ = map(float, sys.argv[8:14])
+per_file = lambda kib, base: (kib - base) * 1024 / max(n - 1, 1)
 print(f"(e) {n} files: pre-upload sender {sender_s * 1e3:.0f} ms ({sender_s / n * 1e6:.1f} us/file),"
       f" receiver {receiver_s * 1e3:.0f} ms ({receiver_s / n * 1e6:.1f} us/file);"
-      f" peak RSS sender {sender_kib / 1024:.0f} MiB, receiver {receiver_kib / 1024:.0f} MiB"
-      f" ({(receiver_kib - base_kib) / n * 1024:.0f} B/file above its start);"
-      f" whole transfer {transfer_s:.1f} s ({n / transfer_s:.0f} files/s)")
+      f" peak RSS sender {sender_kib / 1024:.0f} MiB, receiver {receiver_kib / 1024:.0f} MiB;"
+      f" whole transfer {secs:.1f} s ({n / secs:.0f} files/s)")
+print(f"(e) {n} files: growth: RSS per file sender {per_file(sender_kib, base_sender_kib):.0f} B,"
+      f" receiver {per_file(receiver_kib, base_receiver_kib):.0f} B (above the one-file session);"
+      f" receiver CPU per file {recv_cpu / n * 1e3:.3f} ms")
 # The targets hold from 50,000 files on: a miss fails the bench.
 if n >= 50000:
     missed = [f"{side} {what}" for side, what, bad in (
@@ -435,24 +528,22 @@ PY
 }
 many_missed=0
 
-has_case a && big_case a 8443 "$work/src" "$work/b/data"
+has_case a && big_case a 8443 "$work/src" "$work/b/data" "$work/nginx/disk"
 has_case c && small_case c "$work/src/small" "$small_count"
 has_case c1k && small_case c1k "$work/src/small1k" 1000
 if has_case b; then
-  stop_receiver
   mkdir -p "$tmpfs_dir/bdata"
-  start_receiver "$tmpfs_dir/bdata"
-  big_case b 8444 "$tmpfs_dir/src" "$tmpfs_dir/bdata"
+  big_case b 8444 "$tmpfs_dir/src" "$tmpfs_dir/bdata" "$nginx_root_tmpfs"
 fi
-# Last: it restarts the receiver for each count and leaves its memory as it found it.
 has_case e && for n in $many_counts; do many_case "$n"; done
 
 stop_receiver
-parcelo_tls=$(grep -ho 'negotiated TLS[^,]*' "$work"/a-*.log | sort | uniq -c | sort -rn | head -1 |
-  sed 's/^ *[0-9]* //' || true)
+stop_nginx
 echo
 echo "== summary (machine load: $(cut -d' ' -f1-3 /proc/loadavg))"
-echo "TLS: Parcelo ${parcelo_tls:-not reported}; reference $(reference_tls)"
+echo "timed alike: from the start of the sending process to the last file stored on the receiver;" \
+  "each round with a fresh receiver"
+echo "TLS: Parcelo ${parcelo_tls:-not reported}; reference ${reference_tls:-not reported}"
 printf '%s\n' "${summary[@]}"
 echo "targets: (a) ratio >= 1.2; (b) >= 1.2; (c) >= 1.0 and per file no slower than c1k;" \
   "(d) peak RSS < 150 MiB on both sides; (e) at 50,000 files the pre-upload step < 1 s on each side" \
