@@ -90,7 +90,7 @@ QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCou
     RouteRequest request;
     request.module = QStringLiteral("Parcelo.Screens");
     request.type = QStringLiteral("UploadResultSheet");
-    request.properties = {{QStringLiteral("title"), isolatePeerText(alias)},
+    request.properties = {{QStringLiteral("title"), elidePeerText(peerTextOnOneLine(alias))},
         {QStringLiteral("finishedCount"), finishedCount},
         {QStringLiteral("failedCount"), failedCount}, {QStringLiteral("totalBytes"), totalBytes},
         {QStringLiteral("durationMs"), durationMs}};

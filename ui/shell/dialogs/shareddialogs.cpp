@@ -60,7 +60,7 @@ QCoro::Task<bool> showCancelTransferSheet(
     QPointer<Navigator> navigator, QString peerName, std::optional<QString> sessionId)
 {
     RouteRequest r = request(QStringLiteral("CancelTransferSheet"),
-        {{QStringLiteral("peerName"), isolatePeerText(peerName)},
+        {{QStringLiteral("peerName"), elidePeerText(peerTextOnOneLine(peerName))},
             {QStringLiteral("sessionId"), sessionId.value_or(QString())}});
     const auto answer = co_await openOn(navigator, std::move(r));
     co_return answer && answer->toBool();

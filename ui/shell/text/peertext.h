@@ -17,7 +17,8 @@ QString peerTextOnOneLine(const QString &text);
 
 // A peer text of at most maxLength code units: a longer one keeps its start and its end (a
 // file name's extension, a message's reason) around an ellipsis, cut between characters as
-// they are drawn.
+// they are drawn. A peer text that is a title of its own (a sheet named by the peer) is
+// elidePeerText(peerTextOnOneLine(text)).
 QString elidePeerText(const QString &text, qsizetype maxLength = kMaxPeerTextLength);
 
 // A text a peer chose (an alias, a file name, a message) as it is put together with a text
