@@ -69,6 +69,7 @@ DeviceCard {
             }
 
             Text {
+                objectName: "model"
                 width: Math.min(implicitWidth, idle.width)
                 text: root.modelText
                 textFormat: Text.PlainText
