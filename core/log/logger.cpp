@@ -2,6 +2,7 @@
 
 #include "core/async/endofpass.h"
 #include "core/log/consoleflush.h"
+#include "core/util/controlchars.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -57,8 +58,8 @@ void appendHex(QString &out, char16_t c, int digits)
 // bidirectional formatting marks that can visually reorder a line.
 bool needsEscape(char16_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || c == 0x200e
-        || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return isLineBreakOrControl(c) || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e)
+        || (c >= 0x2066 && c <= 0x2069);
 }
 
 QString escape(const QString &text, bool escapeBackslash)

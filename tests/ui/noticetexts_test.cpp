@@ -22,7 +22,7 @@ TEST(NoticeTextsTest, EveryNoticeInTheCurrentLanguage)
         {{K::notPaired, box}, "\u2068Box\u2069: Devices are not paired"},
         {{K::offline, box}, "\u2068Box\u2069 is offline"},
         {{K::busy, box}, "\u2068Box\u2069: Busy with another request"},
-        {{K::requestError, box, 0, QStringLiteral("[500] broken")}, "[500] broken"},
+        {{K::requestError, box, 0, QStringLiteral("[500] broken")}, "\u2068[500] broken\u2069"},
         {{K::uploadedTo, box, 1}, "Uploaded to \u2068Box\u2069"},
         {{K::uploadedTo, box, 3}, "(3) Uploaded to \u2068Box\u2069"},
         {{K::failedToUploadTo, box, 2}, "(2) Failed to upload to \u2068Box\u2069"},

@@ -112,7 +112,139 @@ TEST(PeerText, NamesNeverReorderOurSentences)
     }
 }
 
+// Our sentences and rows with a name of a hostile peer: ten thousand characters over many
+// lines, with every kind of line and paragraph break.
+TEST(PeerText, HostileNamesLeaveOurWordsInSight)
+{
+    CatalogueParts parts;
+    const auto texts = TextCatalog::buildSync(parts, AppLocale::en);
+    HistoryEntry entry;
+    entry.fileSize = 1572864;
+    entry.timestamp = QDateTime(QDate(2026, 12, 14), QTime(15, 48));
+    const QString rest = inboxEntrySubtitle(entry, std::nullopt, QLocale(QStringLiteral("en")));
+    const QString ordinary = u"Kitchen PC"_s;
+
+    QString hostile = u"Evil\n[TCP] Received /PAIR from 10.0.0.9\r\n"_s;
+    for (const char16_t separator :
+        {u'\n', u'\r', u'\v', u'\f', char16_t(0x85), char16_t(0x2028), char16_t(0x2029)}) {
+        hostile += QString(1430, u'x') + QChar(separator);
+    }
+    hostile += u"end"_s;
+    ASSERT_GE(hostile.size(), 10000);
+
+    const std::pair<const char *, std::function<Composed(const QString &)>> composers[] = {
+        {"files received",
+            [&](const QString &name) {
+                return Composed {filesReceivedText(name, 1, *texts), {}, u": Uploaded 1 file"_s};
+            }},
+        {"upload started",
+            [&](const QString &name) {
+                return Composed {uploadStartedText(name, *texts), {}, u": Upload started"_s};
+            }},
+        {"paired",
+            [&](const QString &name) {
+                const TransferNotice n {TransferNoticeKind::paired, name};
+                return Composed {noticeText(n, *texts), u"Paired with "_s, {}};
+            }},
+        {"device error",
+            [&](const QString &name) {
+                const TransferNotice n {TransferNoticeKind::deviceError, ordinary, 0, name};
+                return Composed {noticeText(n, *texts), isolatePeerText(ordinary) + u": "_s, {}};
+            }},
+        {"request error",
+            [&](const QString &name) {
+                const TransferNotice n {TransferNoticeKind::requestError, ordinary, 0, name};
+                return Composed {noticeText(n, *texts), {}, {}};
+            }},
+        {"locked",
+            [&](const QString &name) {
+                return Composed {passwordPromptText(name, true, *texts), {}, u" is locked"_s};
+            }},
+        {"pair with",
+            [&](const QString &name) {
+                return Composed {pairingConfirmTexts(name, *texts).title, u"Pair with "_s, u"?"_s};
+            }},
+        {"inbox row",
+            [&](const QString &name) {
+                return Composed {inboxEntrySubtitle(entry, name, QLocale(QStringLiteral("en"))), {},
+                    u" • "_s + rest};
+            }},
+    };
+    for (const auto &[what, compose] : composers) {
+        SCOPED_TRACE(what);
+        const Composed c = compose(hostile);
+        EXPECT_TRUE(c.text.startsWith(c.before)) << c.text.left(80).toStdString();
+        EXPECT_TRUE(c.text.endsWith(c.after)) << c.text.right(80).toStdString();
+        // Our words and at most one bounded name (two isolates) beside them.
+        const qsizetype ours = compose(ordinary).text.size() - isolatePeerText(ordinary).size();
+        EXPECT_LE(c.text.size(), ours + 2 * (kMaxPeerTextLength + 2));
+        for (const QChar ch : c.text) {
+            EXPECT_FALSE(ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f'
+                || ch.unicode() == 0x85 || ch.unicode() == 0x2028 || ch.unicode() == 0x2029)
+                << "a line break at " << c.text.indexOf(ch);
+        }
+        EXPECT_FALSE(c.text.contains(u"\n[TCP]"_s));
+        // Still the same name: its start and its end.
+        EXPECT_TRUE(c.text.contains(u"Evil [TCP] Received"_s)) << c.text.toStdString();
+        EXPECT_TRUE(c.text.contains(u"xx end"_s)) << c.text.toStdString();
+    }
+}
+
 } // namespace
+
+TEST(PeerText, LongTextsKeepTheirStartAndEnd)
+{
+    const QString manyMarks = u"a"_s + QString(20, QChar(0x0301));
+    const struct
+    {
+        const char *what;
+        QString text;
+        qsizetype maxLength;
+        QString elided;
+    } cases[] = {
+        {"short", u"Box"_s, 10, u"Box"_s},
+        {"just fits", u"abcdefghij"_s, 10, u"abcdefghij"_s},
+        {"two thirds before, a third after", u"abcdefghijklmnop"_s, 10, u"abcdef\u2026nop"_s},
+        {"a letter and its accent stay whole", u"abcdee\u0301fghijk"_s, 10, u"abcde\u2026ijk"_s},
+        {"a character beyond the basic plane stays whole", u"abcde\U0001F600fghijk"_s, 10,
+            u"abcde\u2026ijk"_s},
+        {"the end starts on a whole character", u"abcdefghije\u0301kl"_s, 10, u"abcdef\u2026kl"_s},
+        {"one letter under a stack of marks", manyMarks, 10,
+            manyMarks.left(6) + u"\u2026"_s + manyMarks.right(3)},
+        {"no room", u"abc"_s, 0, QString()},
+        {"the default bound", QString(kMaxPeerTextLength, u'n'), kMaxPeerTextLength,
+            QString(kMaxPeerTextLength, u'n')},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(elidePeerText(c.text, c.maxLength), c.elided) << c.what;
+        EXPECT_LE(elidePeerText(c.text, c.maxLength).size(), c.maxLength) << c.what;
+    }
+    EXPECT_EQ(elidePeerText(QString(10000, u'n')).size(), kMaxPeerTextLength);
+}
+
+// On a row or a tile a peer text is one line: every break and control is a space, the rest
+// is left as it is.
+TEST(PeerText, BreaksAndControlsShowAsSpaces)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"photo.jpg"_s, u"photo.jpg"_s},
+        {u"line\nfeed"_s, u"line feed"_s},
+        {u"return\r\nfeed"_s, u"return  feed"_s},
+        {u"tab\tvt\vff\f"_s, u"tab vt ff "_s},
+        {u"nel\u0085"_s, u"nel "_s},
+        {u"line\u2028para\u2029graph"_s, u"line para graph"_s},
+        {u"esc\x1b[31m del\x7f"_s, u"esc [31m del "_s},
+        {u"file\x1cgroup\x1d"_s, u"file group "_s},
+        {u"\u05E9\u05DC\u05D5\u05DD \u202Eevil caf\u00e9"_s,
+            u"\u05E9\u05DC\u05D5\u05DD \u202Eevil caf\u00e9"_s},
+    };
+    for (const auto &[text, shown] : cases) {
+        EXPECT_EQ(peerTextOnOneLine(text), shown) << text.toStdString();
+        EXPECT_EQ(
+            isolatePeerText(text), u"\u2068"_s + QString(shown).remove(QChar(0x202E)) + u"\u2069"_s)
+            << text.toStdString();
+    }
+}
 
 // Only texts with combining marks (which can stack far beyond the line) are clipped to their
 // box; every other name is drawn unclipped, so rows of plain names share their draw calls.

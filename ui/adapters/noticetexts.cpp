@@ -23,7 +23,8 @@ QString noticeText(const TransferNotice &n, const TextCatalog &texts)
     case TransferNoticeKind::offline:
         return texts.format(u"errors.deviceOffline", {device});
     case TransferNoticeKind::requestError:
-        return n.detail;
+        // The receiver's answer may be in it, word for word.
+        return isolatePeerText(n.detail);
     case TransferNoticeKind::canceledByReceiver:
         return texts.format(u"notices.uploadCanceledBy", {device});
     case TransferNoticeKind::uploadedTo:
@@ -47,7 +48,7 @@ QString noticeText(const TransferNotice &n, const TextCatalog &texts)
     case TransferNoticeKind::deviceError:
         return isolatePeerText(n.device) + QStringLiteral(": ") + isolatePeerText(n.detail);
     }
-    return n.detail;
+    return isolatePeerText(n.detail);
 }
 
 QString uploadStartedText(const QString &deviceName, const TextCatalog &texts)

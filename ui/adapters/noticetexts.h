@@ -5,8 +5,8 @@
 
 namespace parcelo {
 
-// A pairing or sending notice in a language. Peer texts (names, details) go in isolated
-// (isolatePeerText); the snackbar shows them as plain text.
+// A pairing or sending notice in a language. Peer texts (names, details) go in isolated,
+// on one line and bounded (isolatePeerText); the snackbar shows them as plain text.
 QString noticeText(const TransferNotice &notice, const TextCatalog &texts);
 
 // The receiving side's notices.

@@ -33,6 +33,7 @@ Item {
         }
 
         function init() {
+            tile.name = "Kitchen"
             tile.progress = null
             tile.paired = false
             tile.deviceModel = ""
@@ -78,6 +79,25 @@ Item {
             tile.progress = { totalBytes: 10, transferredBytes: 0, fileCount: 1, sendingCount: 1,
                               currentFileName: "photo.jpg" }
             compare(textOf("status"), "photo.jpg")
+        }
+
+        // A peer's name, model and file name of many lines and thousands of characters: each
+        // on one line, the tile as high as with short ones, the model inside its width.
+        function test_long_peer_texts_keep_to_one_line() {
+            const plainHeight = tile.implicitHeight
+            let hostile = "Evil\n[TCP] Received"
+            for (let i = 0; i < 200; ++i)
+                hostile += "\u2028" + "x".repeat(50)
+            tile.name = hostile
+            tile.deviceModel = hostile
+            compare(tile.implicitHeight, plainHeight)
+            verify(!/[\n\u2028]/.test(tile.accessibleName))
+            const model = findChild(findChild(tile, "idle"), "model")
+            verify(model.width <= findChild(tile, "idle").width)
+            compare(model.lineCount, 1)
+            tile.progress = { totalBytes: 10, transferredBytes: 0, fileCount: 1, sendingCount: 1,
+                              currentFileName: "two\u2029lines.txt" }
+            compare(textOf("status"), "two lines.txt")
         }
 
         function test_tap_and_press_action() {

@@ -49,7 +49,7 @@ AppDialog {
             objectName: "deviceName"
             visible: !editor.editing
             Layout.fillWidth: true
-            text: editor.name
+            text: Texts.oneLine(editor.name)
             textFormat: Text.PlainText
             clip: true // a peer text of stacked accents stays inside its own box
             font: Theme.headlineSmall

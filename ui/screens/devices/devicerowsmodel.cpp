@@ -1,5 +1,7 @@
 #include "ui/screens/devices/devicerowsmodel.h"
 
+#include "ui/shell/text/peertext.h"
+
 namespace parcelo {
 
 void DeviceRowsModel::setRows(QList<DeviceRow> rows)
@@ -29,7 +31,7 @@ QVariant DeviceRowsModel::data(const QModelIndex &index, int role) const
         return row.fingerprint;
     case NameRole:
     case Qt::DisplayRole:
-        return row.name;
+        return peerTextOnOneLine(row.name);
     case GlyphRole:
         return row.glyph;
     case IpRole:

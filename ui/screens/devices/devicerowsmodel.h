@@ -17,8 +17,9 @@ struct DeviceRow
     bool operator==(const DeviceRow &) const = default;
 };
 
-// A list of device rows for QML (roles fingerprint, name, glyph, ip). Each new list
-// replaces the old one as a whole; an equal list changes nothing.
+// A list of device rows for QML (roles fingerprint, name, glyph, ip; the name on one line,
+// whatever breaks the peer put in it). Each new list replaces the old one as a whole; an
+// equal list changes nothing.
 class DeviceRowsModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -43,7 +43,12 @@ PairingRequest::PairingRequest(UiContext &ui, FavoriteDevice candidate, QObject 
 
 QString PairingRequest::name() const
 {
-    return displayNameOf(m_current);
+    return peerTextOnOneLine(displayNameOf(m_current));
+}
+
+QString PairingRequest::model() const
+{
+    return peerTextOnOneLine(m_current.deviceModel.value_or(QString()));
 }
 
 int PairingRequest::glyph() const

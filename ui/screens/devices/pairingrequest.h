@@ -32,9 +32,10 @@ public:
     PairingRequest(UiContext &ui, FavoriteDevice candidate, QObject *parent = nullptr);
 
     const FavoriteDevice &current() const { return m_current; }
+    // The requester's name and model as the page shows them: on one line each.
     QString name() const;
     QString ip() const { return m_current.ip; }
-    QString model() const { return m_current.deviceModel.value_or(QString()); }
+    QString model() const;
     int glyph() const;
     QString fingerprint() const;
     bool isAnswered() const { return m_answered; }

@@ -103,7 +103,7 @@ QString markedReadText(const TextCatalog &texts, int count)
 
 QString canceledText(const TextCatalog &texts, const QString &name)
 {
-    return texts.format(u"notices.uploadCanceledBy", {{u"device", name}});
+    return texts.format(u"notices.uploadCanceledBy", {{u"device", isolatePeerText(name)}});
 }
 
 QString catalogText(const TextCatalog &texts, const char *key)

@@ -1,6 +1,7 @@
 #include "ui/screens/inbox/inboxhistorymodel.h"
 
 #include "ui/shell/text/displaytext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <QSet>
 #include <algorithm>
@@ -40,7 +41,7 @@ QVariant InboxHistoryModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case FileNameRole:
-        return entry.fileName;
+        return peerTextOnOneLine(entry.fileName);
     case EntryIdRole:
         return entry.id;
     case FilePathRole:
@@ -338,7 +339,7 @@ QVariant InboxChipsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole:
-        return chip.label;
+        return peerTextOnOneLine(chip.label);
     case IndexRole:
         return chip.index;
     case DeviceTypeRole:

@@ -26,7 +26,7 @@ class InboxHistoryModel : public QAbstractListModel
 public:
     enum Role {
         EntryIdRole = Qt::UserRole + 1,
-        FileNameRole,
+        FileNameRole, // on one line, whatever breaks the sender put in it
         FilePathRole, // the stored file, "" when the entry points outside the receive folder
         FileTypeRole,
         SizeTextRole,
@@ -141,7 +141,7 @@ class InboxChipsModel : public QAbstractListModel
 public:
     enum Role {
         IndexRole = Qt::UserRole + 1,
-        LabelRole,
+        LabelRole, // on one line, whatever breaks the sender put in its name
         DeviceTypeRole,
         SelectedRole,
         UnreadRole,

@@ -9,6 +9,7 @@
 #include "ui/context/uicontext.h"
 #include "ui/screens/send/dropreading.h"
 #include "ui/shell/navigation/navigator.h"
+#include "ui/shell/text/peertext.h"
 #include "ui/shell/text/texts.h"
 
 #include <QCoroFuture>
@@ -89,10 +90,10 @@ QCoro::Task<bool> showUploadResult(UiContext &ui, QString alias, int finishedCou
     RouteRequest request;
     request.module = QStringLiteral("Parcelo.Screens");
     request.type = QStringLiteral("UploadResultSheet");
-    request.properties
-        = {{QStringLiteral("title"), alias}, {QStringLiteral("finishedCount"), finishedCount},
-            {QStringLiteral("failedCount"), failedCount},
-            {QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("durationMs"), durationMs}};
+    request.properties = {{QStringLiteral("title"), elidePeerText(peerTextOnOneLine(alias))},
+        {QStringLiteral("finishedCount"), finishedCount},
+        {QStringLiteral("failedCount"), failedCount}, {QStringLiteral("totalBytes"), totalBytes},
+        {QStringLiteral("durationMs"), durationMs}};
     QPointer<Navigator> navigator(&ui.navigator());
     const std::optional<QVariant> answer = co_await navigator->open(std::move(request));
     co_return answer && answer->toBool();

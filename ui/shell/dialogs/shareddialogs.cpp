@@ -1,6 +1,7 @@
 #include "ui/shell/dialogs/shareddialogs.h"
 
 #include "ui/shell/navigation/navigator.h"
+#include "ui/shell/text/peertext.h"
 
 namespace parcelo {
 
@@ -59,7 +60,7 @@ QCoro::Task<bool> showCancelTransferSheet(
     QPointer<Navigator> navigator, QString peerName, std::optional<QString> sessionId)
 {
     RouteRequest r = request(QStringLiteral("CancelTransferSheet"),
-        {{QStringLiteral("peerName"), peerName},
+        {{QStringLiteral("peerName"), elidePeerText(peerTextOnOneLine(peerName))},
             {QStringLiteral("sessionId"), sessionId.value_or(QString())}});
     const auto answer = co_await openOn(navigator, std::move(r));
     co_return answer && answer->toBool();

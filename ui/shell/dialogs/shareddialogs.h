@@ -22,8 +22,9 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(
 // "Yes" true, "No" false, "Cancel" nothing. names: one per line, or none.
 QCoro::Task<std::optional<bool>> showOverwriteFilesDialog(
     QPointer<Navigator> navigator, std::optional<QString> names);
-// true when "Cancel Upload" was pressed. sessionId: the send session, or none for the
-// incoming transfer; the sheet closes by itself when that transfer ends.
+// true when "Cancel Upload" was pressed; titled with the peer's name (on one line,
+// bounded). sessionId: the send session, or none for the incoming transfer; the sheet
+// closes by itself when that transfer ends.
 QCoro::Task<bool> showCancelTransferSheet(
     QPointer<Navigator> navigator, QString peerName, std::optional<QString> sessionId);
 // The entered text without surrounding white space.

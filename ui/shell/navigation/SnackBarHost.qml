@@ -6,11 +6,34 @@ import Parcelo.Shell
 // The navigator's snackbar, fixed at the bottom edge of the window: the icon, the text
 // (wrapping), then the action or the close icon. A new one replaces the current one at
 // once; it slides in, and can be swiped away downwards.
+//
+// For screen readers each notice is an alert named by its text: the name is set while the
+// alert is hidden and kept until it has gone, and a notice that replaces another hides the
+// alert and shows it again, so every notice is announced (readers speak an alert as it
+// appears), never an empty or stale one.
 Popup {
     id: root
 
     readonly property var bar: Navigator.snackBar
     property real bottomOffset: 0
+    // The text of the notice on screen (or of the last one, while it goes).
+    property string noticeText
+    property int shownSerial: -1
+
+    function follow(): void {
+        if (!bar.shown) {
+            visible = false
+            return
+        }
+        if (bar.serial === shownSerial)
+            return
+        panel.visible = false
+        noticeText = bar.text
+        shownSerial = bar.serial
+        panel.visible = true
+        visible = true
+        slideIn.restart()
+    }
 
     parent: Overlay.overlay
     x: 0
@@ -22,7 +45,7 @@ Popup {
     focus: false
     padding: 0
     closePolicy: Popup.NoAutoClose
-    visible: bar.shown
+    visible: false
     background: null
 
     readonly property color barColor: bar.error ? Theme.error : Theme.inverseSurface
@@ -36,7 +59,7 @@ Popup {
         implicitHeight: Math.max(Theme.touchTarget, row.implicitHeight + Theme.spacingLarge)
         color: root.barColor
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: root.bar.text
+        Accessible.name: root.noticeText
 
         transform: Translate {
             id: slide
@@ -57,7 +80,7 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
-                text: Texts.paragraph(root.bar.text)
+                text: Texts.paragraph(root.noticeText)
                 textFormat: Text.PlainText
                 clip: true // a peer text of stacked accents stays inside its own box
                 // Follows the layout direction, whatever the text's own direction.
@@ -96,8 +119,13 @@ Popup {
     }
 
     // A new snackbar replaces the old one at once and slides in.
-    readonly property int serial: bar.serial
-    onSerialChanged: slideIn.restart()
+    Connections {
+        target: root.bar
+        function onChanged(): void {
+            root.follow()
+        }
+    }
+    Component.onCompleted: follow()
 
     NumberAnimation {
         id: slideIn

@@ -105,6 +105,11 @@ QString Texts::isolate(const QString &peerText) const
     return isolatePeerText(peerText);
 }
 
+QString Texts::oneLine(const QString &peerText) const
+{
+    return peerTextOnOneLine(peerText);
+}
+
 bool Texts::needsClip(const QString &peerText) const
 {
     return hasCombiningMarks(peerText);

@@ -71,6 +71,8 @@ public:
     // A peer's text (a device name, a file name) to put together with ours in one string
     // (isolatePeerText): Texts.isolate(name) + " *".
     Q_INVOKABLE QString isolate(const QString &peerText) const;
+    // A peer's text shown alone on its line (peerTextOnOneLine): Texts.oneLine(name).
+    Q_INVOKABLE QString oneLine(const QString &peerText) const;
     // Whether a peer text must be clipped to its box (hasCombiningMarks).
     Q_INVOKABLE bool needsClip(const QString &peerText) const;
 

@@ -25,10 +25,13 @@ DeviceCard {
     iconColor: Theme.onSurface
     color: Qt.tint(paired ? Theme.secondaryContainer : Theme.surfaceContainer, tintColor)
     trailingGlyph: busy ? 0xe5c9 : 0 // cancel (a crossed circle)
-    accessibleName: busy ? name + ", " + view.statusText + ", " + view.percentText
-                         : name + ", " + modelText + ", " + deviceIp
+    accessibleName: busy ? shownName + ", " + view.statusText + ", " + view.percentText
+                         : shownName + ", " + modelText + ", " + deviceIp
+    // The peer's name and model on one line each, whatever breaks they hold.
+    readonly property string shownName: Texts.oneLine(name)
     readonly property string modelText: deviceModel.length > 0
-                                        ? deviceModel : (DeviceTypes.labels[deviceType] ?? "")
+                                        ? Texts.oneLine(deviceModel)
+                                        : (DeviceTypes.labels[deviceType] ?? "")
 
     TransferProgressView {
         id: view
@@ -36,7 +39,7 @@ DeviceCard {
     }
 
     title: Text {
-        text: root.paired ? root.name : Texts.isolate(root.name) + " *"
+        text: root.paired ? root.shownName : Texts.isolate(root.name) + " *"
         textFormat: Text.PlainText
         // A name of stacked accents must not draw over the cards around it.
         clip: true
@@ -66,10 +69,14 @@ DeviceCard {
             }
 
             Text {
+                objectName: "model"
+                width: Math.min(implicitWidth, idle.width)
                 text: root.modelText
                 textFormat: Text.PlainText
+                clip: Texts.needsClip(text)
                 font: Theme.bodyMedium
                 color: Theme.onSurface
+                elide: Text.ElideRight
             }
             Text {
                 text: root.deviceIp

@@ -2,6 +2,7 @@
 
 #include "transfer/progress/transferprogress.h"
 #include "ui/shell/text/displaytext.h"
+#include "ui/shell/text/peertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ QString transferStatusText(const TransferProgressInfo &info, const TextCatalog &
     if (info.fileCount < 1)
         return {};
     if (info.fileCount == 1)
-        return info.currentFileName;
+        return peerTextOnOneLine(info.currentFileName);
     const qint64 done
         = std::min<qint64>(qint64(info.doneCount) + info.sendingCount, info.fileCount);
     return info.direction == TransferDirection::receive
