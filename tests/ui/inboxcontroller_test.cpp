@@ -380,6 +380,28 @@ TEST_F(InboxControllerTest, SavingCopiesWithNumberedNamesOrOverwrites)
     EXPECT_EQ(rowCount(), 2) << "saving keeps the entries";
 }
 
+// A save that fails names the target, whose last part is the peer's file name: the notice
+// keeps it on one line and bounded, so the name can neither break our line nor bury it.
+TEST_F(InboxControllerTest, AFailedSaveNamesThePeersFileOnOneLine)
+{
+    const QString name
+        = QStringLiteral("two\u2028lines") + QString(200, u'x') + QStringLiteral(".txt");
+    receive(name, QStringLiteral("fa"));
+    const QString out = stored.dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    // A folder where the copy must go: the save fails with the system's reason.
+    ASSERT_TRUE(QDir().mkpath(out + u'/' + name + QStringLiteral("/inside")));
+
+    const QStringList saved
+        = runTask(model().actions().saveInto(model().visibleEntries(), out, true));
+    EXPECT_TRUE(saved.isEmpty());
+    ASSERT_TRUE(h->navigator().snackBar()->isError());
+    const QString text = snack();
+    EXPECT_FALSE(text.contains(QChar(0x2028))) << qPrintable(text);
+    EXPECT_LT(text.size(), 400) << "the long name is shortened";
+    EXPECT_TRUE(text.contains(QStringLiteral(".txt"))) << "the name keeps its end";
+}
+
 } // namespace
 
 #include "inboxcontroller_test.moc"

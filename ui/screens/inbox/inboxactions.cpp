@@ -33,9 +33,14 @@ QString failureText(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const FileSystemError &error) {
-        return error.describe();
+        // The path ends in a received file's name, which a peer chose: in the notice it is
+        // bounded and on one line like every peer text next to our words.
+        QString text = error.describe();
+        if (!error.path().isEmpty())
+            text.replace(error.path(), isolatePeerText(error.path()));
+        return text;
     } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
+        return peerTextOnOneLine(QString::fromUtf8(error.what()));
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
