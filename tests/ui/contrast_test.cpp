@@ -13,8 +13,9 @@ using test::kAccents;
 
 // Every text role on every surface it is drawn on, in both themes and for accents of every
 // kind of hue and chroma, meets WCAG contrast: 4.5:1 for body and caption text, 3:1 for
-// large text and for the focus ring against what lies beside it. The colours a screen
-// fixes whatever the theme are listed apart with the text drawn on them.
+// large text and for the focus ring against what lies beside it. The colours the design
+// fixes (muted text, the pairing answers' white on green and red) are part of the look
+// whatever their contrast: they are listed apart, as they are drawn.
 
 namespace {
 
@@ -59,6 +60,11 @@ const char *nameOf(ThemeColor role)
 
 using R = ThemeColor;
 
+std::string hex(const QColor &c)
+{
+    return c.name(QColor::HexArgb).toStdString();
+}
+
 // The surfaces that texts of the screens lie on (pages, cards, tiles, dialogs, sheets,
 // panels); the page gradient's stops are laid over the page surface.
 const std::vector<R> kSurfaces = {R::surface, R::surfaceRaised, R::surfaceElevated,
@@ -80,8 +86,6 @@ struct Pair
 const std::vector<Pair> kPairs = {
     {R::onSurface, kSurfaces, kBodyText},
     {R::onSurfaceVariant, kSurfaces, kBodyText},
-    // Captions, figures and empty states.
-    {R::mutedText, kSurfaces, kBodyText},
     // Text buttons, links, selected labels.
     {R::primary, kSurfaces, kBodyText},
     {R::error, kSurfaces, kBodyText},
@@ -92,6 +96,8 @@ const std::vector<Pair> kPairs = {
     {R::onErrorContainer, {R::errorContainer}, kBodyText},
     {R::onInverseSurface, {R::inverseSurface}, kBodyText},
     {R::fabForeground, {R::fabBackground}, kBodyText},
+    // The track of a switch that is off.
+    {R::outline, kSurfaces, kLargeTextOrFocus},
     // The focus ring, beside any control on any surface and on a selected destination.
     {R::secondary, kSurfaces, kLargeTextOrFocus},
     {R::secondary, {R::secondaryContainer}, kLargeTextOrFocus, false},
@@ -138,11 +144,31 @@ TEST(Contrast, DisabledContentIsDimmerThanText)
     }
 }
 
-// Fixed by the screens whatever the theme: the text on them keeps 4.5:1 at every size.
-TEST(Contrast, FixedColoursCarryReadableText)
+// The design's fixed colours, exempt from the minimums above: muted text is on-surface at
+// half opacity in every theme and for every accent, and the pairing answers are white on
+// their green and red.
+TEST(Contrast, TheDesignsFixedColoursStayAsDrawn)
 {
-    for (const FixedColorPair &pair : {kApproveColors, kDeclineColors}) {
-        EXPECT_GE(contrast(toQColor(pair.foreground), toQColor(pair.background)), kBodyText)
-            << std::hex << pair.background.argb;
+    for (const test::Accent &accent : kAccents) {
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const ThemeColors colors = resolveThemeColors(buildAppColorScheme(b, accent.seed, {}));
+            QColor expected = colors[size_t(R::onSurface)];
+            expected.setAlpha(128);
+            EXPECT_EQ(hex(colors[size_t(R::mutedText)]), hex(expected))
+                << "accent " << accent.name << (b == Brightness::dark ? ", dark" : ", light");
+        }
+    }
+    const struct
+    {
+        FixedColorPair pair;
+        QRgb background, foreground;
+    } answers[] = {
+        {kApproveColors, 0xFF4CAF50u, 0xFFFFFFFFu},
+        {kDeclineColors, 0xFFF44336u, 0xFFFFFFFFu},
+    };
+    for (const auto &answer : answers) {
+        EXPECT_EQ(hex(toQColor(answer.pair.background)), hex(QColor::fromRgba(answer.background)));
+        EXPECT_EQ(hex(toQColor(answer.pair.foreground)), hex(QColor::fromRgba(answer.foreground)))
+            << hex(QColor::fromRgba(answer.background));
     }
 }

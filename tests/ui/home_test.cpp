@@ -124,4 +124,46 @@ TEST_F(HomeTest, RightToLeftLanguagesMirrorAndReadSentencesRightToLeft)
     EXPECT_EQ(texts.paragraph(QString()), QString());
 }
 
+// Settings and About from the compact layout's drawer are pages of their own: Settings under
+// its title, About under a bar that holds only the back button. Both keep their names for a
+// screen reader.
+TEST_F(HomeTest, DrawerPagesSettingsWithItsTitleAboutWithoutOne)
+{
+    ASSERT_NE(h.window(), nullptr);
+    h.window()->resize(600, 800);
+    HomeController &home = h.ui().facade<HomeController>();
+    ASSERT_TRUE(waitUntil([&] { return home.isMounted(); }));
+    const struct
+    {
+        HomeTab tab;
+        QString title, name;
+    } cases[] = {
+        {HomeTab::settings, QStringLiteral("Settings"), QStringLiteral("Settings")},
+        {HomeTab::about, QString(), QStringLiteral("About")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        home.selectDestination(int(c.tab), true);
+        QQuickItem *page = h.topRouteItem();
+        ASSERT_NE(page, nullptr);
+        QObject *route = h.navigator().routeViews().constLast();
+        EXPECT_EQ(route->property("accessibleName").toString().toStdString(), c.name.toStdString());
+        // The bar, 56 px high: the back button and the title it shows.
+        QQuickItem *back = UiHarness::findItem(page, [](QQuickItem *item) {
+            return item->isVisible() && item->property("tooltip").toString() == u"Close";
+        });
+        ASSERT_NE(back, nullptr);
+        QQuickItem *bar = back->parentItem();
+        EXPECT_EQ(bar->height(), 56);
+        QString shown;
+        for (QQuickItem *item : bar->childItems()) {
+            if (item != back && item->isVisible())
+                shown += item->property("text").toString();
+        }
+        EXPECT_EQ(shown.toStdString(), c.title.toStdString());
+        h.navigator().maybePop();
+        ASSERT_TRUE(waitUntil([&] { return h.navigator().depth() == 0; }));
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/ui/support/uitestkit.h"
 #include "ui/screens/settings/settingscontroller.h"
 #include "ui/screens/settings/settingsrules.h"
+#include "ui/shell/theme/theme.h"
 
 #include <QCryptographicHash>
 #include <QQmlProperty>
@@ -10,6 +11,11 @@ using namespace parcelo;
 using namespace parcelo::test;
 
 namespace {
+
+std::string hex(const QColor &c)
+{
+    return c.name(QColor::HexArgb).toStdString();
+}
 
 // The Settings dialogs on a real navigator over preferences in a folder of their own.
 class SettingsDialogsTest : public ::testing::Test
@@ -179,6 +185,79 @@ TEST_F(SettingsDialogsTest, PasswordDialogStoresOnlyTheDigestAndKnowsPins)
     EXPECT_FALSE(closed);
     h.navigator().popToHome();
     EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
+
+// The password help is on-surface at half opacity while the lock is off, on-surface variant
+// while it is on.
+TEST_F(SettingsDialogsTest, PasswordHelpIsDimmedWhileTheLockIsOff)
+{
+    const Theme &theme = h.ui().facade<Theme>();
+    QObject *dialog = open("PasswordDialog", {{QStringLiteral("hasPassword"), false}});
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem *help = UiHarness::findItem(h.topRouteItem(), [](QQuickItem *item) {
+        return item->property("text").toString().startsWith(u"When enabled, other devices");
+    });
+    ASSERT_NE(help, nullptr);
+    QColor halfOnSurface = theme.onSurface();
+    halfOnSurface.setAlpha(128);
+    EXPECT_EQ(hex(help->property("color").value<QColor>()), hex(halfOnSurface));
+    QQmlProperty::write(dialog, QStringLiteral("lockEnabled"), true);
+    EXPECT_EQ(hex(help->property("color").value<QColor>()), hex(theme.onSurfaceVariant()));
+    h.navigator().popToHome();
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
+
+// Where no colour is fixed for them, the hint of an enabled field is on-surface variant and
+// the track of a switch that is off the outline colour: the roles the contrast test holds to
+// 4.5:1 and 3:1 (the toolkit's own light greys read at 2.6:1 and 1.9:1). A disabled field's
+// hint is dimmed as disabled contents are.
+TEST_F(SettingsDialogsTest, FieldHintsAndOffSwitchTracksTakeReadableRoles)
+{
+    const Theme &theme = h.ui().facade<Theme>();
+    const auto check = [&](QQuickItem *view) {
+        int fields = 0, offSwitches = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickTextField")
+                && !item->property("placeholderText").toString().isEmpty()) {
+                ++fields;
+                EXPECT_EQ(hex(item->property("placeholderTextColor").value<QColor>()),
+                    hex(item->isEnabled() ? theme.onSurfaceVariant() : theme.disabledContent()))
+                    << item->property("placeholderText").toString().toStdString();
+            }
+            if ((item->inherits("QQuickSwitch") || item->inherits("QQuickSwitchDelegate"))
+                && item->isEnabled() && !item->property("checked").toBool()) {
+                ++offSwitches;
+                auto *indicator = item->property("indicator").value<QQuickItem *>();
+                ASSERT_NE(indicator, nullptr);
+                ASSERT_FALSE(indicator->childItems().isEmpty());
+                EXPECT_EQ(
+                    hex(indicator->childItems().constFirst()->property("color").value<QColor>()),
+                    hex(theme.outline()))
+                    << item->property("text").toString().toStdString();
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(view);
+        return std::pair(fields, offSwitches);
+    };
+
+    open("NetworkSettingsDialog", {{QStringLiteral("fullNetScan"), false}});
+    EXPECT_EQ(check(h.topRouteItem()), std::pair(3, 1));
+    h.navigator().popToHome();
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+
+    open("PasswordDialog", {{QStringLiteral("hasPassword"), false}});
+    EXPECT_EQ(check(h.topRouteItem()), std::pair(1, 1));
+    h.navigator().popToHome();
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+
+    h.navigator().pushPage(QStringLiteral("Parcelo.Screens"), QStringLiteral("SettingsPage"),
+        QStringLiteral("Settings"), {{QStringLiteral("asTab"), false}});
+    const auto [fields, offSwitches] = check(h.topRouteItem());
+    EXPECT_GE(offSwitches, 3);
+    h.navigator().popToHome();
+    EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 0; }));
 }
 
 TEST_F(SettingsDialogsTest, AccentColourIsStoredLiveAndCancelRestoresTheOpeningOne)

@@ -33,8 +33,8 @@ const char *nameOf(R role)
 // Translucent by design: laid over what lies beneath.
 bool isTranslucentByDesign(R role)
 {
-    return role == R::disabledContent || role == R::gradientStart || role == R::gradientMiddle
-        || role == R::gradientEnd;
+    return role == R::mutedText || role == R::disabledContent || role == R::gradientStart
+        || role == R::gradientMiddle || role == R::gradientEnd;
 }
 
 // Black in both themes: they darken whatever lies beneath.
@@ -96,7 +96,7 @@ TEST(ThemeProperties, MissingRolesStandInFromTheSameScheme)
             }
             for (R role : {R::primaryContainer, R::onPrimaryContainer, R::secondaryContainer,
                      R::onSecondaryContainer, R::errorContainer, R::onErrorContainer, R::background,
-                     R::onBackground, R::onSurfaceVariant, R::mutedText, R::surfaceContainerLow,
+                     R::onBackground, R::onSurfaceVariant, R::surfaceContainerLow,
                      R::surfaceContainer, R::outline, R::divider, R::inverseSurface,
                      R::onInverseSurface, R::inversePrimary, R::surfaceTint, R::dialogBackground,
                      R::fabBackground, R::fabForeground}) {

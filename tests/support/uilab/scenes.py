@@ -190,6 +190,7 @@ def inbox(shot):
     shot.capture("inbox-filter")
     shot.app.find("push button", text(shot.language, "upload.filterAll"), showing=None).press()
     shot.app.find("push button", text(shot.language, "historyItem.select")).press()
+    shot.capture("inbox-selection-empty")
     shot.app.find("list item", "Meeting notes.txt").press("Press")
     shot.app.find("list item", "Quarterly report.pdf").press("Press")
     shot.capture("inbox-selection")
@@ -276,6 +277,16 @@ def send(shot):
     for name in os.listdir(peer.home.receive_dir):  # the peer keeps no copies
         os.remove(os.path.join(peer.home.receive_dir, name))
 
+@scene("send-hidden")
+def send_hidden(shot):
+    """The Send tab's hidden part opened: its hint and "Need help?"."""
+    press_tab(shot, "upload.title")
+    shot.app.find("push button", text(shot.language, "upload.showMore")).press()
+    shot.app.find("push button", text(shot.language, "devicesPage.needHelp"))
+    shot.capture()
+    shot.app.find("push button", text(shot.language, "upload.showLess")).press()
+    shot.app.wait_gone("push button", text(shot.language, "devicesPage.needHelp"))
+
 # -- settings -------------------------------------------------------------------------------
 
 def open_settings(shot):
@@ -317,7 +328,11 @@ def settings(shot):
         shot.app.wait_gone(None, marker)
 
     dialog("settings.password", "password.lockInbox", "settings-password")
-    dialog("settings.portAndDiscovery", "network.mdns", "settings-port")
+    def port_help():
+        shot.app.find("push button", text(lang, "network.portHelp")).press()
+        shot.capture("settings-port-help")
+
+    dialog("settings.portAndDiscovery", "network.mdns", "settings-port", port_help)
     dialog("settings.languageTitle", "settings.language.system", "settings-language")
 
     def custom_tab():

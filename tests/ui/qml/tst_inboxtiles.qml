@@ -7,7 +7,8 @@ import Parcelo.Screens
 // The Inbox's pieces as they are drawn: a long sender name takes a second line on its chip,
 // grid cards break names between words and keep their extensions on one height, a selected
 // card keeps its extension and unread dot in sight, entries and their menus are reached
-// with Tab, and a row taken for another entry shows that entry's dot without a fade.
+// with Tab, a row taken for another entry shows that entry's dot without a fade, and the
+// selection bar draws its disabled buttons in its own foreground at alpha 80.
 Item {
     id: root
     width: 600
@@ -51,6 +52,16 @@ Item {
                 fileName: "b.txt"
                 subtitle: "1 KB"
             }
+        }
+    }
+
+    Component {
+        id: selectionBar
+        InboxSelectionBar {
+            width: 500
+            shown: true
+            count: 0
+            visibleCount: 3
         }
     }
 
@@ -138,6 +149,32 @@ Item {
             card.unread = false
             verify(dot.opacity > 0, "the dot fades rather than vanishing")
             tryCompare(dot, "opacity", 0)
+        }
+
+        function findButton(item, tooltip) {
+            if (item.tooltip === tooltip)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findButton(item.children[i], tooltip)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_the_selection_bars_disabled_buttons_keep_its_foreground() {
+            const bar = createTemporaryObject(selectionBar, root)
+            waitForRendering(bar)
+            const disabled = Qt.alpha(bar.fullForeground, 80 / 255)
+            for (const name of ["Save", "Delete"]) {
+                const button = findButton(bar, name)
+                verify(button !== null, name)
+                verify(!button.enabled, name + " is disabled while nothing is selected")
+                verify(Qt.colorEqual(button.contentItem.color, disabled),
+                       name + ": " + button.contentItem.color + ", not " + disabled)
+            }
+            bar.count = 1
+            verify(Qt.colorEqual(findButton(bar, "Save").contentItem.color, bar.foreground))
         }
 
         function test_entries_are_reached_with_tab() {

@@ -35,6 +35,7 @@ AppDialog {
         Layout.fillWidth: true
         Layout.topMargin: -6
         placeholderText: Texts.tr.text("deviceEdit.addressHint")
+        placeholderTextColor: enabled ? Theme.onSurfaceVariant : Theme.disabledContent
         enabled: !lookup.busy
         selectByMouse: true
         font: Theme.bodyLarge

@@ -132,6 +132,9 @@ AppDialog {
             rightPadding: Texts.rtl ? 0 : indicator.width + 8
             topPadding: 6
             bottomPadding: 6
+            indicator: SwitchIndicator {
+                control: hide
+            }
             contentItem: Label {
                 text: hide.text
                 font: hide.font

@@ -285,8 +285,23 @@ void HomeController::pushPage(HomeTab tab)
         m_ui.navigator().pushPage(QStringLiteral("Parcelo.Screens"), QStringLiteral("SettingsPage"),
             texts->settings().title(), {{QStringLiteral("asTab"), false}});
     else if (tab == HomeTab::about)
-        m_ui.navigator().pushPage(QStringLiteral("Parcelo.Screens"), QStringLiteral("AboutPage"),
-            texts->about().title(), {{QStringLiteral("asTab"), false}});
+        pushAboutPage(texts->about().title());
+}
+
+void HomeController::pushAboutPage(const QString &name)
+{
+    // Its bar holds only the back button; a screen reader still hears the page's name.
+    RouteRequest request;
+    request.type = QStringLiteral("PageRoute");
+    request.properties = {
+        {QStringLiteral("title"), QString()},
+        {QStringLiteral("accessibleName"), name},
+        {QStringLiteral("page"),
+            QVariant::fromValue(
+                m_ui.component(QStringLiteral("Parcelo.Screens"), QStringLiteral("AboutPage")))},
+        {QStringLiteral("pageProperties"), QVariantMap {{QStringLiteral("asTab"), false}}},
+    };
+    m_ui.navigator().show(std::move(request));
 }
 
 HomeController::FloatingButton HomeController::floatingButton() const

@@ -92,6 +92,7 @@ private:
     void countUnread();
     void setInboxSelecting(bool selecting);
     void pushPage(HomeTab tab);
+    void pushAboutPage(const QString &name);
 
     UiContext &m_ui;
     HomeTab m_currentTab = kInitialHomeTab;

@@ -186,7 +186,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Texts.tr.text("inbox.emptyText")
             font: Theme.bodyLarge
-            color: Theme.mutedText
+            // Only the icon is muted: the sentence keeps a readable secondary colour.
+            color: Theme.onSurfaceVariant
         }
     }
 

@@ -72,14 +72,16 @@ Rectangle {
             glyph: InboxIcons.save
             tooltip: Texts.tr.text("common.save")
             enabled: root.count > 0
-            iconColor: enabled ? root.foreground : root.disabledForeground
+            iconColor: root.foreground
+            disabledIconColor: root.disabledForeground
             onClicked: Inbox.saveSelected()
         }
         IconButton {
             glyph: InboxIcons.delete_
             tooltip: Texts.tr.text("common.delete")
             enabled: root.count > 0
-            iconColor: enabled ? root.foreground : root.disabledForeground
+            iconColor: root.foreground
+            disabledIconColor: root.disabledForeground
             onClicked: Inbox.deleteSelected()
         }
         IconButton {

@@ -53,6 +53,9 @@ AppDialog {
                 root.lockEnabled = checked
                 checked = Qt.binding(() => root.lockEnabled)
             }
+            indicator: SwitchIndicator {
+                control: lockRow
+            }
             contentItem: Label {
                 rightPadding: Texts.rtl ? 0 : lockRow.indicator.width + 8
                 leftPadding: Texts.rtl ? lockRow.indicator.width + 8 : 0
@@ -74,6 +77,7 @@ AppDialog {
         enabled: root.lockEnabled
         placeholderText: root.keepStored ? Texts.tr.text("settings.passwordState.set")
                                          : Texts.tr.text("password.hint")
+        placeholderTextColor: enabled ? Theme.onSurfaceVariant : Theme.disabledContent
         font: Theme.bodyLarge
         selectByMouse: true
         // The field is never copied from.
@@ -109,9 +113,8 @@ AppDialog {
         Layout.fillWidth: true
         text: Texts.tr.text("password.help")
         font: Theme.bodyMedium
-        // Readable in both states (a dimmed on-surface falls below 4.5:1); the switch and the
-        // disabled field show that the lock is off.
-        color: Theme.onSurfaceVariant
+        // Dimmed to on-surface at 50 % while the lock is off.
+        color: root.lockEnabled ? Theme.onSurfaceVariant : Theme.mutedText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
     }

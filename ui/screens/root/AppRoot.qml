@@ -54,5 +54,9 @@ ApplicationWindow {
         window: window
     }
 
-    Component.onCompleted: Root.attachWindow(window)
+    Component.onCompleted: {
+        // The tooltip the controls share shows above every dialog, sheet and page.
+        homeRoot.ToolTip.toolTip.z = Theme.tooltipZ
+        Root.attachWindow(window)
+    }
 }

@@ -45,6 +45,7 @@ Item {
             // would still say "Show more" after a click expanded the list.
             ToolTip {
                 visible: parent.hovered
+                z: Theme.tooltipZ
                 text: parent.text
                 delay: 600
             }

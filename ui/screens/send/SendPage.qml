@@ -183,7 +183,10 @@ Item {
                     text: Texts.tr.text("devicesPage.help")
                     font: Theme.bodySmall
                     color: Theme.onSurface
-                    lineHeight: 1.6
+                    // Lines 1.6 times the font size apart (a proportional line height would
+                    // scale the font's own, larger line spacing).
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Theme.bodySmall.pixelSize * 1.6
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                 }

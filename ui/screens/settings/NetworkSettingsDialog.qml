@@ -124,6 +124,7 @@ AppDialog {
         Layout.fillWidth: true
         selectByMouse: true
         font: Theme.bodyLarge
+        placeholderTextColor: enabled ? Theme.onSurfaceVariant : Theme.disabledContent
         rightPadding: Texts.rtl ? 12 : helpButton.width + 4
         leftPadding: Texts.rtl ? helpButton.width + 4 : 12
         Accessible.name: placeholderText
@@ -165,6 +166,10 @@ AppDialog {
         Accessible.name: text
         Accessible.onPressAction: row.toggle()
         Accessible.onToggleAction: row.toggle()
+
+        indicator: SwitchIndicator {
+            control: row
+        }
 
         contentItem: ColumnLayout {
             spacing: Theme.spacingXXSmall

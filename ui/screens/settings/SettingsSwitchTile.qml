@@ -31,6 +31,10 @@ SwitchDelegate {
         root.changeRequested(wanted)
     }
 
+    indicator: SwitchIndicator {
+        control: root
+    }
+
     contentItem: RowLayout {
         spacing: Theme.spacingLarge
         MaterialIcon {

@@ -70,6 +70,9 @@ AppSheet {
             checked = Qt.binding(() => row.value)
             row.changeRequested(wanted)
         }
+        indicator: SwitchIndicator {
+            control: row
+        }
         contentItem: Label {
             rightPadding: Texts.rtl ? 0 : row.indicator.width + 8
             leftPadding: Texts.rtl ? row.indicator.width + 8 : 0

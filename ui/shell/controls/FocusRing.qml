@@ -80,9 +80,22 @@ Item {
     z: 1000000
     Accessible.ignored: true
 
+    // The ring only draws: pointer and wheel pass through it. Over a modal page or dialog
+    // the overlay gives a wheel turn only to the topmost item under the pointer, and eats
+    // it when that item lies outside the page, so this layer must never be that item.
+    containmentMask: passThrough
+
+    QtObject {
+        id: passThrough
+        function contains(point: point): bool {
+            return false
+        }
+    }
+
     Rectangle {
         id: ring
         objectName: "focusRing"
+        containmentMask: passThrough
         visible: false
         color: "transparent"
         border.width: root.thickness

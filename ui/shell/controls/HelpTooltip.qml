@@ -20,6 +20,7 @@ IconButton {
     ToolTip {
         parent: root
         visible: root.hovered || root.pinned
+        z: Theme.tooltipZ
         y: 30
         x: (root.width - width) / 2
         padding: Theme.spacingText

@@ -9,6 +9,8 @@ ToolButton {
     property int glyph: 0
     property string tooltip
     property color iconColor: Theme.onSurfaceVariant
+    // The icon while the button is disabled: a bar or panel of its own colour passes its own.
+    property color disabledIconColor: Theme.disabledContent
     property bool mirroredInRtl: false
     property real iconSize: Theme.iconSize
 
@@ -20,7 +22,7 @@ ToolButton {
         glyph: root.glyph
         size: root.iconSize
         mirroredInRtl: root.mirroredInRtl
-        color: root.enabled ? root.iconColor : Theme.disabledContent
+        color: root.enabled ? root.iconColor : root.disabledIconColor
     }
     // After a click the tooltip stays away until the pointer leaves, so that it does not
     // cover the menu or dialog the click opened.

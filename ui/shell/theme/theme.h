@@ -117,6 +117,7 @@ class Theme : public QObject
     Q_PROPERTY(qreal stateFocusFilled READ stateFocusFilled CONSTANT)
     Q_PROPERTY(qreal scrimOpacity READ scrimOpacity CONSTANT)
     Q_PROPERTY(qreal disabledContainerOpacity READ disabledContainerOpacity CONSTANT)
+    Q_PROPERTY(qreal tooltipZ READ tooltipZ CONSTANT)
     Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY fontsChanged)
     Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY fontsChanged)
     Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY fontsChanged)
@@ -244,6 +245,9 @@ public:
     static qreal stateFocusFilled() { return kSizeTokens.stateFocusFilled; }
     static qreal scrimOpacity() { return kSizeTokens.scrimOpacity; }
     static qreal disabledContainerOpacity() { return kSizeTokens.disabledContainerOpacity; }
+    // Tooltips stack above every page, dialog and sheet of the window (each takes the next
+    // z from 1 up) and under the focus ring.
+    static qreal tooltipZ() { return 900000.0; }
     QFont headlineLarge() const { return font(kTypeScale.headlineLarge); }
     QFont headlineSmall() const { return font(kTypeScale.headlineSmall); }
     QFont titleLarge() const { return font(kTypeScale.titleLarge); }

@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kRaisedElevation = 3.0;
 constexpr double kElevatedElevation = 5.0;
+constexpr double kMutedTextOpacity = 0.5;
 constexpr double kDisabledContentOpacity = 0.38;
 
 struct TintLevel
@@ -65,7 +66,7 @@ ThemeRoles themeRoles(const ColorScheme &s)
         .surface = s.surface,
         .surfaceContainerLow = roleOr(s.surfaceContainerLow, s.surface),
         .onSurface = s.onSurface,
-        .mutedText = roleOr(s.onSurfaceVariant, s.onSurface),
+        .mutedText = withOpacity(s.onSurface, kMutedTextOpacity),
         .disabledContent = withOpacity(s.onSurface, kDisabledContentOpacity),
         .onSurfaceVariant = roleOr(s.onSurfaceVariant, s.onSurface),
         .divider = roleOr(s.outlineVariant, roleOr(s.onBackground, s.onSurface)),

@@ -16,8 +16,9 @@ struct ThemeRoles
     ArgbColor surface;
     ArgbColor surfaceContainerLow; // else surface
     ArgbColor onSurface;
-    // Secondary texts (captions, figures, empty states): on-surface variant, Material 3's
-    // role for them, which keeps 4.5:1 on every surface; a dimmed on-surface does not.
+    // Secondary texts (subtitles, figures, empty states): on-surface at 50 %, a fixed part
+    // of the design even where it reads below 4.5:1. Texts of no fixed colour take
+    // on-surface variant instead.
     ArgbColor mutedText;
     // Contents of a disabled control: on-surface at 38 %, Material 3's disabled opacity.
     ArgbColor disabledContent;
@@ -44,10 +45,10 @@ struct FixedColorPair
     ArgbColor background, foreground;
 };
 
-// The pairing request page's answers: green "Approve" and red "Decline". White on them
-// reads at 2.78:1 and 3.68:1; the darkest tone of each hue keeps 4.5:1 at every size.
-inline constexpr FixedColorPair kApproveColors {{0xFF4CAF50u}, {0xFF002204u}};
-inline constexpr FixedColorPair kDeclineColors {{0xFFF44336u}, {0xFF410002u}};
+// The pairing request page's answers: green "Approve" and red "Decline", both with white
+// text and icons, as the design draws them.
+inline constexpr FixedColorPair kApproveColors {{0xFF4CAF50u}, {0xFFFFFFFFu}};
+inline constexpr FixedColorPair kDeclineColors {{0xFFF44336u}, {0xFFFFFFFFu}};
 
 // Opacity of the surface tint laid over a surface at an elevation (in logical pixels), by
 // Material 3's tonal elevation levels: 0 → 0, 1 → 5 %, 3 → 8 %, 6 → 11 %, 8 → 12 %,
