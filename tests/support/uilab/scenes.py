@@ -412,7 +412,7 @@ def devices(shot):
     scan_done(shot, shot.app.find("dialog", t("devices.addDevice")))
     shot.capture("devices-nearby")
     shot.app.find("list item", t("devices.lookUpIpAddress")).press()
-    field = shot.app.find("text", t("deviceEdit.addressHint"))
+    field = shot.app.find("text", t("deviceEdit.title"))
     shot.app.type_text("10.255.0.1:1", node=field)
     shot.app.key("Return")
     shot.app.find("label", t("errors.failedToConnect"), timeout=15)

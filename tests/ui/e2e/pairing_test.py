@@ -58,7 +58,7 @@ class Pairing(LabTestCase):
         # The lookup: a wrong address gives its message, B's address pairs.
         self.open_add_device(a)
         a.find("list item", text("en", "devices.lookUpIpAddress")).press()
-        field = a.find("text", text("en", "deviceEdit.addressHint"))
+        field = a.find("text", text("en", "deviceEdit.title"))
         a.type_text(f"{b_ip}:1", node=field)
         a.key("Return")
         a.find("label", text("en", "errors.failedToConnect"), timeout=15)

@@ -54,5 +54,9 @@ ApplicationWindow {
         window: window
     }
 
-    Component.onCompleted: Root.attachWindow(window)
+    Component.onCompleted: {
+        // What every dialog, sheet and page covers while it is open.
+        Navigator.baseView = homeRoot
+        Root.attachWindow(window)
+    }
 }
