@@ -160,6 +160,7 @@ class Names(LabTestCase):
         self.focus(app, licence.name, "text")
         app.key("Home")
         wait_until(lambda: licence.refresh().extents[1] == y, 5, what="the text at its top")
+        self.focus(app, licence.name, "text")
 
         # Escape goes back to the row it came from, and once more to the button.
         self.step(app, "Escape", rows[2].name, "list item")
@@ -261,7 +262,7 @@ class Names(LabTestCase):
         app.key("space")
         english = self.focus(app, "English", "list item")
         self.assertIn("selected", states(english))
-        list_ = app.find("list", t("settings.languageTitle"))
+        app.find("list", t("settings.languageTitle"))
         pictures = self.artifacts_dir()
         os.makedirs(pictures, exist_ok=True)
         before = Picture(self.desktop.screenshot(os.path.join(pictures, "english.png")))
@@ -276,7 +277,6 @@ class Names(LabTestCase):
         app.key("Escape")
         app.wait_gone("list", t("settings.languageTitle"))
         self.focus(app, t("settings.languageTitle"), "combo box")
-        del list_
 
     # -- covered content ---------------------------------------------------------------
 
@@ -315,7 +315,6 @@ class Names(LabTestCase):
         self.assertFalse(app.has("page tab"))
         self.assertTrue(dialog.is_showing())
         self.focus(app, t("network.port"), "text")
-        app.screenshot(os.path.join(self.artifacts_dir(), "dialog.png"))
         app.key("Escape")
         wait_until(settings.is_showing, 5, what="the home screen uncovered")
 

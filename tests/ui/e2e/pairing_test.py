@@ -97,6 +97,10 @@ class Pairing(LabTestCase):
                timeout=30)
         with open(os.path.join(self.b.parcelo_home.receive_dir, "hello.txt")) as f:
             self.assertEqual(f.read(), "hello from Alpha\n")
+        # The result sheet covers the tabs until it is closed.
+        a.find("dialog", "Bravo", timeout=20)
+        a.key("Escape")
+        a.wait_gone("dialog", "Bravo")
         a.find("page tab", text("en", "devices.title")).press("Press")
 
         # Unpairing on A after the confirmation.

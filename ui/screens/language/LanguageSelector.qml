@@ -130,6 +130,9 @@ ComboBox {
 
     popup: Popup {
         y: root.height
+        // Under the drop-down, from its end edge in right-to-left layouts (a popup is not
+        // mirrored with its parent), so that it stays in the window.
+        x: Texts.rtl ? root.width - width : 0
         // Wide enough for every language's name on one line ("Bahasa Indonesia"), within
         // the window.
         width: Math.min(Math.max(root.width, 280),
