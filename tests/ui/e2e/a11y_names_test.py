@@ -87,9 +87,9 @@ class Names(LabTestCase):
 
         # Return opens the menu with the focus on its first kind; the menu has a name.
         android = self.step(app, "Return", "Android", "check box")
-        menus = [n for n in app.find_all(None, t("devicesPage.filter"))
-                 if n.role != "push button"]
-        self.assertTrue(menus, "the filter menu has no name")
+        menu = app.find("dialog", t("devicesPage.filter"))
+        self.assertEqual([n.name for n in menu.find_all("check box")],
+                         ["Android", "iOS", "Mac", "Windows"])
         self.assertIn("checked", states(android))
 
         # The arrows go round the four kinds, Tab too; Home and End go to the ends.

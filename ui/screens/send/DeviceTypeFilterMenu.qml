@@ -32,7 +32,7 @@ IconButton {
         bottomPadding: Theme.spacingSmall
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Accessible.role: Accessible.PopupMenu
+        // Named as the button that opens it.
         Accessible.name: root.tooltip
         onOpened: entries.itemAt(0).forceActiveFocus(Qt.PopupFocusReason)
         background: Rectangle {
@@ -50,8 +50,6 @@ IconButton {
         contentItem: Column {
             LayoutMirroring.enabled: Texts.rtl
             LayoutMirroring.childrenInherit: true
-            Accessible.role: Accessible.PopupMenu
-            Accessible.name: root.tooltip
 
             Repeater {
                 id: entries
