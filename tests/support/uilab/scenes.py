@@ -210,6 +210,14 @@ def onboarding(shot):
     shot.runner.fit(shot.app, shot.size)
     shot.app.find(None, "1 / 3")
     shot.capture()
+    # The language list open, its highlight moved by a key.
+    shot.app.find("combo box", text(shot.language, "settings.languageTitle")).focus()
+    shot.app.key("space")
+    shot.app.find("list", text(shot.language, "settings.languageTitle"))
+    shot.app.key("Down")
+    shot.capture("onboarding-language")
+    shot.app.key("Escape")
+    shot.app.wait_gone("list", text(shot.language, "settings.languageTitle"))
     for page in (2, 3):
         shot.app.find("push button", text(shot.language, "welcome.next")).press()
         shot.app.find(None, f"{page} / 3")
@@ -237,6 +245,11 @@ def send(shot):
     press_tab(shot, "upload.title")
     add = shot.app.find("push button", text(shot.language, "common.add"))
     shot.capture("send-empty")
+    shot.app.find("push button", text(shot.language, "devicesPage.filter")).press()
+    shot.app.find_all("check box", count=4, timeout=10)
+    shot.capture("send-filter")
+    shot.app.key("Escape")
+    shot.app.wait_gone("check box")
     received = shot.state.home.receive_dir
     files = [os.path.join(received, name) for name in sorted(os.listdir(received))]
     add.press()
@@ -427,7 +440,7 @@ def devices(shot):
     scan_done(shot, shot.app.find("dialog", t("devices.addDevice")))
     shot.capture("devices-nearby")
     shot.app.find("list item", t("devices.lookUpIpAddress")).press()
-    field = shot.app.find("text", t("deviceEdit.addressHint"))
+    field = shot.app.find("text", t("deviceEdit.title"))
     shot.app.type_text("10.255.0.1:1", node=field)
     shot.app.key("Return")
     shot.app.find("label", t("errors.failedToConnect"), timeout=15)

@@ -140,21 +140,21 @@ class Keyboard(LabTestCase):
         # the focused switch toggles it; Return (focus on the switch) is OK; Escape closes
         # without storing.
         app.find(None, "Port & Discovery", showing=None).press("Press")
-        group = app.find("text", text("en", "network.multicastHint"))
+        group = app.find("text", text("en", "network.multicast"))
         self.assertIn("enabled", states(group))
         switch = app.find(None, text("en", "network.multicast"))
         switch.focus()
         app.key("space")
         uilab.proc.wait_until(lambda: "enabled" not in states(group), timeout=5)
         app.key("Escape")
-        app.wait_gone("text", text("en", "network.multicastHint"))
+        app.wait_gone("text", text("en", "network.multicast"))
         self.assertNotEqual(home.read_prefs().get("multicast_scan"), False)
         app.find(None, "Port & Discovery", showing=None).press("Press")
         switch = app.find(None, text("en", "network.multicast"))
         switch.focus()
         app.key("space")
         app.key("Return")
-        app.wait_gone("text", text("en", "network.multicastHint"))
+        app.wait_gone("text", text("en", "network.multicast"))
         uilab.proc.wait_until(lambda: home.read_prefs().get("multicast_scan") is False,
                               timeout=10)
 
@@ -210,7 +210,7 @@ class Keyboard(LabTestCase):
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device").press()
         app.find("list item", text("en", "devices.lookUpIpAddress")).press()
-        field = app.find("text", text("en", "deviceEdit.addressHint"))
+        field = app.find("text", text("en", "deviceEdit.title"))
         submit = app.find("push button", text("en", "password.submit"))
         self.assertIn("enabled", states(submit))
         app.type_text(f"{host.ip}:47001", node=field)

@@ -58,7 +58,7 @@ class Pairing(LabTestCase):
         # The lookup: a wrong address gives its message, B's address pairs.
         self.open_add_device(a)
         a.find("list item", text("en", "devices.lookUpIpAddress")).press()
-        field = a.find("text", text("en", "deviceEdit.addressHint"))
+        field = a.find("text", text("en", "deviceEdit.title"))
         a.type_text(f"{b_ip}:1", node=field)
         a.key("Return")
         a.find("label", text("en", "errors.failedToConnect"), timeout=15)
@@ -97,6 +97,10 @@ class Pairing(LabTestCase):
                timeout=30)
         with open(os.path.join(self.b.parcelo_home.receive_dir, "hello.txt")) as f:
             self.assertEqual(f.read(), "hello from Alpha\n")
+        # The result sheet covers the tabs until it is closed.
+        a.find("dialog", "Bravo", timeout=20)
+        a.key("Escape")
+        a.wait_gone("dialog", "Bravo")
         a.find("page tab", text("en", "devices.title")).press("Press")
 
         # Unpairing on A after the confirmation.

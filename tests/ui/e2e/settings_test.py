@@ -48,7 +48,7 @@ class SettingsPage(LabTestCase):
         app = self.launch()
         self.assertTrue(self.answers(OLD_PORT))
         app.find(None, "Port & Discovery").press("Press")
-        field = app.find("text", text("en", "network.portHint"))
+        field = app.find("text", text("en", "network.port"))
         field.click()
         app.key("ctrl+a")
         app.type_text(str(NEW_PORT))

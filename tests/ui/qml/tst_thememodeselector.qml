@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Parcelo.Shell
 import Parcelo.Screens
@@ -51,7 +52,7 @@ Item {
             const collect = item => {
                 for (let i = 0; i < item.children.length; ++i) {
                     const child = item.children[i]
-                    if (child.Accessible.role === Accessible.RadioButton)
+                    if (child instanceof RadioButton)
                         buttons.push(child)
                     collect(child)
                 }

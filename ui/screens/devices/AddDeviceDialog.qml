@@ -43,7 +43,9 @@ AppDialog {
         horizontalAlignment: Text.AlignLeft
         LayoutMirroring.enabled: false
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-        Accessible.name: Texts.tr.text("deviceEdit.addressHint")
+        // Named by the dialog's title, its only label (the example it shows while empty is
+        // its description).
+        Accessible.name: Texts.tr.text("deviceEdit.title")
         onAccepted: lookup.submit(text)
         Component.onCompleted: forceActiveFocus()
     }

@@ -39,6 +39,9 @@ AppDialog {
     }
 
     padding: Theme.spacingLarge
+    // Its heading is the device's name (no title of its own): a screen reader names the
+    // dialog by it.
+    Accessible.name: editor.name
 
     RowLayout {
         Layout.fillWidth: true

@@ -152,6 +152,8 @@ Item {
         height: root.height
         interactive: root.compact
         padding: 0
+        // Named as the button that opens it.
+        Accessible.name: Texts.tr.text("common.navigationBar")
         Overlay.modal: Rectangle {
             color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
         }

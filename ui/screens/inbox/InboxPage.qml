@@ -44,7 +44,8 @@ Item {
     }
     // The view moved its content or its origin by itself.
     function keepTop(v: Flickable): void {
-        if (v.visible && showingTop && !v.moving && !v.ScrollBar.vertical.pressed
+        // The view shown (not `visible`, which a dialog over the page also turns off).
+        if (v === (root.gridView ? grid : list) && showingTop && !v.moving && !v.ScrollBar.vertical.pressed
             && v.contentY !== v.originY)
             v.contentY = v.originY
     }

@@ -79,10 +79,33 @@ ComboBox {
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: root.highlightedIndex === index
         Accessible.name: modelData.label
+        // The keys move this highlight while the drop-down itself keeps the focus: the
+        // highlighted entry tells a screen reader it is the one the keys are on.
+        Accessible.focused: highlighted && root.popup.visible
+        Accessible.selected: highlighted
         Accessible.onPressAction: {
             root.currentIndex = index
             root.activated(index)
             root.popup.close()
+        }
+
+        // The highlight as Material's focus indicator (a ring in the secondary colour, at
+        // least 3:1 against the list) over the pressed or hovered state layer.
+        background: Rectangle {
+            color: entry.down || entry.highlighted
+                   ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b,
+                             entry.down ? 0.12 : 0.08)
+                   : "transparent"
+            Rectangle {
+                objectName: "highlightRing"
+                anchors.fill: parent
+                anchors.margins: Theme.spacingXXSmall
+                visible: entry.highlighted
+                radius: Theme.radiusSmall
+                color: "transparent"
+                border.width: 3
+                border.color: Theme.secondary
+            }
         }
 
         contentItem: RowLayout {
@@ -107,6 +130,9 @@ ComboBox {
 
     popup: Popup {
         y: root.height
+        // Under the drop-down, from its end edge in right-to-left layouts (a popup is not
+        // mirrored with its parent), so that it stays in the window.
+        x: Texts.rtl ? root.width - width : 0
         // Wide enough for every language's name on one line ("Bahasa Indonesia"), within
         // the window.
         width: Math.min(Math.max(root.width, 280),
@@ -125,6 +151,8 @@ ComboBox {
             model: root.delegateModel
             currentIndex: root.highlightedIndex
             ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.List
+            Accessible.name: root.Accessible.name
         }
         background: Rectangle {
             color: Theme.surfaceContainer

@@ -86,7 +86,10 @@ AppDialog {
         leftPadding: Texts.rtl ? clearButton.width + 4 : 12
         Accessible.role: Accessible.EditableText
         Accessible.name: Texts.tr.text("password.title")
-        Accessible.passwordEdit: true
+        // Qt drops the name of a field whose accessible state says "password"; the role and
+        // the hidden text follow the echo mode all the same, so the state is cleared
+        // whenever Qt sets it and the field keeps its name.
+        Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
         onAccepted: root.save()
         Component.onCompleted: {
             if (!root.keepStored)

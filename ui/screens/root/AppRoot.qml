@@ -57,6 +57,8 @@ ApplicationWindow {
     Component.onCompleted: {
         // The tooltip the controls share shows above every dialog, sheet and page.
         homeRoot.ToolTip.toolTip.z = Theme.tooltipZ
+        // What every dialog, sheet and page covers while it is open.
+        Navigator.baseView = homeRoot
         Root.attachWindow(window)
     }
 }

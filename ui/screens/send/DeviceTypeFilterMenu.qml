@@ -19,7 +19,9 @@ IconButton {
     tooltip: Texts.tr.text("devicesPage.filter")
     onClicked: menu.open()
 
-    // A popup rather than a Menu: a Menu closes on every choice.
+    // A popup rather than a Menu: a Menu closes on every choice. It takes the keyboard
+    // focus on its first entry; the arrows (and Tab) go round the entries, Space or Return
+    // toggles one, Escape closes it and the focus goes back to the button.
     Popup {
         id: menu
         objectName: "deviceTypeMenu"
@@ -30,6 +32,9 @@ IconButton {
         bottomPadding: Theme.spacingSmall
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // Named as the button that opens it.
+        Accessible.name: root.tooltip
+        onOpened: entries.itemAt(0).forceActiveFocus(Qt.PopupFocusReason)
         background: Rectangle {
             radius: Theme.radiusSmall
             color: Theme.surfaceContainer
@@ -47,10 +52,12 @@ IconButton {
             LayoutMirroring.childrenInherit: true
 
             Repeater {
+                id: entries
                 model: root.offered
                 delegate: CheckDelegate {
                     id: entry
                     required property int modelData
+                    required property int index
                     readonly property bool shown: root.hiddenTypes.indexOf(modelData) < 0
                     text: DeviceTypes.labels[modelData] ?? ""
                     width: Math.max(implicitWidth, 180)
@@ -59,6 +66,7 @@ IconButton {
                     topPadding: 0
                     bottomPadding: 0
                     implicitHeight: 40
+                    focusPolicy: Qt.StrongFocus
                     // A check box for screen readers too, its state following the stored
                     // list (an item delegate reads as a list item, whatever its attached
                     // role and check state say).
@@ -74,6 +82,24 @@ IconButton {
                     }
                     function toggleType(): void {
                         Send.toggleDeviceType(modelData)
+                    }
+                    function focusEntry(step: int): void {
+                        const count = entries.count
+                        entries.itemAt((index + step + count) % count).forceActiveFocus(
+                            step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    }
+                    Keys.onReturnPressed: entry.toggleType()
+                    Keys.onEnterPressed: entry.toggleType()
+                    Keys.onDownPressed: entry.focusEntry(1)
+                    Keys.onUpPressed: entry.focusEntry(-1)
+                    Keys.onTabPressed: entry.focusEntry(1)
+                    Keys.onBacktabPressed: entry.focusEntry(-1)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                            entry.focusEntry((event.key === Qt.Key_Home ? 0 : entries.count - 1)
+                                             - entry.index)
+                            event.accepted = true
+                        }
                     }
                     contentItem: Row {
                         spacing: Theme.spacingMedium

@@ -32,6 +32,8 @@ AppDialog {
     }
 
     title: ""
+    // It shows no title: a screen reader names it after the Settings row that opens it.
+    Accessible.name: Texts.tr.text("settings.accentColorTitle")
     topPadding: Theme.spacingXLarge
     leftPadding: Theme.spacingXLarge
     rightPadding: Theme.spacingXLarge
@@ -78,6 +80,7 @@ AppDialog {
                             required property var modelData
                             required property int index
                             swatchColor: modelData.main
+                            name: modelData.name
                             selected: index === root.selectedSwatch
                             onClicked: {
                                 root.selectedSwatch = index
@@ -102,7 +105,9 @@ AppDialog {
                                ? Settings.accentPalette[root.selectedSwatch].shades : []
                         delegate: Swatch {
                             required property var modelData
+                            required property int index
                             swatchColor: modelData
+                            name: Settings.accentPalette[root.selectedSwatch].shadeNames[index]
                             selected: String(root.current).toUpperCase() === modelData
                             onClicked: root.pick(modelData)
                         }
@@ -202,15 +207,18 @@ AppDialog {
             implicitHeight: 40
             implicitWidth: dynamicRow.implicitWidth + 24
             focusPolicy: Qt.StrongFocus
-            checkable: false
+            // Checkable, so that screen readers meet a check box (an attached role does not
+            // outweigh the button's own); ticked while no colour is stored.
+            checkable: true
+            checked: Settings.dynamicColor
             text: Texts.tr.text("colorDialog.dynamicColor")
-            Accessible.role: Accessible.CheckBox
-            Accessible.checkable: true
-            Accessible.checked: Settings.dynamicColor
             Accessible.name: text
             Accessible.onPressAction: Settings.toggleDynamicColor()
             Accessible.onToggleAction: Settings.toggleDynamicColor()
-            onClicked: Settings.toggleDynamicColor()
+            onClicked: {
+                checked = Qt.binding(() => Settings.dynamicColor)
+                Settings.toggleDynamicColor()
+            }
             background: Rectangle {
                 radius: 20
                 color: Theme.onSurfaceVariant
@@ -235,18 +243,29 @@ AppDialog {
         }
     }
 
-    component Swatch: AbstractButton {
+    // One colour to pick. A screen reader hears its palette name ("Deep Purple 700"), its
+    // code as the description, and whether it is the one marked as chosen: the swatches of
+    // a row are a choice of one.
+    component Swatch: RadioButton {
         id: swatch
 
         property color swatchColor
+        property string name
         property bool selected: false
 
         implicitWidth: 40
         implicitHeight: 40
+        padding: 0
+        indicator: null
+        autoExclusive: false
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
-        Accessible.name: String(swatchColor).toUpperCase()
+        checked: selected
+        // The press picks; whether it is checked stays with the choice.
+        onToggled: checked = Qt.binding(() => swatch.selected)
+        Accessible.name: name
+        Accessible.description: String(swatchColor).toUpperCase()
         Accessible.onPressAction: swatch.clicked()
+        Accessible.onToggleAction: swatch.clicked()
         background: Rectangle {
             radius: Theme.radiusSmall
             color: swatch.swatchColor

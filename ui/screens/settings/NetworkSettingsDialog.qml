@@ -44,6 +44,7 @@ AppDialog {
     NetworkField {
         id: portField
         text: String(root.port)
+        label: Texts.tr.text("network.port")
         placeholderText: Texts.tr.text("network.portHint")
         help: Texts.tr.text("network.portHelp")
         validator: RegularExpressionValidator {
@@ -66,6 +67,7 @@ AppDialog {
         NetworkField {
             id: groupField
             text: root.multicastGroupText
+            label: multicastSwitch.text
             placeholderText: Texts.tr.text("network.multicastHint")
             help: Texts.tr.text("network.multicastHelp")
             enabled: multicastSwitch.checked
@@ -105,6 +107,7 @@ AppDialog {
         NetworkField {
             id: rangeField
             text: root.scanIpRange
+            label: scanSwitch.text
             placeholderText: Texts.tr.text("network.ipRangeHint")
             help: Texts.tr.text("network.ipRangeHelp")
             enabled: scanSwitch.checked
@@ -114,10 +117,13 @@ AppDialog {
         }
     }
 
-    // A text field with an information icon at its end; Enter saves.
+    // A text field with an information icon at its end; Enter saves. A screen reader names
+    // it by its label (the switch above it, or "Port"), not by the example it shows while
+    // empty.
     component NetworkField: TextField {
         id: field
 
+        property string label
         property string help
         property bool error: false
 
@@ -127,7 +133,7 @@ AppDialog {
         placeholderTextColor: enabled ? Theme.onSurfaceVariant : Theme.disabledContent
         rightPadding: Texts.rtl ? 12 : helpButton.width + 4
         leftPadding: Texts.rtl ? helpButton.width + 4 : 12
-        Accessible.name: placeholderText
+        Accessible.name: label
         Accessible.description: help
         Material.accent: error ? Theme.error : Theme.primary
         Material.foreground: Theme.onSurface

@@ -70,7 +70,9 @@ ItemDelegate {
                 anchors.fill: parent
                 Repeater {
                     model: 3
-                    delegate: AbstractButton {
+                    // One of three: radio buttons (for screen readers too), checked by the
+                    // current mode.
+                    delegate: RadioButton {
                         id: modeButton
 
                         required property int index
@@ -78,12 +80,14 @@ ItemDelegate {
 
                         width: 48
                         height: 40
+                        padding: 0
+                        indicator: null
+                        autoExclusive: false
                         focusPolicy: Qt.StrongFocus
-                        checkable: true
                         checked: selected
-                        Accessible.role: Accessible.RadioButton
                         Accessible.name: Texts.tr.text(root.modeKeys[index])
                         Accessible.onPressAction: root.modeRequested(index)
+                        Accessible.onToggleAction: root.modeRequested(index)
                         onClicked: {
                             checked = Qt.binding(() => modeButton.selected)
                             root.modeRequested(index)

@@ -105,10 +105,14 @@ QVariantList SettingsController::accentPalette() const
     QVariantList swatches;
     for (const AccentSwatch &swatch : parcelo::accentPalette()) {
         QVariantList shades;
-        for (ArgbColor shade : swatch.shades)
-            shades.append(code(shade));
-        swatches.append(QVariantMap {
-            {QStringLiteral("main"), code(swatch.main)}, {QStringLiteral("shades"), shades}});
+        QStringList shadeNames;
+        for (qsizetype i = 0; i < swatch.shades.size(); ++i) {
+            shades.append(code(swatch.shades.at(i)));
+            shadeNames.append(accentShadeName(swatch, i));
+        }
+        swatches.append(QVariantMap {{QStringLiteral("main"), code(swatch.main)},
+            {QStringLiteral("name"), swatch.name}, {QStringLiteral("shades"), shades},
+            {QStringLiteral("shadeNames"), shadeNames}});
     }
     return swatches;
 }

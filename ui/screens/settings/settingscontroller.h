@@ -47,7 +47,8 @@ class SettingsController : public QObject
     // "Dynamic color" is ticked: no colour is stored.
     Q_PROPERTY(bool dynamicColor READ dynamicColor NOTIFY changed)
     Q_PROPERTY(QString accentHex READ accentHex NOTIFY changed)
-    // The accent colour picker's palette: each swatch as {main, shades}, colours as "#RRGGBB".
+    // The accent colour picker's palette: each swatch as {main, name, shades, shadeNames},
+    // colours as "#RRGGBB".
     Q_PROPERTY(QVariantList accentPalette READ accentPalette CONSTANT)
     Q_PROPERTY(bool autostart READ autostart NOTIFY changed)
     Q_PROPERTY(bool closeToTray READ closeToTray NOTIFY changed)

@@ -73,17 +73,22 @@ ArgbColor accentColorShown(std::optional<ArgbColor> stored, std::optional<ArgbCo
 // "Dynamic color" ticked (no colour stored) stores the default; unticked removes the colour.
 std::optional<ArgbColor> toggledDynamicColor(std::optional<ArgbColor> stored);
 
-// One swatch of the accent colour picker's palette: the colour it shows and its shades.
+// One swatch of the accent colour picker's palette: the colour it shows, its shades and
+// the palette's name for it ("Deep Purple", "Red Accent"), which screen readers say.
 struct AccentSwatch
 {
     ArgbColor main;
     QList<ArgbColor> shades;
+    QString name;
 };
 
 // The picker's palette: the Material primary swatches (shades 50 to 900, the 500 shade as
 // the swatch) followed by the accent swatches (shades 100, 200, 400, 700, the 200 shade as
 // the swatch).
 const QList<AccentSwatch> &accentPalette();
+// A shade's name: the swatch's name and the shade's Material number ("Red 500",
+// "Red Accent 200").
+QString accentShadeName(const AccentSwatch &swatch, qsizetype shade);
 // The index of the swatch one of whose shades is the colour, or -1.
 int accentSwatchOf(ArgbColor color);
 

@@ -44,7 +44,10 @@ Item {
         transform: Translate {
             id: slide
         }
-        onVisibleChanged: if (visible) appear.restart()
+        // It springs in when the count comes up, not each time the view holding it is shown
+        // again (after a dialog that covered it closes).
+        readonly property bool shown: root.badgeText.length > 0
+        onShownChanged: if (shown) appear.restart()
 
         ParallelAnimation {
             id: appear

@@ -99,6 +99,7 @@ Dialog {
         }
     }
 
+    onAboutToHide: route.leave()
     onClosed: route.closed()
 
     Binding {

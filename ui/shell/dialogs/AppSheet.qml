@@ -150,6 +150,7 @@ Popup {
         }
     }
 
+    onAboutToHide: route.leave()
     onClosed: route.closed()
 
     Binding {

@@ -33,6 +33,7 @@ Popup {
         Material.accent: Theme.primary
     }
 
+    onAboutToHide: route.leave()
     onClosed: route.closed()
 
     Connections {

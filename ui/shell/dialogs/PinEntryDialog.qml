@@ -34,6 +34,10 @@ AppDialog {
             validator: root.pin ? digitsOnly : null
             font: Theme.bodyLarge
             Accessible.name: root.title
+            // Qt drops the name of a field whose accessible state says "password"; the role
+            // and the hidden text follow the echo mode all the same, so the state is cleared
+            // whenever Qt sets it and the field keeps its name.
+            Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
             onAccepted: root.submit()
             Component.onCompleted: forceActiveFocus()
         }

@@ -126,6 +126,7 @@ Popup {
         }
     }
 
+    onAboutToHide: route.leave()
     onClosed: route.closed()
 
     Binding {

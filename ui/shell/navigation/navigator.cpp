@@ -30,6 +30,16 @@ bool viewAllowsDismissal(QObject *view)
     return !value.isValid() || value.toBool();
 }
 
+// The item a route's view shows on screen: the popup's own item, which holds its
+// background, content, header and footer.
+QQuickItem *shownItemOf(QObject *view)
+{
+    auto *item = QQmlProperty::read(view, QStringLiteral("contentItem")).value<QQuickItem *>();
+    while (item && !item->inherits("QQuickPopupItem"))
+        item = item->parentItem();
+    return item;
+}
+
 } // namespace
 
 Navigator::Navigator(UiContext &ui)
@@ -57,6 +67,8 @@ void Navigator::attachWindow(QQuickWindow *window)
         return;
     m_window = window;
     if (window) {
+        m_covered.attach(window,
+            m_ui.component(QStringLiteral("Parcelo.Shell"), QStringLiteral("CoveredViewPicture")));
         new KeyboardActions(*this, window);
         connect(window, &QObject::destroyed, this, [this] {
             // The routes go with their window: each answers nothing.
@@ -66,6 +78,7 @@ void Navigator::attachWindow(QQuickWindow *window)
                     route->closed();
             }
             m_snackBar.dismiss();
+            m_covered.cover({});
             Q_EMIT routesChanged();
             Q_EMIT mountedChanged();
         });
@@ -99,7 +112,9 @@ RouteHandle *Navigator::create(
     // A view that goes away without closing (its window torn down) closes its route.
     connect(view, &QObject::destroyed, route, &RouteHandle::closed);
     connect(route, &RouteHandle::finished, this, [this, route] { forget(route); });
+    connect(route, &RouteHandle::leaving, this, &Navigator::updateCovers);
     m_routes.append(route);
+    updateCovers();
     Q_EMIT routesChanged();
     return route;
 }
@@ -110,7 +125,38 @@ void Navigator::forget(RouteHandle *route)
     if (m_routes.isEmpty())
         m_nextZ = 1;
     route->deleteLater();
+    updateCovers();
     Q_EMIT routesChanged();
+}
+
+void Navigator::updateCovers()
+{
+    QList<QQuickItem *> open;
+    for (const QPointer<RouteHandle> &route : std::as_const(m_routes)) {
+        if (!route || route->isLeaving() || route->children().isEmpty())
+            continue;
+        if (QQuickItem *item = shownItemOf(route->children().constFirst()))
+            open.append(item);
+    }
+    if (open.isEmpty()) {
+        m_covered.cover({});
+        return;
+    }
+    // The newest stays usable; a route that is closing is neither covered nor covering.
+    open.removeLast();
+    if (m_baseView)
+        open.prepend(m_baseView);
+    m_covered.cover(open);
+}
+
+void Navigator::setBaseView(QQuickItem *view)
+{
+    if (m_baseView == view)
+        return;
+    m_covered.cover({});
+    m_baseView = view;
+    updateCovers();
+    Q_EMIT baseViewChanged();
 }
 
 RouteHandle *Navigator::show(RouteRequest request)

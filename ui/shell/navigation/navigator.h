@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/shell/navigation/coveredviews.h"
 #include "ui/shell/navigation/snackbarcontroller.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +54,8 @@ class Navigator : public QObject
     // The user works with the keyboard: from a key press until the next pointer press. The
     // focus ring shows meanwhile.
     Q_PROPERTY(bool keyboardNavigation READ isKeyboardNavigation NOTIFY keyboardNavigationChanged)
+    // The view under every route (the home screen): covered while a route is open.
+    Q_PROPERTY(QQuickItem *baseView READ baseView WRITE setBaseView NOTIFY baseViewChanged)
 
 public:
     explicit Navigator(UiContext &ui);
@@ -108,15 +111,23 @@ public:
     bool isKeyboardNavigation() const { return m_keyboardNavigation; }
     void setKeyboardNavigation(bool on);
 
+    QQuickItem *baseView() const { return m_baseView; }
+    void setBaseView(QQuickItem *view);
+    // Whether an open route covers the view (the base view, or an older route's view).
+    bool isCovered(const QQuickItem *view) const { return m_covered.isCovered(view); }
+
 Q_SIGNALS:
     void routesChanged();
     void mountedChanged();
     void keyboardNavigationChanged();
+    void baseViewChanged();
 
 private:
     RouteHandle *create(QQmlComponent *component, const QVariantMap &properties, bool dismissible,
         bool keptOnPopToHome);
     void forget(RouteHandle *route);
+    // The newest route that is not closing covers the base view and every older route.
+    void updateCovers();
 
     UiContext &m_ui;
     QPointer<QQuickWindow> m_window;
@@ -125,6 +136,8 @@ private:
     int m_nextZ = 1;
     bool m_keyboardNavigation = false;
     SnackBarController m_snackBar;
+    QPointer<QQuickItem> m_baseView;
+    CoveredViews m_covered;
 };
 
 } // namespace parcelo

@@ -33,6 +33,14 @@ void RouteHandle::closed()
     finish();
 }
 
+void RouteHandle::leave()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    Q_EMIT leaving();
+}
+
 void RouteHandle::requestClose()
 {
     if (!m_finished)
@@ -43,6 +51,7 @@ void RouteHandle::finish()
 {
     if (m_finished)
         return;
+    leave();
     m_finished = true;
     // Waiting code goes on from the event loop, not from inside the view's closing.
     for (const Waiter &waiter : std::exchange(m_waiters, {})) {

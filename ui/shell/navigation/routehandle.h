@@ -34,12 +34,16 @@ public:
     QObject *defaultButton() const { return m_defaultButton; }
     void setDefaultButton(QObject *button);
     bool hasFinished() const { return m_finished; }
+    bool isLeaving() const { return m_leaving; }
     const std::optional<QVariant> &result() const { return m_result; }
 
     // The answer; the first one counts.
     Q_INVOKABLE void answer(const QVariant &value);
     // The route's view has closed: the result is final.
     Q_INVOKABLE void closed();
+    // The route's view starts to close (its closing transition begins): what it covered is
+    // shown again at once, so that the focus can go back there.
+    Q_INVOKABLE void leave();
 
     // Asks the route's view to close (without an answer unless one was given).
     void requestClose();
@@ -60,6 +64,8 @@ public:
 Q_SIGNALS:
     void defaultButtonChanged();
     void closeRequested();
+    // Once, when the view starts to close (or has closed without saying so first).
+    void leaving();
     // Once, when the route has closed or its view was destroyed without closing. A handle
     // destroyed with its navigator does not tell: nothing may run on a UI that is going.
     void finished();
@@ -78,6 +84,7 @@ private:
     bool m_keptOnPopToHome;
     QPointer<QObject> m_defaultButton;
     bool m_finished = false;
+    bool m_leaving = false;
     std::optional<QVariant> m_result;
 };
 
