@@ -1,0 +1,333 @@
+"""The Inbox's cards and rows as a screen reader and the keyboard meet them: after deletes,
+selection deletes, a change of sender and files coming in, the list and the grid hold
+exactly the received files (no card of a deleted file left on the bus, in the Tab order or
+over a live card); the keyboard alone opens, saves and deletes files and selects and
+deletes several, and after every step the focus is on a control that keys act on, never on
+a removed or covered entry; chips, the entry menu and the Inbox tab tell a reader what
+they are."""
+
+import datetime
+import json
+import os
+import re
+
+import uilab
+from uilab import LabTestCase, paths, proc, start_headless
+from uilab.scenes import text
+from uilab.state import history_entry
+
+OTHER = "cd" * 32  # an unpaired sender's fingerprint
+
+# Roles of the controls that keys act on (a dialog takes Return and Escape itself).
+ACTIONABLE = {"push button", "list item", "page tab", "check box", "radio button",
+              "menu item", "popup menu", "toggle button", "text", "dialog"}
+
+
+def compact(record):
+    return json.dumps(record, ensure_ascii=False, separators=(",", ":"))
+
+
+def states(node):
+    node.refresh()
+    return set(node.states)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+class InboxCards(LabTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.make_desktop_with_peer()
+
+    # -- the received files ---------------------------------------------------------
+
+    def seed(self, files, grid, **prefs):
+        """Stored files and their history entries, newest first: (name, fingerprint,
+        alias) each; the program's other preferences as prepared."""
+        home = self.state.home
+        for name in os.listdir(home.receive_dir):
+            os.remove(os.path.join(home.receive_dir, name))
+        now = datetime.datetime.now(datetime.timezone.utc)
+        entries = []
+        for n, (name, fingerprint, alias) in enumerate(files):
+            with open(os.path.join(home.receive_dir, name), "w") as f:
+                f.write(name + "\n")
+            entries.append(compact(history_entry(
+                name, "text", len(name) + 1, now - datetime.timedelta(minutes=n + 1),
+                fingerprint, alias)))
+        home.update_prefs(files=entries, grid_view=grid, **prefs)
+
+    def peer_files(self, *names):
+        return [(n, self.state.peers[0].fingerprint, self.state.peers[0].name) for n in names]
+
+    def send(self, *names):
+        """The paired peer sends files (each holding its name)."""
+        peer = self.state.peers[0]
+        folder = os.path.join(os.path.dirname(peer.home.config_home), "outbox")
+        os.makedirs(folder, exist_ok=True)
+        argv = [paths.test_peer(), "--send", f"{self.network[0].ip}:41284", "--exit"]
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "w") as f:
+                f.write(name + "\n")
+            argv += ["--file", path]
+        sender = start_headless(peer.host, argv,
+                                env={**peer.home.env(), "XDG_RUNTIME_DIR": peer.home.data_home},
+                                name="sender")
+        self.assertEqual(sender.wait_exit(60), 0, "\n".join(sender.lines()[-20:]))
+
+    def stored(self):
+        return set(os.listdir(self.state.home.receive_dir))
+
+    def open_inbox(self, app):
+        app.resize(900, 680)
+        app.find("page tab", "Inbox").press("Press")
+        app.find("list", "Inbox")
+
+    # -- what the bus shows -----------------------------------------------------------
+
+    def entries(self, app):
+        """The entries a reader finds, in the order they stand on screen."""
+        items = app.find_all("list item")
+        items.sort(key=lambda n: (n.extents[1], n.extents[0]))
+        return items
+
+    def assert_shows(self, app, expected, selecting=False):
+        """The view shows exactly these entries, in this order, each once, none over
+        another, each with its own menu (its selection mark while selecting)."""
+        def names():
+            return [n.name for n in self.entries(app)]
+        try:
+            proc.wait_until(lambda: names() == expected, 10, what=f"the entries {expected}")
+        except TimeoutError:
+            self.fail(f"the Inbox shows {names()}, the history holds {expected}")
+        items = self.entries(app)
+        for i, a in enumerate(items):
+            for b in items[i + 1:]:
+                self.assertFalse(overlap(a.extents, b.extents), f"{a} lies over {b}")
+        prefix = text("en", "historyItem.select") if selecting else "Menu"
+        buttons = app.find_all(None, name_re=f"^{re.escape(prefix)}: ")
+        self.assertEqual(sorted(b.name for b in buttons),
+                         sorted(f"{prefix}: {n}" for n in expected))
+
+    def assert_tab_skips(self, app, removed):
+        """Tab round the window never stops at a removed entry or its button."""
+        seen = []
+        for _ in range(30):
+            app.key("Tab")
+            node = app.focused_node()
+            seen.append(node.name)
+            for name in removed:
+                self.assertNotIn(name, node.name, f"Tab stopped at a removed entry: {seen}")
+
+    def delete_by_menu(self, app, name):
+        app.find("push button", f"Menu: {name}").press()
+        app.find("menu item", text("en", "historyItem.delete")).press("Press")
+        proc.wait_until(lambda: name not in self.stored(), 10, what=f"{name} deleted")
+
+    # -- item 1: the cards are the model ----------------------------------------------
+
+    def test_cards_follow_deletes_filters_and_arrivals(self):
+        for grid in (True, False):
+            with self.subTest(grid=grid):
+                self.cards_follow_the_history(grid)
+            self.desktop.close_apps()
+
+    def cards_follow_the_history(self, grid):
+        files = self.peer_files("e1.txt", "e2.txt", "e3.txt", "e4.txt") + \
+            [("k1.txt", OTHER, "Kitchen PC"), ("k2.txt", OTHER, "Kitchen PC")]
+        self.seed(files, grid)
+        app = self.desktop.launch_parcelo()
+        app.wait_for_line(r"\[Server\] Server started", timeout=30)
+        self.open_inbox(app)
+        shown = [f[0] for f in files]
+        self.assert_shows(app, shown)
+
+        # One deleted through its menu.
+        self.delete_by_menu(app, "e1.txt")
+        shown.remove("e1.txt")
+        self.assert_shows(app, shown)
+
+        # Two deleted as a selection.
+        app.find("push button", text("en", "historyItem.select")).press()
+        for name in ("e3.txt", "k1.txt"):
+            app.find(None, f"{text('en', 'historyItem.select')}: {name}").press()
+        app.find("push button", text("en", "common.delete")).press()
+        app.find("push button", "OK").press()
+        proc.wait_until(lambda: not {"e3.txt", "k1.txt"} & self.stored(), 10,
+                        what="the selection deleted")
+        shown = [n for n in shown if n not in ("e3.txt", "k1.txt")]
+        self.assert_shows(app, shown)
+
+        # One sender, then all again.
+        app.find("push button", "Kitchen PC").press()
+        self.assert_shows(app, ["k2.txt"])
+        app.find("push button", text("en", "upload.filterAll")).press()
+        self.assert_shows(app, shown)
+
+        # Files come in on top, and one of them goes again.
+        self.send("n1.txt", "n2.txt")
+        self.assert_shows(app, ["n2.txt", "n1.txt"] + shown)
+        self.delete_by_menu(app, "n2.txt")
+        self.assert_shows(app, ["n1.txt"] + shown)
+        self.delete_by_menu(app, "e2.txt")
+        shown.remove("e2.txt")
+        self.assert_shows(app, ["n1.txt"] + shown)
+        self.assert_tab_skips(app, ["e1.txt", "e2.txt", "e3.txt", "k1.txt", "n2.txt"])
+
+    # -- the keyboard alone -----------------------------------------------------------
+
+    def assert_focus_usable(self, app, removed=(), what=""):
+        """A control that keys act on has the focus: showing, enabled, not a removed
+        entry, not a deleted file's button, and not under the selection bar."""
+        def usable():
+            node = app.focused_node()
+            s = states(node)
+            return node if node.role in ACTIONABLE and {"showing", "enabled"} <= s else None
+        try:
+            node = proc.wait_until(usable, 5, what="a usable control with the focus")
+        except (TimeoutError, AssertionError):
+            self.fail(f"{what}: the focus is on {app.focused_node()}, which keys do not reach")
+        for name in removed:
+            self.assertNotIn(name, node.name, f"{what}: the focus is on a removed entry")
+        if node.role == "list item":
+            view = app.find("list", "Inbox")
+            x, y, w, h = node.extents
+            vx, vy, vw, vh = view.extents
+            self.assertTrue(vy <= y and y + h <= vy + vh, f"{what}: {node} is out of view")
+            for bar in app.find_all("tool bar"):
+                self.assertFalse(overlap(node.extents, bar.extents),
+                                 f"{what}: {node} lies under the selection bar")
+        return node
+
+    def focused_name(self, app):
+        return app.focused_node().name
+
+    def choose(self, app, label):
+        """Down through the open menu to the entry, then Return."""
+        app.find("menu item", label)
+        for _ in range(4):
+            app.key("Down")
+            if self.focused_name(app) == label:
+                break
+        self.assertEqual(self.focused_name(app), label)
+        app.key("Return")
+
+    def test_the_inbox_with_the_keyboard_alone(self):
+        for grid in (True, False):
+            with self.subTest(grid=grid):
+                self.walk_with_keys(grid)
+            self.desktop.close_apps()
+            self.desktop.recorder.clear()
+
+    def walk_with_keys(self, grid):
+        names = [f"f{n}.txt" for n in range(1, 7)]
+        self.seed(self.peer_files(*names), grid)
+        app = self.desktop.launch_parcelo()
+        app.wait_for_line(r"\[Server\] Server started", timeout=30)
+        app.resize(900, 680)
+        app.find("page tab", "Inbox")
+        removed = []
+
+        # The Inbox tab, then Tab into its entries: one stop for the entries.
+        app.tab_to("Inbox")
+        app.key("Return")
+        app.find("list", "Inbox")
+        node = app.tab_to("f1.txt")
+        self.assert_focus_usable(app, what="the first entry")
+        app.key("Tab")
+        self.assertEqual(self.focused_name(app), "Menu: f1.txt")
+        app.key("Tab")
+        self.assertNotRegex(self.focused_name(app), r"^(Menu: )?f\d\.txt$",
+                            "Tab passes the entries after the first")
+
+        # The arrow keys move between entries as they lie on screen.
+        app.tab_to("f1.txt", key="shift+Tab")
+        steps = [("Right", "f2.txt"), ("Down", "f5.txt"), ("Left", "f4.txt"),
+                 ("Up", "f1.txt")] if grid else \
+                [("Down", "f2.txt"), ("Down", "f3.txt"), ("Up", "f2.txt")]
+        steps += [("End", "f6.txt"), ("Home", "f1.txt")]
+        for key, expected in steps:
+            app.key(key)
+            proc.wait_until(lambda: self.focused_name(app) == expected, 5,
+                            what=f"{key} to {expected} (focus on {self.focused_name(app)})")
+
+        # Open: Return on an entry hands it to the default application.
+        app.key("Down" if not grid else "Right")
+        proc.wait_until(lambda: self.focused_name(app) == "f2.txt", 5, what="f2.txt")
+        app.key("Return")
+        opened = self.desktop.recorder.wait_for_open(1, timeout=20)
+        self.assertEqual(opened[0], os.path.join(self.state.home.receive_dir, "f2.txt"))
+        self.assert_focus_usable(app, what="after opening")
+
+        # Save: the entry's menu by Tab and Return, "Save" by the arrows.
+        app.key("Tab")
+        self.assertEqual(self.focused_name(app), "Menu: f2.txt")
+        app.key("Return")
+        self.choose(app, text("en", "common.save"))
+        target = os.path.join(self.desktop.root, f"saved-{grid}.txt")
+        app.answer_file_dialog([target])
+        proc.wait_until(lambda: os.path.exists(target), 10, what="the saved copy")
+        self.assert_focus_usable(app, what="after saving")
+
+        # Delete one: the entry that takes its place has the focus.
+        if self.focused_name(app) != "Menu: f2.txt":
+            app.tab_to("Menu: f2.txt")
+        app.key("Return")
+        self.choose(app, text("en", "historyItem.delete"))
+        proc.wait_until(lambda: "f2.txt" not in self.stored(), 10, what="f2.txt deleted")
+        removed.append("f2.txt")
+        proc.wait_until(lambda: self.focused_name(app) == "f3.txt", 5,
+                        what=f"the focus on f3.txt (it is on {self.focused_name(app)})")
+        self.assert_focus_usable(app, removed, "after deleting one")
+
+        # Select several: "Select" hands the focus to the entries, Space marks them.
+        app.tab_to(text("en", "historyItem.select"), key="shift+Tab")
+        app.key("Return")
+        app.find("tool bar")
+        node = self.assert_focus_usable(app, removed, "on entering selection mode")
+        self.assertEqual(node.role, "list item")
+        self.assertEqual(node.name, "f3.txt", "the entry the keyboard was on")
+        app.key("space")
+        app.key("Down" if not grid else "Right")
+        proc.wait_until(lambda: self.focused_name(app) == "f4.txt", 5, what="f4.txt")
+        app.key("space")
+        proc.wait_until(lambda: app.find("tool bar").find("label").name == "2", 5,
+                        what="two selected")
+        self.assert_focus_usable(app, removed, "selecting")
+
+        # Delete them: the bar's Delete, Return in the question.
+        app.tab_to(text("en", "common.delete"))
+        app.key("Return")
+        app.find("push button", "OK")
+        self.assert_focus_usable(app, removed, "the question")
+        app.key("Return")
+        proc.wait_until(lambda: not {"f3.txt", "f4.txt"} & self.stored(), 10,
+                        what="the selection deleted")
+        removed += ["f3.txt", "f4.txt"]
+        app.wait_gone("tool bar")
+        node = self.assert_focus_usable(app, removed, "after deleting the selection")
+        self.assertEqual(node.name, "f5.txt", "the entry that took the place of the last one")
+        self.assert_shows(app, ["f1.txt", "f5.txt", "f6.txt"])
+
+        # The last ones deleted: the focus goes to the page's first control.
+        for name in ("f1.txt", "f5.txt", "f6.txt"):
+            app.key("Home")
+            app.key("Tab")
+            self.assertEqual(self.focused_name(app), f"Menu: {name}")
+            app.key("Return")
+            self.choose(app, text("en", "historyItem.delete"))
+            proc.wait_until(lambda: name not in self.stored(), 10, what=f"{name} deleted")
+            removed.append(name)
+            self.assert_focus_usable(app, removed, f"after deleting {name}")
+        node = self.assert_focus_usable(app, removed, "the Inbox emptied")
+        self.assertEqual(node.name, text("en", "inbox.emptyTitle"))
+
+
+if __name__ == "__main__":
+    uilab.main()
