@@ -180,6 +180,54 @@ class InboxCards(LabTestCase):
         self.assert_shows(app, ["n1.txt"] + shown)
         self.assert_tab_skips(app, ["e1.txt", "e2.txt", "e3.txt", "k1.txt", "n2.txt"])
 
+    # -- names and states ---------------------------------------------------------------
+
+    def test_chips_menu_and_tab_tell_what_they_are(self):
+        # Two unpaired senders of one name, and the paired peer.
+        twin = "ef" * 32
+        files = self.peer_files("p1.txt") + [("k1.txt", OTHER, "Kitchen PC"),
+                                             ("k2.txt", twin, "Kitchen PC")]
+        self.seed(files, False)
+        app = self.desktop.launch_parcelo()
+        app.wait_for_line(r"\[Server\] Server started", timeout=30)
+        self.open_inbox(app)
+
+        # The Inbox tab carries the unread count, as its badge shows it.
+        self.assertEqual(app.find("page tab", "Inbox").description, "3")
+
+        # Namesakes read differently; the chosen chip reads as selected, the others not.
+        chips = app.find_all("push button", name_re="^Kitchen PC")
+        names = sorted(c.name for c in chips)
+        self.assertEqual(len(names), 2, names)
+        self.assertNotEqual(names[0], names[1])
+        self.assertIn(OTHER[:8], " ".join(names))
+        everyone = app.find("push button", text("en", "upload.filterAll"))
+        self.assertIn("selected", states(everyone))
+        chips[0].press()
+        proc.wait_until(lambda: "selected" in states(chips[0]), 5, what="the chip selected")
+        self.assertIn("checked", states(chips[0]))
+        self.assertNotIn("selected", states(chips[1]))
+        self.assertNotIn("selected", states(everyone))
+        everyone.press()
+        self.assert_shows(app, ["p1.txt", "k1.txt", "k2.txt"])
+
+        # The entry's menu is named after the file it acts on.
+        app.find("push button", "Menu: k1.txt").press()
+        app.find("popup menu", "k1.txt")
+        app.key("Escape")
+        app.wait_gone("popup menu", "k1.txt")
+
+        # Reading a file lowers the count; the compact layout's bar tells it too.
+        app.find("list item", "k1.txt").press("Press")
+        self.desktop.recorder.wait_for_open(1, timeout=20)
+        proc.wait_until(lambda: app.find("page tab", "Inbox").description == "2", 10,
+                        what="the tab counting 2")
+        app.resize(600, 800)
+        bar = app.find("page tab list", text("en", "common.navigationBar"))
+        proc.wait_until(lambda: bar.find("page tab", "Inbox").description == "2", 10,
+                        what="the bottom bar's tab counting 2")
+        self.desktop.recorder.clear()
+
     # -- the keyboard alone -----------------------------------------------------------
 
     def assert_focus_usable(self, app, removed=(), what=""):

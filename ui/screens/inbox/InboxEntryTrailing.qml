@@ -105,8 +105,11 @@ Item {
         id: menuComponent
         Menu {
             id: menu
-            // What a screen reader calls the menu: the file it acts on.
+            // What a screen reader calls the menu: the file it acts on. (The menu's node on
+            // the accessibility bus is the item that holds its content; Qt names it after a
+            // dialog's title but never after a menu's.)
             title: root.fileName
+            onAboutToShow: contentItem.parent.Accessible.name = title
             y: root.height
             // Below the button, its end edge on the button's end edge.
             x: Texts.rtl ? 0 : root.width - width
