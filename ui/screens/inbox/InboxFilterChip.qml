@@ -17,7 +17,7 @@ CountBadge {
     count: 0
 
     function takeFocus(): void {
-        button.forceActiveFocus(Qt.TabFocusReason)
+        button.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     AbstractButton {

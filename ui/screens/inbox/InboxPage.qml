@@ -78,13 +78,13 @@ Item {
         }
         return null
     }
-    function focusEntry(index: int): void {
+    function focusEntry(index: int, reason: int): void {
         if (index < 0 || index >= Inbox.visibleCount)
             return
         revealEntry(index)
         const item = view.itemAtIndex(index)
         if (item)
-            item.forceActiveFocus(Qt.TabFocusReason)
+            item.forceActiveFocus(reason)
         keyEntry = index
     }
     function moveFrom(index: int, key: int): void {
@@ -105,7 +105,7 @@ Item {
         case Qt.Key_PageDown: target = Math.min(count - 1, index + page); break
         }
         if (target >= 0 && target < count && target !== index)
-            focusEntry(target)
+            focusEntry(target, Qt.TabFocusReason)
     }
 
     // Where the keyboard goes when the control it was on went away (its entry was deleted,
@@ -115,6 +115,9 @@ Item {
     // else to the first control of the page. Never while something else holds the focus.
     property bool hadFocus: false // the focus was in the page, or in what it opened
     property Item lastFocus: null
+    // The focus waits on the view because its entry was scrolled far out of view (the
+    // wheel, the scroll bar): it stays there, the arrow keys bring it back.
+    property bool parked: false
     function inside(item: Item, ancestor: Item): bool {
         for (let p = item; p; p = p.parent) {
             if (p === ancestor)
@@ -129,8 +132,10 @@ Item {
     }
     function focusIsLost(): bool {
         const item = root.Window.activeFocusItem
-        if (!item || item === list || item === grid)
+        if (!item)
             return true
+        if (item === list || item === grid)
+            return !parked
         if (inside(root, item))
             return true // a scope that holds the page holds the focus itself
         return inside(item, root) && !takesKeys(item)
@@ -138,26 +143,38 @@ Item {
     function restoreFocus(): void {
         if (!root.visible || !root.Window.window || !hadFocus || !focusIsLost())
             return
+        // Not as if by Tab: after a click, no focus ring comes up.
         view.forceLayout()
         if (lastFocus && takesKeys(lastFocus) && inside(lastFocus, root))
-            lastFocus.forceActiveFocus(Qt.TabFocusReason)
+            lastFocus.forceActiveFocus(Qt.OtherFocusReason)
         else if (Inbox.visibleCount > 0)
-            focusEntry(tabEntry)
+            focusEntry(tabEntry, Qt.OtherFocusReason)
         else if (view.headerItem)
             view.headerItem.focusFirst()
     }
+    onSelectingChanged: Qt.callLater(restoreFocus)
+    property Item previousFocus: null
+    property bool releasing: false
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged(): void {
             const item = root.Window.activeFocusItem
+            const previous = root.previousFocus
+            root.previousFocus = item
             if (item && root.inside(item, root) && root.takesKeys(item)) {
                 root.hadFocus = true
+                root.parked = false
                 root.lastFocus = item
                 const entry = root.entryOf(item)
                 if (entry && entry.parent === root.view.contentItem)
                     root.keyEntry = entry.entryIndex
+            } else if ((item === list || item === grid) && !root.releasing
+                       && previous && root.entryOf(previous)) {
+                root.parked = true // the view took back an entry scrolled far away
             } else if (root.focusIsLost()) {
-                Qt.callLater(root.restoreFocus)
+                // A menu or dialog of the page closed, or another window gave the focus back.
+                if (!previous || root.inside(previous, root.Overlay.overlay))
+                    Qt.callLater(root.restoreFocus)
             } else if (item && !root.inside(item, root.Overlay.overlay)) {
                 // The user went elsewhere (from menus and dialogs the focus comes back).
                 root.hadFocus = false
@@ -191,10 +208,20 @@ Item {
     // screen readers and Tab do not find it, and the menu it may have open closes. (The
     // views' own attached signals for this are not told to a grid's cards: the models
     // tell.) When the row held the keyboard and its entry was removed, the keyboard goes on
-    // to the entry that took its place.
+    // to the entry that took its place; when it was only scrolled away, the keyboard waits
+    // on the view.
     function entryPooled(index: int, item: Item): void {
         if (lastFocus && inside(lastFocus, item))
             lastFocus = null
+        // The view keeps the focus itself, so that the row does not take it back when it
+        // is shown for another entry.
+        const focused = root.Window.activeFocusItem
+        if (inside(focused, item)) {
+            releasing = true
+            focused.focus = false
+            releasing = false
+            parked = index >= 0
+        }
         item.visible = false
         item.pooled()
         if (index < 0)
@@ -225,7 +252,7 @@ Item {
         case Qt.Key_PageUp:
         case Qt.Key_PageDown:
             event.accepted = true
-            focusEntry(tabEntry)
+            focusEntry(tabEntry, Qt.TabFocusReason)
             break
         }
     }
