@@ -1,8 +1,9 @@
-"""The Inbox's cards and rows as a screen reader meets them: after deletes, selection
-deletes, a change of sender and files coming in, the list and the grid hold exactly the
-received files (no card of a deleted file left on the bus, in the Tab order or over a live
-card); chips, the entry menu and the Inbox tab tell a reader what they are. The keyboard
-walk through the Inbox is in inbox_keyboard_test.py, on the same set-up."""
+"""The Inbox's cards and rows as a screen reader meets them: after a change of view,
+deletes, selection deletes, a change of sender and files coming in, the list and the grid
+hold exactly the received files (no card of a deleted file left on the bus, in the Tab
+order or over a live card, none showing another entry's file); chips, the entry menu and
+the Inbox tab tell a reader what they are. The keyboard walk through the Inbox is in
+inbox_keyboard_test.py, on the same set-up."""
 
 import datetime
 import json
@@ -145,6 +146,12 @@ class InboxCards(InboxLab):
         self.open_inbox(app)
         shown = [f[0] for f in files]
         self.assert_shows(app, shown)
+
+        # The other view and back: each shows its entries where they belong.
+        views = [text("en", "inbox.viewMode.list"), text("en", "inbox.viewMode.grid")]
+        for name in views if grid else reversed(views):
+            app.find("push button", name).press()
+            self.assert_shows(app, shown)
 
         # One deleted through its menu.
         self.delete_by_menu(app, "e1.txt")

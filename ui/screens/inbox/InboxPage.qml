@@ -284,7 +284,10 @@ Item {
         onMovementEnded: root.userScrolled(list)
         anchors.fill: parent
         visible: !root.gridView
-        model: listEntries
+        // The view that is not shown has no model. (Its delegate model keeps following the
+        // entries: given a model anew, Qt 6.4 hands out rows kept for reuse with the data
+        // of their old entries.)
+        model: root.gridView ? null : listEntries
         header: headerComponent
         spacing: 1
         cacheBuffer: 400
@@ -308,7 +311,7 @@ Item {
     }
     DelegateModel {
         id: listEntries
-        model: root.gridView ? null : Inbox.entries
+        model: Inbox.entries
         delegate: InboxListTile {
             required property int index
             required property var model
@@ -338,7 +341,7 @@ Item {
         onMovementEnded: root.userScrolled(grid)
         anchors.fill: parent
         visible: root.gridView
-        model: gridEntries
+        model: root.gridView ? gridEntries : null
         header: headerComponent
         leftMargin: 10
         rightMargin: 10
@@ -361,7 +364,7 @@ Item {
     }
     DelegateModel {
         id: gridEntries
-        model: root.gridView ? Inbox.entries : null
+        model: Inbox.entries
         delegate: InboxGridTile {
             required property int index
             required property var model
