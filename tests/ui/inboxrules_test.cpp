@@ -104,6 +104,50 @@ TEST(InboxRules, SenderChipsCountUnreadAndPutPairedDevicesFirst)
     EXPECT_EQ(unpaired.first().deviceType, std::nullopt) << "no icon for an unpaired sender";
 }
 
+TEST(InboxRules, ChipsOfOneNameReadDifferently)
+{
+    const QStringList types {QStringLiteral("Android"), QStringLiteral("iOS"),
+        QStringLiteral("Mac"), QStringLiteral("Windows"), QStringLiteral("Linux"),
+        QStringLiteral("Unknown"), QStringLiteral("This Device")};
+    const QString kitchen = QStringLiteral("Kitchen PC");
+    const QString a = QStringLiteral("aaaaaaaa11"), b = QStringLiteral("bbbbbbbb22");
+    FavoriteDevice pa = paired(a, kitchen), pb = paired(b, kitchen);
+    pa.ip = QStringLiteral("10.0.0.2");
+    pb.ip = QStringLiteral("10.0.0.3");
+    const auto sender = [](const QString &fp, const QString &alias,
+                            std::optional<DeviceType> type = std::nullopt) {
+        return InboxSender {fp, alias, type, 0};
+    };
+    const QString longName = QString(33, u'x');
+    const struct
+    {
+        const char *name;
+        QList<InboxSender> senders;
+        QList<FavoriteDevice> paired;
+        QStringList expected;
+    } cases[] = {
+        {"names of their own, whole", {sender(a, kitchen), sender(b, longName)}, {},
+            {kitchen, longName}},
+        {"unpaired namesakes: the fingerprints", {sender(a, kitchen), sender(b, kitchen)}, {},
+            {"Kitchen PC (aaaaaaaa)", "Kitchen PC (bbbbbbbb)"}},
+        {"paired namesakes of two kinds: the kinds",
+            {sender(a, kitchen, DeviceType::linux), sender(b, kitchen, DeviceType::windows)},
+            {pa, pb}, {"Kitchen PC (Linux)", "Kitchen PC (Windows)"}},
+        {"paired namesakes of one kind: the addresses",
+            {sender(a, kitchen, DeviceType::linux), sender(b, kitchen, DeviceType::linux)},
+            {pa, pb}, {"Kitchen PC (Linux, 10.0.0.2)", "Kitchen PC (Linux, 10.0.0.3)"}},
+        {"a paired and an unpaired namesake",
+            {sender(a, kitchen, DeviceType::linux), sender(b, kitchen)}, {pa},
+            {"Kitchen PC (Linux)", kitchen}},
+        {"entries without a sender and a sender called like them",
+            {sender(a, QStringLiteral("This Device")),
+                {std::nullopt, QStringLiteral("This Device"), DeviceType::linux, 0}},
+            {}, {"This Device", "This Device (Linux)"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(inboxSenderNames(c.senders, c.paired, types), c.expected) << c.name;
+}
+
 TEST(InboxRules, TheRememberedSenderFollowsItsFingerprint)
 {
     const QList<InboxSender> two {{QStringLiteral("fa"), QStringLiteral("A"), {}, 0},

@@ -7,8 +7,9 @@ import Parcelo.Screens
 // The Inbox's pieces as they are drawn: a long sender name takes a second line on its chip,
 // grid cards break names between words and keep their extensions on one height, a selected
 // card keeps its extension and unread dot in sight, entries and their menus are reached
-// with Tab, a row taken for another entry shows that entry's dot without a fade, and the
-// selection bar draws its disabled buttons in its own foreground at alpha 80.
+// with Tab (the menu button without a tooltip), a row taken for another entry shows that
+// entry's dot without a fade, and the selection bar draws its disabled buttons in its own
+// foreground at alpha 80.
 Item {
     id: root
     width: 600
@@ -128,6 +129,7 @@ Item {
             keyClick(Qt.Key_Tab)
             const button = column.Window.window.activeFocusItem
             compare(button.Accessible.name, "Menu: a.txt")
+            compare(button.tooltip, "", "the menu button shows no tooltip")
             verify(button.visualFocus, "the button shows that the keyboard is on it")
             keyClick(Qt.Key_Space)
             const end = findChild(column.first, "entryEnd")

@@ -27,6 +27,7 @@ Item {
 
                 required property int index
                 readonly property bool selected: root.selectedIndex === index
+                readonly property int badgeCount: index === HomeTabs.inbox ? Home.totalUnread : 0
 
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -35,6 +36,8 @@ Item {
                 checkable: false
                 checked: selected
                 Accessible.name: text
+                // The badge's count (the Inbox's unread files), as the badge shows it.
+                Accessible.description: Formats.countBadgeText(badgeCount)
                 Accessible.selected: selected
                 Accessible.onPressAction: item.clicked()
                 onClicked: Home.selectTab(index)
@@ -59,7 +62,7 @@ Item {
                             anchors.centerIn: parent
                             width: 24
                             height: 24
-                            count: item.index === HomeTabs.inbox ? Home.totalUnread : 0
+                            count: item.badgeCount
                             MaterialIcon {
                                 glyph: HomeTabs.icons[item.index]
                                 color: item.selected ? Theme.onSecondaryContainer

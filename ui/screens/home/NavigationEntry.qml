@@ -26,6 +26,8 @@ TabButton {
     checkable: false
     checked: selected
     Accessible.name: text
+    // The badge's count (the Inbox's unread files), as the badge shows it.
+    Accessible.description: Formats.countBadgeText(badgeCount)
     Accessible.selected: selected
     Accessible.onPressAction: root.clicked()
 

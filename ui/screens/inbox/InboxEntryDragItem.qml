@@ -10,16 +10,41 @@ Item {
     id: root
 
     property int entryIndex: -1
+    // Whether Tab stops here (the page lets Tab stop at one entry of its list, the arrow
+    // keys move between them).
+    property bool tabStop: true
+    readonly property bool inboxEntry: true
     default property alias child: holder.data
     signal tapped()
     signal longPressed()
+    // An arrow, Home, End, Page Up or Page Down key pressed here or on the entry's buttons.
+    signal navigate(int key)
+    // The view took the entry away (it was removed or scrolled far out of view).
+    signal pooled()
 
-    // Reached with Tab like any control; Return or Space opens it (toggles it while
-    // selecting), as a click does.
-    activeFocusOnTab: true
+    // Return or Space opens it (toggles it while selecting), as a click does. (Qt refuses to
+    // take the Tab stop from the item that has the focus: it goes when the focus goes.)
+    activeFocusOnTab: tabStop || activeFocus
     Keys.onReturnPressed: root.tapped()
     Keys.onEnterPressed: root.tapped()
     Keys.onSpacePressed: root.tapped()
+    Keys.onPressed: event => {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return
+        switch (event.key) {
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Left:
+        case Qt.Key_Right:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+            event.accepted = true
+            root.navigate(event.key)
+            break
+        }
+    }
 
     opacity: dragSource.Drag.active ? 0.5 : 1
     Behavior on opacity {
@@ -65,7 +90,9 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.primary
-        visible: root.activeFocus
+        // Only while the keyboard is used: the focus also comes here after a click deleted
+        // the entry it was on.
+        visible: root.activeFocus && Navigator.keyboardNavigation
         enabled: false
     }
 

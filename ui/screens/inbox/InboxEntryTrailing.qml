@@ -15,6 +15,9 @@ Item {
     property bool selecting: false
     property bool selected: false
     property color markColor: Theme.primary
+    // Whether Tab stops at the button (only at the entry that Tab stops at; the button that
+    // has the focus keeps its stop until the focus goes, as Qt wants).
+    property bool tabStop: true
 
     implicitWidth: Theme.touchTarget
     implicitHeight: Theme.touchTarget
@@ -41,7 +44,7 @@ Item {
             id: standIn
             anchors.fill: parent
             visible: !menuPart.made
-            activeFocusOnTab: visible
+            activeFocusOnTab: visible && (root.tabStop || activeFocus)
             onActiveFocusChanged: {
                 if (activeFocus) {
                     menuButton.active = true
@@ -78,7 +81,8 @@ Item {
             active: false
             sourceComponent: IconButton {
                 glyph: InboxIcons.moreVert
-                tooltip: Texts.tr.text("common.menu")
+                // No tooltip; the name tells a screen reader whose menu it opens.
+                focusPolicy: root.tabStop || activeFocus ? Qt.StrongFocus : Qt.ClickFocus
                 Accessible.name: menuPart.accessibleName
                 onClicked: root.openMenu()
             }
@@ -91,11 +95,21 @@ Item {
             entryMenu = menuComponent.createObject(root)
         entryMenu.open()
     }
+    // The entry left the view: its menu must not act on the entry the row shows next.
+    function closeMenu(): void {
+        if (entryMenu)
+            entryMenu.close()
+    }
 
     Component {
         id: menuComponent
         Menu {
             id: menu
+            // What a screen reader calls the menu: the file it acts on. (The menu's node on
+            // the accessibility bus is the item that holds its content; Qt names it after a
+            // dialog's title but never after a menu's.)
+            title: root.fileName
+            onAboutToShow: contentItem.parent.Accessible.name = title
             y: root.height
             // Below the button, its end edge on the button's end edge.
             x: Texts.rtl ? 0 : root.width - width
@@ -138,6 +152,7 @@ Item {
             glyph: root.selected ? InboxIcons.checkCircle : InboxIcons.radioUnchecked
             iconColor: root.selected ? root.markColor : Theme.onSurfaceVariant
             tooltip: Texts.tr.text("historyItem.select")
+            focusPolicy: root.tabStop || activeFocus ? Qt.StrongFocus : Qt.ClickFocus
             Accessible.name: Texts.tr.text("historyItem.select") + ": " + root.fileName
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true

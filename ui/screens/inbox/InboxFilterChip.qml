@@ -8,11 +8,17 @@ CountBadge {
     id: root
 
     property string label
+    // What a screen reader calls the chip (the whole name, told apart from its namesakes).
+    property string accessibleName: label
     property int glyph: 0
     property bool selected: false
     signal chosen()
 
     count: 0
+
+    function takeFocus(): void {
+        button.forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     AbstractButton {
         id: button
@@ -21,9 +27,12 @@ CountBadge {
         implicitWidth: Math.min(row.implicitWidth + 24, 240)
         focusPolicy: Qt.StrongFocus
         onClicked: root.chosen()
-        Accessible.name: root.label
+        Accessible.name: root.accessibleName
+        // One chip of the row is chosen: it reads as checked and as selected.
         Accessible.checkable: true
         Accessible.checked: root.selected
+        Accessible.selectable: true
+        Accessible.selected: root.selected
         Accessible.onPressAction: root.chosen()
         // The unread count, as the badge shows it.
         Accessible.description: Formats.countBadgeText(root.count)

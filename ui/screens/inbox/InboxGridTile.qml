@@ -18,6 +18,7 @@ InboxEntryDragItem {
 
     onTapped: Inbox.onEntryTap(entryIndex)
     onLongPressed: Inbox.onEntryLongPress(entryIndex)
+    onPooled: trailing.closeMenu()
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.fileName
@@ -53,6 +54,7 @@ InboxEntryDragItem {
     }
 
     InboxEntryTrailing {
+        id: trailing
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingXXSmall
@@ -61,5 +63,6 @@ InboxEntryDragItem {
         selecting: root.selecting
         selected: root.selected
         markColor: root.selected ? Theme.onPrimary : Theme.primary
+        tabStop: root.tabStop
     }
 }

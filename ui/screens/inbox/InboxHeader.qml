@@ -11,6 +11,13 @@ Item {
 
     implicitHeight: Math.max(56, chipRow.height + 16)
 
+    // The keyboard to the header's first control, the first chip.
+    function focusFirst(): void {
+        const chip = chipRepeater.itemAt(0)
+        if (chip)
+            chip.takeFocus()
+    }
+
     Flickable {
         id: chipsView
         objectName: "inboxChips"
@@ -55,6 +62,7 @@ Item {
 
             // A model: a count that changes updates its chip, nothing is made anew.
             Repeater {
+                id: chipRepeater
                 model: Inbox.chips
                 InboxFilterChip {
                     required property int senderIndex
@@ -62,6 +70,7 @@ Item {
                     required property int deviceType
                     required selected
                     required property int unread
+                    required accessibleName
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: deviceType >= 0 ? InboxIcons.deviceGlyph(deviceType) : 0
                     count: unread

@@ -20,6 +20,7 @@ InboxEntryDragItem {
     implicitHeight: Math.max(64, title.implicitHeight + sub.implicitHeight + 18)
     onTapped: Inbox.onEntryTap(entryIndex)
     onLongPressed: Inbox.onEntryLongPress(entryIndex)
+    onPooled: trailing.closeMenu()
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.fileName
@@ -99,5 +100,6 @@ InboxEntryDragItem {
         fileName: root.fileName
         selecting: root.selecting
         selected: root.selected
+        tabStop: root.tabStop
     }
 }

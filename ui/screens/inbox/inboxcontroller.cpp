@@ -201,16 +201,18 @@ void InboxController::updateSenders()
     const TextCatalog &texts = *catalog;
     QList<InboxChip> chips;
     if (m_senders.isEmpty() || m_senders.size() >= 2) {
-        chips.append(InboxChip {-1, QString(),
-            m_senders.isEmpty() ? texts.text(u"inbox.emptyTitle") : texts.text(u"upload.filterAll"),
-            -1, m_selectedSender == -1, m_totalUnread});
+        const QString label = m_senders.isEmpty() ? texts.text(u"inbox.emptyTitle")
+                                                  : texts.text(u"upload.filterAll");
+        chips.append(
+            InboxChip {-1, QString(), label, -1, m_selectedSender == -1, m_totalUnread, label});
     }
+    const QStringList chipNames = inboxSenderNames(m_senders, paired, types);
     for (qsizetype i = 0; i < m_senders.size(); ++i) {
         const InboxSender &sender = m_senders.at(i);
         chips.append(
             InboxChip {int(i), sender.fingerprint ? *sender.fingerprint : QStringLiteral("-"),
                 ellipsizeLabel(sender.alias), sender.deviceType ? int(*sender.deviceType) : -1,
-                m_selectedSender == int(i), sender.unreadCount});
+                m_selectedSender == int(i), sender.unreadCount, chipNames.at(i)});
     }
     m_chips->setChips(chips);
     if (oldSelected != m_selectedSender || oldUnread != m_totalUnread

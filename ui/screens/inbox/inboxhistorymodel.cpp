@@ -328,6 +328,7 @@ QHash<int, QByteArray> InboxChipsModel::roleNames() const
         {DeviceTypeRole, "deviceType"},
         {SelectedRole, "selected"},
         {UnreadRole, "unread"},
+        {AccessibleNameRole, "accessibleName"},
     };
 }
 
@@ -348,6 +349,8 @@ QVariant InboxChipsModel::data(const QModelIndex &index, int role) const
         return chip.selected;
     case UnreadRole:
         return chip.unread;
+    case AccessibleNameRole:
+        return chip.accessibleName;
     default:
         return {};
     }

@@ -126,6 +126,7 @@ struct InboxChip
     int deviceType = -1; // -1: no icon
     bool selected = false;
     int unread = 0;
+    QString accessibleName; // the label, or more where two chips would read alike
 
     bool operator==(const InboxChip &) const = default;
 };
@@ -145,6 +146,7 @@ public:
         DeviceTypeRole,
         SelectedRole,
         UnreadRole,
+        AccessibleNameRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

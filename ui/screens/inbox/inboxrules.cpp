@@ -149,6 +149,57 @@ QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
     return inboxSenders(tally, paired, thisDeviceLabel, ownType);
 }
 
+QStringList inboxSenderNames(const QList<InboxSender> &senders, const QList<FavoriteDevice> &paired,
+    const QStringList &typeLabels)
+{
+    QHash<QString, const FavoriteDevice *> pairedByFingerprint;
+    for (const FavoriteDevice &device : paired)
+        pairedByFingerprint.insert(device.fingerprint, &device);
+
+    // Each sender's distinguishing details, in the order they are added.
+    QList<QStringList> facts(senders.size());
+    for (qsizetype i = 0; i < senders.size(); ++i) {
+        const InboxSender &sender = senders.at(i);
+        const FavoriteDevice *device
+            = sender.fingerprint ? pairedByFingerprint.value(*sender.fingerprint) : nullptr;
+        facts[i] = {sender.deviceType ? typeLabels.value(int(*sender.deviceType)) : QString(),
+            device ? device->ip : QString(),
+            sender.fingerprint ? sender.fingerprint->left(8) : QString()};
+    }
+
+    QStringList names;
+    for (const InboxSender &sender : senders)
+        names.append(sender.alias);
+    QHash<QString, QList<qsizetype>> byAlias;
+    for (qsizetype i = 0; i < senders.size(); ++i)
+        byAlias[senders.at(i).alias].append(i);
+    for (const QList<qsizetype> &group : std::as_const(byAlias)) {
+        if (group.size() < 2)
+            continue;
+        // The fewest details that make the group's names differ.
+        for (int level = 1; level <= 3; ++level) {
+            QSet<QString> seen;
+            QStringList made;
+            for (const qsizetype i : group) {
+                QStringList details;
+                for (int f = 0; f < level; ++f) {
+                    if (!facts.at(i).at(f).isEmpty())
+                        details.append(facts.at(i).at(f));
+                }
+                made.append(details.isEmpty() ? senders.at(i).alias
+                                              : senders.at(i).alias + QStringLiteral(" (")
+                            + details.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                seen.insert(made.last());
+            }
+            for (qsizetype k = 0; k < group.size(); ++k)
+                names[group.at(k)] = made.at(k);
+            if (seen.size() == group.size())
+                break;
+        }
+    }
+    return names;
+}
+
 SenderChoice resolveSender(const QList<InboxSender> &senders, int rememberedIndex,
     const std::optional<QString> &rememberedFingerprint)
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace parcelo {
@@ -67,6 +68,13 @@ QList<InboxSender> inboxSenders(const SenderTally &tally, const QList<FavoriteDe
     const QString &thisDeviceLabel, DeviceType ownType);
 QList<InboxSender> inboxSenders(const QList<HistoryEntry> &history,
     const QList<FavoriteDevice> &paired, const QString &thisDeviceLabel, DeviceType ownType);
+
+// What a screen reader calls each sender chip: the sender's whole name (the chip may show
+// it shortened). Where two or more chips would read alike, each is followed by what tells
+// them apart, as far as needed: its device type (typeLabels by DeviceType), the paired
+// device's address, and last the start of the sender's certificate fingerprint.
+QStringList inboxSenderNames(const QList<InboxSender> &senders, const QList<FavoriteDevice> &paired,
+    const QStringList &typeLabels);
 
 // The remembered filter resolved against the current senders: the chip index to select
 // (-1 for all) and whether the remembered pair must be forgotten.
