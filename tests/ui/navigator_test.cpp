@@ -1,4 +1,5 @@
 #include "tests/ui/support/uitestkit.h"
+#include "ui/context/accessiblestates.h"
 #include "ui/shell/dialogs/shareddialogs.h"
 #include "ui/shell/dialogs/transferwatch.h"
 
@@ -227,67 +228,39 @@ TEST_F(NavigatorTest, EscapeClosesOnlyTheNewestDismissibleRoute)
     EXPECT_FALSE(h.navigator().maybePop());
 }
 
-// The pictures standing in for covered views: (view each shows).
-QList<QQuickItem *> picturedViews(QQuickItem *root)
-{
-    QList<QQuickItem *> views;
-    UiHarness::findItem(root, [&views](QQuickItem *item) {
-        if (item->inherits("QQuickShaderEffectSource"))
-            views.append(item->property("sourceItem").value<QQuickItem *>());
-        return false;
-    });
-    return views;
-}
-
-TEST_F(NavigatorTest, WhatAnOpenRouteCoversIsHiddenAndDrawnInItsPlaceUntilItCloses)
+TEST_F(NavigatorTest, WhatAnOpenRouteCoversIsCoveredForReadersUntilItStartsToClose)
 {
     QQuickItem *root = h.window()->contentItem();
     auto *base = new QQuickItem(root);
     base->setSize(QSizeF(800, 600));
+    auto *inBase = new QQuickItem(base);
     nav->setBaseView(base);
-    EXPECT_TRUE(base->isVisible());
+    EXPECT_FALSE(isCoveredForReaders(inBase));
 
-    // Hidden once its picture is taken, a frame or two later; the picture stays.
     auto first = showConfirmDialog(nav, QStringLiteral("First"), QString());
     QQuickItem *firstView = h.topRouteItem();
     ASSERT_NE(firstView, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return !base->isVisible(); }));
-    EXPECT_TRUE(firstView->isVisible());
-    EXPECT_EQ(picturedViews(root), QList<QQuickItem *> {base});
+    EXPECT_TRUE(isCoveredForReaders(inBase)) << "what lies in a covered view is covered too";
+    EXPECT_FALSE(isCoveredForReaders(firstView)) << "the newest route stays usable";
+    EXPECT_TRUE(base->isVisible()) << "on screen nothing changes";
 
     auto second = showConfirmDialog(nav, QStringLiteral("Second"), QString());
     QQuickItem *secondView = h.topRouteItem();
     ASSERT_NE(secondView, firstView);
-    EXPECT_TRUE(waitUntil([&] { return !firstView->isVisible(); }));
-    EXPECT_TRUE(secondView->isVisible());
     EXPECT_TRUE(nav->isCovered(firstView));
-    EXPECT_EQ(picturedViews(root).size(), 2);
-
-    // When the window changes size the pictures are taken anew, in the views' new size.
-    const auto pictureOf = [root](QQuickItem *view) -> QQuickItem * {
-        return UiHarness::findItem(root, [view](QQuickItem *item) {
-            return item->inherits("QQuickShaderEffectSource")
-                && item->property("sourceItem").value<QQuickItem *>() == view;
-        });
-    };
-    h.window()->resize(780, 600);
-    base->setWidth(780);
-    EXPECT_TRUE(waitUntil([&] {
-        return pictureOf(base)->width() == 780 && !base->isVisible() && !firstView->isVisible();
-    }));
+    EXPECT_TRUE(isCoveredForReaders(firstView));
+    EXPECT_FALSE(isCoveredForReaders(secondView));
 
     // The route below is usable again as soon as the newer one starts to close (so that
     // the focus can go back to it), the base view when the last one does.
     h.key(Qt::Key_Escape);
-    EXPECT_TRUE(firstView->isVisible());
-    EXPECT_FALSE(base->isVisible());
+    EXPECT_FALSE(isCoveredForReaders(firstView));
+    EXPECT_TRUE(isCoveredForReaders(inBase));
     EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 1; }));
-    EXPECT_EQ(picturedViews(root), QList<QQuickItem *> {base});
     h.key(Qt::Key_Escape);
-    EXPECT_TRUE(base->isVisible());
-    EXPECT_TRUE(picturedViews(root).isEmpty());
+    EXPECT_FALSE(isCoveredForReaders(inBase));
     EXPECT_TRUE(waitUntil([&] { return h.navigator().depth() == 0; }));
-    EXPECT_TRUE(base->isVisible());
+    EXPECT_FALSE(isCoveredForReaders(base));
 }
 
 TEST_F(NavigatorTest, PopToHomeKeepsTheRoutesMarkedToStay)

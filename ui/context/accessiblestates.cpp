@@ -13,6 +13,10 @@ namespace {
 // itself.
 bool g_askingQt = false;
 
+// The mark of a covered view: a property of the item itself, so that it lives and dies with
+// the item and belongs to the item's own engine.
+constexpr char kCoveredForReaders[] = "parceloCoveredForReaders";
+
 // Qt Quick's accessible object of one item, with the disabled state added. Everything but
 // the state goes to Qt's object, which also serves the other interfaces (actions, text,
 // value) through interface_cast. Qt keeps both in its cache; the wrapper, registered last,
@@ -64,6 +68,11 @@ public:
             state.disabled = true;
             state.focusable = false;
         }
+        if (m_item && isCoveredForReaders(m_item)) {
+            state.invisible = true;
+            state.focusable = false;
+            state.focused = false;
+        }
         return state;
     }
 
@@ -95,6 +104,29 @@ QAccessibleInterface *disabledAwareFactory(const QString &className, QObject *ob
 }
 
 } // namespace
+
+void setCoveredForReaders(QQuickItem *view, bool covered)
+{
+    if (!view || view->property(kCoveredForReaders).toBool() == covered)
+        return;
+    view->setProperty(kCoveredForReaders, covered ? QVariant(true) : QVariant());
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.invisible = true;
+    changed.focusable = true;
+    QAccessibleStateChangeEvent event(view, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool isCoveredForReaders(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->property(kCoveredForReaders).toBool())
+            return true;
+    }
+    return false;
+}
 
 void installAccessibleStates()
 {

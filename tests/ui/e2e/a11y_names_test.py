@@ -3,7 +3,7 @@ device filter and the licences walked with keys alone (after every key a focused
 that keys act on, never one under a dialog or page); fields named by their labels, dialogs
 and menus by their titles, accent swatches by colour with the chosen one checked, the
 theme as radio buttons, the welcome's language list telling its highlight; and what an
-open dialog or page covers reported as not showing until it closes."""
+open dialog, page, drawer or the onboarding covers reported as not showing until it closes."""
 
 import os
 
@@ -317,6 +317,23 @@ class Names(LabTestCase):
         self.focus(app, t("network.port"), "text")
         app.key("Escape")
         wait_until(settings.is_showing, 5, what="the home screen uncovered")
+
+    def test_what_the_drawer_or_the_welcome_covers_is_not_showing(self):
+        # The first-start onboarding lies over the home screen until it is done.
+        app = self.launch({"welcome_completed": False})
+        app.find("push button", t("welcome.next"))
+        self.assertFalse(app.has("page tab", t("settings.title")),
+                         "the home screen under the onboarding is offered to a reader")
+        app.terminate()
+
+        # The drawer of the narrow layout lies over the page while it is open.
+        app = self.launch(DONE)
+        app.resize(600, 800)
+        menu = app.find("push button", t("common.navigationBar"))
+        menu.press()
+        wait_until(lambda: not menu.is_showing(), 5, what="the page covered by the drawer")
+        app.key("Escape")
+        wait_until(menu.is_showing, 5, what="the page uncovered when the drawer closed")
 
 
 if __name__ == "__main__":

@@ -144,6 +144,12 @@ Item {
         }
     }
 
+    // Under the open drawer the page is out of reach, for screen readers too.
+    ReaderCover {
+        view: root
+        covered: drawer.opened
+    }
+
     Drawer {
         id: drawer
 

@@ -22,6 +22,10 @@ FocusScope {
         // controls it covers cannot be used.
         enabled: !welcome.active
     }
+    ReaderCover {
+        view: home
+        covered: welcome.active
+    }
 
     Loader {
         id: welcome

@@ -67,8 +67,6 @@ void Navigator::attachWindow(QQuickWindow *window)
         return;
     m_window = window;
     if (window) {
-        m_covered.attach(window,
-            m_ui.component(QStringLiteral("Parcelo.Shell"), QStringLiteral("CoveredViewPicture")));
         new KeyboardActions(*this, window);
         connect(window, &QObject::destroyed, this, [this] {
             // The routes go with their window: each answers nothing.
