@@ -26,7 +26,7 @@ def paired(home):
 
 
 def paired_names(home):
-    return [d["alias"] for d in paired(home)]
+    return [d.get("editedAlias") or d["alias"] for d in paired(home)]
 
 
 class KeyboardJourneys(LabTestCase):
@@ -215,12 +215,22 @@ class KeyboardJourneys(LabTestCase):
         app.wait_gone("check box", permission)
         self.focus_on(app, "list item", "Bravo")
 
-        # Saved with OK (Return), the list is made anew; the focus stays on the row.
+        # Renamed there (the focus goes back to "Edit name" when the field closes) and saved
+        # with OK, the list is made anew; the focus stays on the row.
         self.step(app, "Return")
         app.find("check box", permission)
+        self.tab_to(app, text("en", "deviceMenu.editName"), limit=6)
+        self.step(app, "Return")
+        self.focus_on(app, "text", text("en", "deviceMenu.editName"))
+        self.step(app, "ctrl+a")
+        app.desktop.type_text("Bravo 2")
+        self.step(app, "Return")
+        self.focus_on(app, "push button", text("en", "deviceMenu.editName"))
+        self.tab_to(app, text("en", "common.ok"), limit=8)
         self.step(app, "Return")
         app.wait_gone("check box", permission)
-        self.focus_on(app, "list item", "Bravo")
+        uilab.wait_until(lambda: paired_names(home) == ["Alpha", "Bravo 2", "Charlie"], 10)
+        self.focus_on(app, "list item", "Bravo 2")
 
         # Ctrl+Up on Charlie's handle, twice: each move is saved and the focus stays on the
         # handle, so the second one moves it again.
@@ -230,17 +240,17 @@ class KeyboardJourneys(LabTestCase):
         self.step(app, "Tab")
         self.focus_on(app, "unknown", "Charlie")
         self.step(app, "ctrl+Up")
-        uilab.wait_until(lambda: paired_names(home) == ["Alpha", "Charlie", "Bravo"], 10)
+        uilab.wait_until(lambda: paired_names(home) == ["Alpha", "Charlie", "Bravo 2"], 10)
         self.focus_on(app, "unknown", "Charlie")
         self.step(app, "ctrl+Up")
-        uilab.wait_until(lambda: paired_names(home) == ["Charlie", "Alpha", "Bravo"], 10)
+        uilab.wait_until(lambda: paired_names(home) == ["Charlie", "Alpha", "Bravo 2"], 10)
         self.focus_on(app, "unknown", "Charlie")
 
         # Deleting: the focus goes to the row that took the removed one's place, and when
         # none is left, to the page's first control.
         for removed, then in (("Charlie", ("list item", "Alpha")),
-                              ("Alpha", ("list item", "Bravo")),
-                              ("Bravo", ("push button", text("en", "deviceMenu.editName")))):
+                              ("Alpha", ("list item", "Bravo 2")),
+                              ("Bravo 2", ("push button", text("en", "deviceMenu.editName")))):
             with self.subTest(removed=removed):
                 if removed == "Charlie":
                     self.step(app, "shift+Tab")
