@@ -105,7 +105,7 @@ void FocusKeeper::place(QQuickItem *item)
     // Focus within each scope up to the window's own content, which gives it back to the
     // remembered chain when the popup over it closes; the popup keeps the active focus.
     for (QQuickItem *p = item; p && p->parentItem() && p->parentItem() != window->contentItem();
-        p = p->parentItem()) {
+         p = p->parentItem()) {
         if (p == item || p->isFocusScope())
             p->setFocus(true, Qt::OtherFocusReason);
     }
