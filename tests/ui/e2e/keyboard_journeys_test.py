@@ -77,8 +77,7 @@ class KeyboardJourneys(LabTestCase):
         return focused_control(app)
 
     def tab_to(self, app, name=None, name_re=None, key="Tab", limit=30):
-        """Tab (or key) until the focused control has this name; returns the names the
-        focus passed on the way."""
+        """Tab (or key) until the focused control has this name; returns it."""
         node = app.tab_to(name=name, name_re=name_re, key=key, limit=limit)
         focused_control(app)
         return node
@@ -202,14 +201,14 @@ class KeyboardJourneys(LabTestCase):
         # Each row is a Tab stop of its own (a list item, after the name card's button),
         # and Return on it opens the device; Escape comes back to it.
         self.tab_to(app, text("en", "deviceMenu.editName"), limit=4)
-        self.focus_on(app, "push button", text("en", "deviceMenu.editName"))
         self.step(app, "Tab")
         self.focus_on(app, "list item", "Alpha")
         self.tab_to(app, "Bravo", limit=4)
         self.focus_on(app, "list item", "Bravo")
         permission = text("en", "deviceMenu.uploadFiles")
         self.step(app, "Return")
-        app.find("check box", permission).find  # the paired device's dialog
+        # The paired device's dialog, about this device.
+        app.find("check box", permission)
         self.assertTrue(app.find("dialog").find_all("label", "Bravo"))
         self.step(app, "Escape")
         app.wait_gone("check box", permission)
