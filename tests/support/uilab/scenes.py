@@ -429,7 +429,7 @@ def devices(shot):
         shot.app.find("list item", paired[0].name)
     shot.capture()
     if paired:
-        shot.app.find("list item", paired[0].name).press()
+        shot.app.find("list item", paired[0].name).press("Press")
         shot.app.find("push button", t("deviceMenu.editName"))
         shot.capture("devices-paired-dialog")
         shot.app.key("Escape")
@@ -439,7 +439,7 @@ def devices(shot):
         shot.app.find("list item", nearby[0].name, timeout=30)
     scan_done(shot, shot.app.find("dialog", t("devices.addDevice")))
     shot.capture("devices-nearby")
-    shot.app.find("list item", t("devices.lookUpIpAddress")).press()
+    shot.app.find("list item", t("devices.lookUpIpAddress")).press("Press")
     field = shot.app.find("text", t("deviceEdit.title"))
     shot.app.type_text("10.255.0.1:1", node=field)
     shot.app.key("Return")

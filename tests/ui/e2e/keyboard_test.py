@@ -209,7 +209,7 @@ class Keyboard(LabTestCase):
         self.addCleanup(listener.kill)
         app.find("page tab", "Devices").press("Press")
         app.find("push button", "Add device").press()
-        app.find("list item", text("en", "devices.lookUpIpAddress")).press()
+        app.find("list item", text("en", "devices.lookUpIpAddress")).press("Press")
         field = app.find("text", text("en", "deviceEdit.title"))
         submit = app.find("push button", text("en", "password.submit"))
         self.assertIn("enabled", states(submit))

@@ -43,7 +43,7 @@ class Pairing(LabTestCase):
 
         # A taps B among the nearby devices; B's page asks, Escape declines.
         self.open_add_device(a)
-        a.find("list item", "Bravo", timeout=30).press()
+        a.find("list item", "Bravo", timeout=30).press("Press")
         b.find("label", title, timeout=20)
         self.assertTrue(b.has("label", "Alpha"))
         self.assertNotIn("focused",
@@ -57,7 +57,7 @@ class Pairing(LabTestCase):
 
         # The lookup: a wrong address gives its message, B's address pairs.
         self.open_add_device(a)
-        a.find("list item", text("en", "devices.lookUpIpAddress")).press()
+        a.find("list item", text("en", "devices.lookUpIpAddress")).press("Press")
         field = a.find("text", text("en", "deviceEdit.title"))
         a.type_text(f"{b_ip}:1", node=field)
         a.key("Return")

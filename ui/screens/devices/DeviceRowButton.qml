@@ -4,12 +4,21 @@ import QtQuick.Layouts
 import Parcelo.Shell
 import Parcelo.Screens
 
-// One tappable row of the nearby devices dialog: an icon and a text.
+// One tappable row of the nearby devices dialog: an icon and a text; a Tab stop that
+// Return and Space press. Up and Down move between the rows.
 ItemDelegate {
     id: root
 
     property int iconGlyph: 0
+    readonly property bool deviceRowButton: true
 
+    function focusNeighbour(forward: bool): void {
+        const next = nextItemInFocusChain(forward)
+        if (next && next.deviceRowButton === true)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
+    focusPolicy: Qt.StrongFocus
     leftPadding: Theme.spacingSmall
     rightPadding: Theme.spacingSmall
     topPadding: 10
@@ -39,4 +48,6 @@ ItemDelegate {
     }
     Accessible.name: text
     Accessible.onPressAction: root.clicked()
+    Keys.onUpPressed: focusNeighbour(false)
+    Keys.onDownPressed: focusNeighbour(true)
 }

@@ -20,6 +20,9 @@ AppDialog {
 
     function finishNameEdit(): void {
         nameField.text = editor.finishNameEdit(nameField.text)
+        // The field goes: the focus goes back to the button that opened it.
+        if (nameField.activeFocus || doneButton.activeFocus)
+            editButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     function save(): void {
@@ -63,6 +66,7 @@ AppDialog {
             horizontalAlignment: Text.AlignLeft
         }
         IconButton {
+            id: editButton
             visible: !editor.editing
             glyph: DeviceIcons.edit
             tooltip: Texts.tr.text("deviceMenu.editName")
@@ -84,6 +88,7 @@ AppDialog {
             onAccepted: root.finishNameEdit()
         }
         IconButton {
+            id: doneButton
             visible: editor.editing
             glyph: Icons.check
             tooltip: Texts.tr.text("common.done")

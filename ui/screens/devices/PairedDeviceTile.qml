@@ -5,16 +5,19 @@ import Parcelo.Shell
 import Parcelo.Screens
 
 // One paired device of the Devices page: its kind, its name, the delete button and the
-// drag handle. A tap anywhere else edits it.
+// drag handle. A tap anywhere else edits it; so do Return and Space on the row, a Tab stop.
 ItemDelegate {
     id: root
 
     required property int index
+    required property string fingerprint
     required property string name
     required property int glyph
     required property ListView list
     property bool cardStyle: true
     readonly property bool lifted: list.draggedIndex === index
+    // The list keeps the keyboard focus with the same device when its rows are made anew.
+    readonly property string rowKey: fingerprint
 
     signal edit(int row)
     signal remove(int row)
@@ -24,6 +27,7 @@ ItemDelegate {
     topPadding: Theme.spacingXSmall
     bottomPadding: Theme.spacingXSmall
     implicitHeight: 64
+    focusPolicy: Qt.StrongFocus
     z: lifted ? 2 : 0
 
     background: Rectangle {

@@ -95,6 +95,7 @@ Item {
             currentIndex: Home.currentTab
 
             Repeater {
+                id: pageLoaders
                 model: [
                     { module: "Parcelo.Screens", type: "InboxPage" },
                     { module: "Parcelo.Screens", type: "SendPage" },
@@ -112,6 +113,14 @@ Item {
                     sourceComponent: Navigator.component(modelData.module, modelData.type)
                 }
             }
+        }
+
+        // A focus that falls on nothing (at start, after the onboarding, when the control
+        // that held it went away) goes to the first control of the page shown.
+        Binding {
+            target: FocusKeeper
+            property: "page"
+            value: pageLoaders.count > Home.currentTab ? pageLoaders.itemAt(Home.currentTab) : null
         }
 
         DropOverlay {

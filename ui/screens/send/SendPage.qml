@@ -34,6 +34,23 @@ Item {
             filesPanelPages = 1
     }
 
+    // Tab follows the picture: the header, the device rows from the top, then the footer.
+    // The list makes its header and footer first and each row later, so the rows would
+    // come after the footer's "Show more" in Tab order.
+    function orderTabChain(): void {
+        const footer = list.footerItem
+        if (!footer)
+            return
+        const rows = []
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const item = list.contentItem.children[i]
+            if (item.deviceRow === true)
+                rows.push(item)
+        }
+        rows.sort((a, b) => a.y - b.y)
+        FocusKeeper.tabOrder([list.headerItem].concat(rows, [footer]))
+    }
+
     Timer {
         id: scrollLater
         interval: 200
@@ -135,9 +152,14 @@ Item {
             }
         }
 
+        onCountChanged: Qt.callLater(root.orderTabChain)
+
         delegate: UploadDeviceTile {
+            readonly property bool deviceRow: true
             width: root.insets.contentWidth
             x: root.insets.left
+            Component.onCompleted: Qt.callLater(root.orderTabChain)
+            onYChanged: Qt.callLater(root.orderTabChain)
         }
 
         footer: Column {

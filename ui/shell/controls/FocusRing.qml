@@ -37,7 +37,7 @@ Item {
 
     function place(): void {
         const item = target && target.focusFrame ? target.focusFrame : target
-        if (!shown || !item.visible || item.width <= 0 || item.height <= 0) {
+        if (!shown || !item || !item.visible || item.width <= 0 || item.height <= 0) {
             ring.visible = false
             return
         }

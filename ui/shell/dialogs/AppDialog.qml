@@ -115,5 +115,9 @@ Dialog {
         }
     }
 
-    Component.onCompleted: open()
+    Component.onCompleted: {
+        // Tab goes as the eye does: the title row, the content, then the actions.
+        FocusKeeper.tabOrder([header, contentItem, footer])
+        open()
+    }
 }
