@@ -117,7 +117,7 @@ class KeyboardJourneys(LabTestCase):
         self.focus_on(a, "list item", look_up)
         self.step(a, "Return")
         a.find("dialog", text("en", "deviceEdit.title"))
-        self.focus_on(a, "text", text("en", "deviceEdit.addressHint"))
+        self.focus_on(a, "text", text("en", "deviceEdit.title"))
         a.desktop.type_text(b_ip)
         self.step(a, "Return")
 
