@@ -231,7 +231,7 @@ class Names(LabTestCase):
         # The address field, by the dialog's title.
         app.find("page tab", t("devices.title")).press("Press")
         app.find("push button", t("devices.addDevice")).press()
-        app.find("list item", t("devices.lookUpIpAddress")).press()
+        app.find("list item", t("devices.lookUpIpAddress")).press("Press")
         app.find("dialog", t("deviceEdit.title")).find("text", t("deviceEdit.title"))
         app.key("Escape")
         app.wait_gone("dialog", t("deviceEdit.title"))

@@ -36,7 +36,11 @@ Item {
     }
     onReceivingChanged: if (receiving) showTop()
     onGridViewChanged: Qt.callLater(showTop)
-    Component.onCompleted: Qt.callLater(showTop)
+    Component.onCompleted: {
+        Qt.callLater(showTop)
+        // The page places the keyboard itself when its entry goes (see restoreFocus).
+        FocusKeeper.leaveToRegion(root)
+    }
 
     // The user scrolled (dragging, flicking, the wheel or the scroll bar): the top is shown
     // when it is where the scroll ended.

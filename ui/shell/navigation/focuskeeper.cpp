@@ -48,6 +48,8 @@ void FocusKeeper::watchFocus()
     // An item keeps the focus when it is hidden (a card replaced by what it shows next,
     // a row the view parks for reuse): then it has gone for the user.
     if (QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr) {
+        if (isControl(focus) && !inPopup(focus))
+            m_lastControl = focus;
         const auto request = [this] { m_check.request(); };
         m_focusConnections = {
             connect(focus, &QQuickItem::visibleChanged, this, request),
@@ -111,6 +113,13 @@ void FocusKeeper::place(QQuickItem *item)
     }
 }
 
+void FocusKeeper::leaveToRegion(QQuickItem *region)
+{
+    m_selfPlacing.removeAll(nullptr);
+    if (region && !m_selfPlacing.contains(region))
+        m_selfPlacing.append(region);
+}
+
 void FocusKeeper::tabOrder(const QVariantList &siblings)
 {
     QQuickItem *previous = nullptr;
@@ -136,7 +145,13 @@ void FocusKeeper::check()
     if (focus && focus != m_window->contentItem() && !focus->isFocusScope() && focus->isVisible()
         && focus->isEnabled())
         return;
-    if (QQuickItem *first = firstControl(m_page))
+    for (const QPointer<QQuickItem> &region : std::as_const(m_selfPlacing)) {
+        if (focus && region && (region == focus || region->isAncestorOf(focus)))
+            return;
+    }
+    if (isControl(m_lastControl) && m_lastControl->window() == m_window.data())
+        m_lastControl->forceActiveFocus(Qt::OtherFocusReason);
+    else if (QQuickItem *first = firstControl(m_page))
         first->forceActiveFocus(Qt::OtherFocusReason);
 }
 
