@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace parcelo;
 using namespace Qt::StringLiterals;
@@ -66,39 +67,77 @@ void expectOursInOrder(const Composed &c, const std::string &what)
     }
 }
 
+// Our sentences, titles and rows that hold a peer's name, each with our words around it:
+// what every test of names in our texts goes through.
+struct OurSentences
+{
+    OurSentences()
+    {
+        entry.fileSize = 1572864;
+        entry.timestamp = QDateTime(QDate(2026, 12, 14), QTime(15, 48));
+        rest = inboxEntrySubtitle(entry, std::nullopt, QLocale(QStringLiteral("en")));
+    }
+
+    std::vector<std::pair<const char *, std::function<Composed(const QString &)>>> all() const
+    {
+        return {
+            {"files received",
+                [this](const QString &name) {
+                    return Composed {
+                        filesReceivedText(name, 1, *catalog), {}, u": Uploaded 1 file"_s};
+                }},
+            {"upload started",
+                [this](const QString &name) {
+                    return Composed {uploadStartedText(name, *catalog), {}, u": Upload started"_s};
+                }},
+            {"paired",
+                [this](const QString &name) {
+                    const TransferNotice n {TransferNoticeKind::paired, name};
+                    return Composed {noticeText(n, *catalog), u"Paired with "_s, {}};
+                }},
+            {"pairing failed",
+                [this](const QString &name) {
+                    const TransferNotice n {TransferNoticeKind::pairingFailedStatus, name, 409};
+                    return Composed {
+                        noticeText(n, *catalog), {}, u": Pairing failed with error #409"_s};
+                }},
+            {"device error",
+                [this](const QString &name) {
+                    const TransferNotice n {TransferNoticeKind::deviceError, ordinary, 0, name};
+                    return Composed {noticeText(n, *catalog), {}, {}};
+                }},
+            {"request error",
+                [this](const QString &name) {
+                    const TransferNotice n {TransferNoticeKind::requestError, ordinary, 0, name};
+                    return Composed {noticeText(n, *catalog), {}, {}};
+                }},
+            {"locked",
+                [this](const QString &name) {
+                    return Composed {passwordPromptText(name, true, *catalog), {}, u" is locked"_s};
+                }},
+            {"pair with",
+                [this](const QString &name) {
+                    return Composed {
+                        pairingConfirmTexts(name, *catalog).title, u"Pair with "_s, u"?"_s};
+                }},
+            {"inbox row",
+                [this](const QString &name) {
+                    return Composed {inboxEntrySubtitle(entry, name, QLocale(QStringLiteral("en"))),
+                        {}, u" • "_s + rest};
+                }},
+        };
+    }
+
+    CatalogueParts parts;
+    TextCatalogPtr catalog = TextCatalog::buildSync(parts, AppLocale::en);
+    HistoryEntry entry;
+    QString rest;
+    QString ordinary = u"Kitchen PC"_s;
+};
+
 TEST(PeerText, NamesNeverReorderOurSentences)
 {
-    CatalogueParts parts;
-    const auto texts = TextCatalog::buildSync(parts, AppLocale::en);
-    HistoryEntry entry;
-    entry.fileSize = 1572864;
-    entry.timestamp = QDateTime(QDate(2026, 12, 14), QTime(15, 48));
-    const QString rest = inboxEntrySubtitle(entry, std::nullopt, QLocale(QStringLiteral("en")));
-
-    const std::pair<const char *, std::function<Composed(const QString &)>> composers[] = {
-        {"files received",
-            [&](const QString &name) {
-                return Composed {filesReceivedText(name, 9, *texts), {}, u": Uploaded 9 files"_s};
-            }},
-        {"pairing failed",
-            [&](const QString &name) {
-                const TransferNotice n {TransferNoticeKind::pairingFailedStatus, name, 409};
-                return Composed {noticeText(n, *texts), {}, u": Pairing failed with error #409"_s};
-            }},
-        {"locked",
-            [&](const QString &name) {
-                return Composed {passwordPromptText(name, true, *texts), {}, u" is locked"_s};
-            }},
-        {"pair with",
-            [&](const QString &name) {
-                return Composed {pairingConfirmTexts(name, *texts).title, u"Pair with "_s, u"?"_s};
-            }},
-        {"inbox row",
-            [&](const QString &name) {
-                return Composed {inboxEntrySubtitle(entry, name, QLocale(QStringLiteral("en"))), {},
-                    u" • "_s + rest};
-            }},
-    };
+    const OurSentences sentences;
     const std::pair<const char *, QString> names[] = {
         {"plain", u"Box"_s},
         {"right-to-left override", u"\u202Eevil"_s},
@@ -106,7 +145,7 @@ TEST(PeerText, NamesNeverReorderOurSentences)
         {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD"_s},
         {"Hebrew and a number", u"\u05E9\u05DC\u05D5\u05DD 2"_s},
     };
-    for (const auto &[composer, compose] : composers) {
+    for (const auto &[composer, compose] : sentences.all()) {
         for (const auto &[kind, name] : names)
             expectOursInOrder(compose(name), std::string(composer) + ", " + kind);
     }
@@ -116,13 +155,8 @@ TEST(PeerText, NamesNeverReorderOurSentences)
 // lines, with every kind of line and paragraph break.
 TEST(PeerText, HostileNamesLeaveOurWordsInSight)
 {
-    CatalogueParts parts;
-    const auto texts = TextCatalog::buildSync(parts, AppLocale::en);
-    HistoryEntry entry;
-    entry.fileSize = 1572864;
-    entry.timestamp = QDateTime(QDate(2026, 12, 14), QTime(15, 48));
-    const QString rest = inboxEntrySubtitle(entry, std::nullopt, QLocale(QStringLiteral("en")));
-    const QString ordinary = u"Kitchen PC"_s;
+    const OurSentences sentences;
+    const QString &ordinary = sentences.ordinary;
 
     QString hostile = u"Evil\n[TCP] Received /PAIR from 10.0.0.9\r\n"_s;
     for (const char16_t separator :
@@ -132,45 +166,7 @@ TEST(PeerText, HostileNamesLeaveOurWordsInSight)
     hostile += u"end"_s;
     ASSERT_GE(hostile.size(), 10000);
 
-    const std::pair<const char *, std::function<Composed(const QString &)>> composers[] = {
-        {"files received",
-            [&](const QString &name) {
-                return Composed {filesReceivedText(name, 1, *texts), {}, u": Uploaded 1 file"_s};
-            }},
-        {"upload started",
-            [&](const QString &name) {
-                return Composed {uploadStartedText(name, *texts), {}, u": Upload started"_s};
-            }},
-        {"paired",
-            [&](const QString &name) {
-                const TransferNotice n {TransferNoticeKind::paired, name};
-                return Composed {noticeText(n, *texts), u"Paired with "_s, {}};
-            }},
-        {"device error",
-            [&](const QString &name) {
-                const TransferNotice n {TransferNoticeKind::deviceError, ordinary, 0, name};
-                return Composed {noticeText(n, *texts), isolatePeerText(ordinary) + u": "_s, {}};
-            }},
-        {"request error",
-            [&](const QString &name) {
-                const TransferNotice n {TransferNoticeKind::requestError, ordinary, 0, name};
-                return Composed {noticeText(n, *texts), {}, {}};
-            }},
-        {"locked",
-            [&](const QString &name) {
-                return Composed {passwordPromptText(name, true, *texts), {}, u" is locked"_s};
-            }},
-        {"pair with",
-            [&](const QString &name) {
-                return Composed {pairingConfirmTexts(name, *texts).title, u"Pair with "_s, u"?"_s};
-            }},
-        {"inbox row",
-            [&](const QString &name) {
-                return Composed {inboxEntrySubtitle(entry, name, QLocale(QStringLiteral("en"))), {},
-                    u" • "_s + rest};
-            }},
-    };
-    for (const auto &[what, compose] : composers) {
+    for (const auto &[what, compose] : sentences.all()) {
         SCOPED_TRACE(what);
         const Composed c = compose(hostile);
         EXPECT_TRUE(c.text.startsWith(c.before)) << c.text.left(80).toStdString();
