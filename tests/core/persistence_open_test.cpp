@@ -18,6 +18,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -414,16 +415,30 @@ TEST_F(PersistenceOpen, GetterChecks)
     }
 }
 
-// Run by ConcurrentFirstStartsShareOneIdentity in a child process of this executable.
-TEST(PersistenceOpenChild, OpenAndPrintFingerprint)
+namespace {
+
+// The store of a child process that a test of this file runs: in the folder its parent
+// names in the variable; none when the child test runs on its own.
+std::optional<PersistenceOptions> childStore(const char *variable)
 {
-    const QByteArray dir = qgetenv("PARCELO_CHILD_CONFIG_DIR");
+    const QByteArray dir = qgetenv(variable);
     if (dir.isEmpty())
-        GTEST_SKIP() << "runs only as a child process";
+        return std::nullopt;
     PersistenceOptions options;
     options.configDir = QString::fromLocal8Bit(dir);
     options.appSupportDir = options.configDir + "/data";
-    const auto service = openOrThrow(options);
+    return options;
+}
+
+} // namespace
+
+// Run by ConcurrentFirstStartsShareOneIdentity in a child process of this executable.
+TEST(PersistenceOpenChild, OpenAndPrintFingerprint)
+{
+    const auto options = childStore("PARCELO_CHILD_CONFIG_DIR");
+    if (!options)
+        GTEST_SKIP() << "runs only as a child process";
+    const auto service = openOrThrow(*options);
     const QByteArray line
         = "FINGERPRINT=" + service->getSecurityContext().certificateHash.toLatin1() + '\n';
     fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -468,13 +483,10 @@ TEST_F(PersistenceOpen, ConcurrentFirstStartsShareOneIdentity)
 // opens the store and keeps it until it is killed.
 TEST(PersistenceHolderChild, OpenAndHold)
 {
-    const QByteArray dir = qgetenv("PARCELO_HOLDER_CONFIG_DIR");
-    if (dir.isEmpty())
+    const auto options = childStore("PARCELO_HOLDER_CONFIG_DIR");
+    if (!options)
         GTEST_SKIP() << "runs only as a child process";
-    PersistenceOptions options;
-    options.configDir = QString::fromLocal8Bit(dir);
-    options.appSupportDir = options.configDir + "/data";
-    const auto service = openOrThrow(options);
+    const auto service = openOrThrow(*options);
     fwrite("HOLDING\n", 1, 8, stdout);
     fflush(stdout);
     for (;;)
